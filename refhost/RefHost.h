@@ -1,0 +1,111 @@
+// RefHost.h - the reference host's own side: building scenes, steering faults, reading what happened.
+//
+// The host operations themselves are those of TsxApi.h, implemented over one in-memory scene. These
+// hooks are for tests and tools; the plug-in never calls them. Everything runs on one thread.
+#ifndef VELDAMO_REFHOST_H
+#define VELDAMO_REFHOST_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TsxApi.h"
+
+namespace refhost {
+
+struct Axes {
+  Vector3f position{0, 0, 0};
+  Vector3f orientation[3]{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // X, Y, Z axis directions
+};
+
+Transform3f IdentityTransform();
+
+enum class NodeKind { Group, Polyhedron, Other };
+
+// One node of a scene description. Nodes are stored flat, in depth-first (file) order; `parent` is
+// the index of the enclosing group, or -1 at the top. This keeps trees of any depth cheap to build
+// and destroy.
+struct NodeSpec {
+  std::string name;
+  NodeKind kind = NodeKind::Other;
+  int32_t otherType = 0; // type code of an Other node
+  int parent = -1;
+  Axes axes;
+  // Polyhedra only:
+  std::vector<Vector3f> vertices;
+  std::vector<std::vector<int32_t>> faces; // vertex indices per face, taken as written
+  Transform3f transform = IdentityTransform();
+};
+
+struct SceneSpec {
+  std::vector<NodeSpec> nodes;
+  int selection = -1; // index into nodes, -1 = nothing selected
+
+  // Builders; each returns the new node's index. A polyhedron without faces gets the ring and its reverse.
+  int AddGroup(std::string name, int parent = -1, Axes axes = {});
+  int AddPolyhedron(std::string name, int parent, std::vector<Vector3f> vertices,
+                    Transform3f transform = IdentityTransform(), Axes axes = {},
+                    std::vector<std::vector<int32_t>> faces = {});
+  int AddOther(std::string name, int32_t type, int parent = -1);
+};
+
+// Replaces the whole host state by a new scene: no faults, no blocks, empty call log, fault injection
+// off, main view 0. Handles are given out in node order, starting at 1.
+void LoadScene(const SceneSpec& scene);
+// Empties the host as LoadScene of an empty scene does.
+void Reset();
+
+TsxHandle HandleOf(std::string_view name); // 0 when there is no such node
+std::string NameOf(TsxHandle handle);      // "" for unknown handles and unnamed objects
+void Select(TsxHandle node);               // 0 selects nothing
+
+// --- Fault injection ---
+// Makes allocation number `nth` (counted from 1 since the last LoadScene/ResetCounters) return 0;
+// with `andAllAfter` every later one too. 0 switches it off.
+void FailAllocation(uint64_t nth, bool andAllAfter = false);
+void FailCylinder(bool fail);
+void SetMainView(TsxWindow window);
+
+// --- Accounting ---
+struct AllocationStats {
+  uint64_t allocations = 0;      // tsxMalloc calls, failed ones included
+  uint64_t failedAllocations = 0;
+  size_t outstandingBlocks = 0;
+  size_t outstandingBytes = 0;
+  size_t peakBytes = 0;
+};
+AllocationStats Allocations();
+void ResetCounters(); // allocation numbering and peak start again; outstanding blocks stay
+
+// Loud, named breaches of the host's preconditions: unknown handles, unknown or double frees, wrong
+// object kinds.
+const std::vector<std::string>& Faults();
+
+struct CallRecord {
+  std::string_view function; // e.g. "tsxMalloc"
+  TsxHandle handle;          // the handle argument, 0 where there is none
+  int32_t arg1;              // tsxMalloc: bytes; tsxCreateCylinder: perRing; tsxRotateVecs3f: count
+  int32_t arg2;              // tsxCreateCylinder: rings
+};
+const std::vector<CallRecord>& CallLog();
+void SetCallLogging(bool on); // on by default
+void ClearCallLog();
+
+// --- Objects ---
+std::vector<TsxHandle> SceneObjects();  // top-level nodes in scene order, added objects included
+std::vector<TsxHandle> OrphanObjects(); // objects made by tsxCreateCylinder and never added to the scene
+
+struct PolyhedronView {
+  std::vector<Vector3f> vertices;
+  std::vector<std::vector<int32_t>> faces;
+  Axes axes;
+  Transform3f transform;
+  bool adjacencyComputed, topologyMarked, geometryMarked, materialsInitialized;
+};
+PolyhedronView ViewPolyhedron(TsxHandle handle); // empty view for anything else
+
+} // namespace refhost
+
+#endif

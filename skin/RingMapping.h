@@ -1,0 +1,23 @@
+// RingMapping.h - where each section's vertices go in the skin's vertex array.
+#ifndef VELDAMO_RING_MAPPING_H
+#define VELDAMO_RING_MAPPING_H
+
+#include <cstdint>
+
+#include "TsxApi.h"
+
+namespace skin {
+
+// Makes one index map per section (RingIndexMaps[0..S-1]; section i -> block S-1-i, positions running
+// down through the block) and picks each ring's start position (RingStartInSkin[0..S-1]) on the
+// skin's own vertices. The skin's vertex array must hold at least S*R vertices. Reports errNoMemory
+// when the host has no block for a map.
+void BuildRingMaps(TsxHandle skinObject);
+
+// Gives the ring position (0..R-1, 0 when R is 0) whose skin vertex is nearest RingReferencePoint by
+// quantised distance; ties go to the later position with x > 0. Reads only; `indexMap` holds R entries.
+int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices);
+
+} // namespace skin
+
+#endif

@@ -1,0 +1,16 @@
+// VertexPlacement.h - writing the captured rings into the skin and moving them by their transforms.
+#ifndef VELDAMO_VERTEX_PLACEMENT_H
+#define VELDAMO_VERTEX_PLACEMENT_H
+
+#include "TsxApi.h"
+
+namespace skin {
+
+// Writes every section's ring into its block of the skin's vertex array (start vertex at the ring's
+// start position), then scales, rotates and translates the block by the section's vertex transform
+// and lowers it by CylinderHeight / 2. Requires BuildRingMaps on the same skin, S and R.
+void PlaceSkinVertices(TsxHandle skinObject);
+
+} // namespace skin
+
+#endif
