@@ -1,0 +1,62 @@
+// RingMapping.cpp - index maps into the skin's vertex array and the start position of each ring.
+#include "RingMapping.h"
+
+#include <algorithm>
+
+#include "QuantizeFloat.h"
+#include "SectionCapture.h"
+#include "SkinErrors.h"
+#include "SkinState.h"
+
+namespace skin {
+
+void BuildRingMaps(TsxHandle skinObject) {
+  const int sections = SectionCount;
+  const int ringSize = RingVertexCount;
+
+  std::fill(std::begin(RingIndexMaps), std::end(RingIndexMaps), nullptr);
+  for (int i = 0; i < sections; ++i) {
+    void* block = tsxMalloc(IndexMapBytes);
+    if (!block) {
+      ReportSkinError(errNoMemory);
+      return;
+    }
+    RingIndexMaps[i] = static_cast<int32_t*>(block);
+  }
+  for (int i = 0; i < sections; ++i)
+    std::fill(RingIndexMaps[i], RingIndexMaps[i] + MaxRingVertices, 0);
+
+  // Section i goes into block S-1-i, its positions running down through the block.
+  int32_t skinIndex = sections * ringSize - 1;
+  for (int i = 0; i < sections; ++i)
+    for (int j = 0; j < ringSize; ++j)
+      RingIndexMaps[i][j] = skinIndex--;
+
+  const Vector3f* skinVertices = tsxPolyhGetVxArray(skinObject);
+  if (!skinVertices) {
+    ReportSkinError(errCylinderFailed); // a cylinder without vertices is no cylinder
+    return;
+  }
+  for (int i = 0; i < sections; ++i)
+    RingStartInSkin[i] = FindSkinRingStart(RingIndexMaps[i], skinVertices);
+}
+
+int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices) {
+  const int ringSize = RingVertexCount; // at most MaxRingVertices: the capture refuses larger rings
+  const Vector3f reference = RingReferencePoint;
+  int32_t distance[MaxRingVertices];
+  for (int j = 0; j < ringSize; ++j)
+    distance[j] = QuantizeFloat(tsxDistanceToPoint3f(&reference, &skinVertices[indexMap[j]]));
+
+  // Of the positions at the smallest key, the last whose vertex has x > 0, else the first.
+  int32_t best = 0;
+  for (int j = 0; j < ringSize; ++j) {
+    if (distance[j] < distance[best])
+      best = j;
+    else if (distance[j] == distance[best] && skinVertices[indexMap[j]].x > 0.0f)
+      best = j;
+  }
+  return best;
+}
+
+} // namespace skin

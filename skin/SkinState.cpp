@@ -1,0 +1,19 @@
+// SkinState.cpp - the skin builder's static storage; zero (or none) when the library is loaded.
+#include "SkinState.h"
+
+namespace skin {
+
+SectionRecord* SectionTable[MaxSections] = {};
+int32_t* RingIndexMaps[MaxSections] = {};
+int32_t RingStartInSkin[MaxSections] = {};
+uint16_t SectionCount = 0;
+uint16_t RingVertexCount = 0;
+TsxHandle SelectedGroup = 0;
+TsxHandle SkinObject = 0;
+int32_t LastErrorCode = 0;
+float CylinderHeight = 0.0f;
+float CylinderRadius = 0.0f;
+Vector3f GroupAxesPosition = {};
+Vector3f GroupAxesOrientation[3] = {};
+
+} // namespace skin
