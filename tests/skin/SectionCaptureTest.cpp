@@ -1,0 +1,267 @@
+#include "SectionCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <numeric>
+
+#include "QuantizeFloat.h"
+#include "RefHost.h"
+#include "SkinCommand.h"
+#include "SkinState.h"
+#include "SkinTestSupport.h"
+
+using namespace skin;
+using skintest::MessageRecorder;
+
+namespace {
+
+// Captures the one section of `scene` through the walk, the way the command does.
+void Capture(const refhost::SceneSpec& scene, bool applyAxesRotation = false) {
+  skintest::LoadFreshScene(scene);
+  skintest::StartCommandByHand();
+  CollectSections(refhost::HandleOf("G"), applyAxesRotation);
+}
+
+const float Nan = std::numeric_limits<float>::quiet_NaN();
+
+} // namespace
+
+TEST(Capture, StartVertexFollowsSmallestAbsXThenPositiveSideThenDistance) {
+  struct Row {
+    const char* name;
+    std::vector<Vector3f> ring;
+    uint16_t start;
+    size_t candidates; // distance calls made
+  };
+  const Row rows[] = {
+      {"square: vertices 0 and 3 tie on x, 0 is nearer", {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}}, 0, 2},
+      {"candidates 2 and 5 on x = 0, 5 is nearer",
+       {{1, 2, 0}, {1, -2, 0}, {0, -1, 0}, {-1, -2, 0}, {-1, 2, 0}, {0, 1, 0}},
+       5,
+       2},
+      {"only vertex 1 has the smallest |x| on the positive side", {{-0.5f, 3, 0}, {0.5f, -3, 0}, {2, 0, 0}}, 1, 1},
+      {"0.00004 and 0 share the key 0, so distance decides", {{0.00004f, 2, 0}, {0, 1, 0}, {5, 0, 0}}, 0, 2},
+      {"-0.00004 ties with 0 as well", {{-0.00004f, 2, 0}, {0, 1, 0}, {5, 0, 0}}, 0, 2},
+      {"equal single-precision distances keep the lower index",
+       {{0, 1.0f, 0}, {3, 0, 0}, {0, 1.001f, 0}}, // 49999 and 49998.999 are both 49999.0f
+       0,
+       2},
+      {"a nearer vertex on the mirror side loses", {{-0.1f, 5, 0}, {0.1f, -5, 0}, {3, 3, 0}}, 1, 1},
+  };
+  MessageRecorder recorder;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Both faces list the ring in the order given, so it is the ring whichever face wins.
+    std::vector<int32_t> order(row.ring.size());
+    std::iota(order.begin(), order.end(), 0);
+    Capture(skintest::OneSection(row.ring, {order, order}));
+    ASSERT_EQ(LastErrorCode, errNone);
+    ASSERT_EQ(SectionCount, 1);
+    EXPECT_EQ(SectionTable[0]->StartIndex, row.start);
+    EXPECT_EQ(skintest::CallsOf("tsxDistanceToPoint3f"), row.candidates);
+  }
+  EXPECT_TRUE(recorder.Shown().empty());
+}
+
+TEST(Capture, KeepsTheRingBitForBitAndZeroesTheRestOfTheBuffer) {
+  const float denormal = std::numeric_limits<float>::denorm_min();
+  const std::vector<Vector3f> ring = {{-0.0f, 1, 0}, {denormal, -1, 2}, {1.5f, 0.25f, -0.0f}};
+  Transform3f transform = skintest::Translation(1, 2, 3);
+  refhost::Axes axes;
+  axes.position = {4, 5, 6};
+  axes.orientation[1] = {0, 0.6f, 0.8f};
+  MessageRecorder recorder;
+  Capture(skintest::OneSection(ring, {}, transform, axes));
+  ASSERT_EQ(SectionCount, 1);
+  const SectionRecord& record = *SectionTable[0];
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(skintest::SameBits(record.Vertices[i], ring[i])) << i;
+  for (int i = 3; i < MaxRingVertices; ++i)
+    ASSERT_TRUE(skintest::SameBits(record.Vertices[i], Vector3f{0, 0, 0})) << i;
+  EXPECT_EQ(std::memcmp(&record.VertexTransform, &transform, sizeof transform), 0);
+  EXPECT_TRUE(skintest::SameBits(record.AxesPosition, axes.position));
+  EXPECT_TRUE(skintest::SameBits(record.AxesOrientation[1], axes.orientation[1]));
+}
+
+TEST(Capture, RingFaceIsTheLastFaceWhoseNormalPointsToPositiveZ) {
+  // Vertices of a square; the faces list them in different orders so the copied ring tells which won.
+  const std::vector<Vector3f> square = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+  struct Row {
+    const char* name;
+    std::vector<std::vector<int32_t>> faces;
+    int firstVertex; // the vertex the ring starts with
+  };
+  const Row rows[] = {
+      {"face 0 up, face 1 down", {{0, 1, 2, 3}, {3, 2, 1, 0}}, 0},
+      {"face 0 down, face 1 up", {{3, 2, 1, 0}, {1, 2, 3, 0}}, 1},
+      {"both up: face 1", {{0, 1, 2, 3}, {2, 3, 0, 1}}, 2},
+      {"both down: face 0", {{3, 2, 1, 0}, {2, 1, 0, 3}}, 3},
+  };
+  MessageRecorder recorder;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Capture(skintest::OneSection(square, row.faces));
+    ASSERT_EQ(SectionCount, 1);
+    EXPECT_TRUE(skintest::SameBits(SectionTable[0]->Vertices[0], square[row.firstVertex]));
+  }
+}
+
+TEST(Capture, AxesRotationChangesOnlyTheStartVertex) {
+  // A hexagon turned by 30 degrees about z against its own (unturned) axes: without the option the
+  // start is vertex 1 (x = 0.5, upper side); turned back, vertices 2 and 5 lie on x = 0 and 2 wins.
+  const std::vector<Vector3f> hexagon = skintest::RegularRing(6);
+  const auto scene = skintest::OneSection(hexagon, {}, skintest::RotationAboutZ(std::numbers::pi / 6));
+  MessageRecorder recorder;
+
+  Capture(scene, false);
+  ASSERT_EQ(SectionCount, 1);
+  EXPECT_EQ(SectionTable[0]->StartIndex, 1);
+  std::vector<Vector3f> without(SectionTable[0]->Vertices, SectionTable[0]->Vertices + 6);
+
+  Capture(scene, true);
+  ASSERT_EQ(SectionCount, 1);
+  EXPECT_EQ(SectionTable[0]->StartIndex, 2);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_TRUE(skintest::SameBits(SectionTable[0]->Vertices[i], without[i])) << i;
+  EXPECT_TRUE(recorder.Shown().empty());
+}
+
+TEST(Capture, AxesRotationRefusesATransformThatTurnsTheZAxis) {
+  Transform3f tilt = refhost::IdentityTransform(); // 10 degrees about x
+  const double a = 10 * std::numbers::pi / 180;
+  tilt.m[1][1] = float(std::cos(a));
+  tilt.m[1][2] = float(-std::sin(a));
+  tilt.m[2][1] = float(std::sin(a));
+  tilt.m[2][2] = float(std::cos(a));
+  refhost::Axes tiltedAxes;
+  tiltedAxes.orientation[1] = {0, float(std::cos(a)), float(std::sin(a))};
+  tiltedAxes.orientation[2] = {0, float(-std::sin(a)), float(std::cos(a))};
+
+  struct Row {
+    const char* name;
+    Transform3f transform;
+    refhost::Axes axes;
+    bool option;
+    int32_t code;
+  };
+  const Row rows[] = {
+      {"tilted transform, option on", tilt, {}, true, errZAxisChanged},
+      {"tilted transform, option off", tilt, {}, false, errNone},
+      {"axes tilted the same way", tilt, tiltedAxes, true, errNone},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MessageRecorder recorder;
+    Capture(skintest::OneSection(skintest::RegularRing(5), {}, row.transform, row.axes), row.option);
+    EXPECT_EQ(LastErrorCode, row.code);
+    if (row.code == errNone) {
+      EXPECT_EQ(SectionCount, 1);
+      continue;
+    }
+    ASSERT_EQ(recorder.Shown().size(), 1u);
+    EXPECT_EQ(recorder.Shown()[0].text,
+              "VLX : 06 - Direction of Z Axis is changed. Can not use \"Apply Rotation of Axis\".");
+    EXPECT_EQ(SectionCount, 0);
+    EXPECT_EQ(SectionTable[0], nullptr);
+    EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+  }
+}
+
+TEST(Capture, RefusesSectionsItCannotRead) {
+  const std::vector<Vector3f> square = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+  struct Row {
+    const char* name;
+    refhost::SceneSpec scene;
+    int32_t code;
+    uint64_t allocations; // host blocks asked for before the refusal
+  };
+  std::vector<Row> rows;
+  rows.push_back({"one face", skintest::OneSection(square, {{0, 1, 2, 3}}), errUnsuitableObject, 2});
+  rows.push_back({"three faces", skintest::OneSection(square, {{0, 1, 2, 3}, {3, 2, 1, 0}, {0, 1, 2}}),
+                  errUnsuitableObject, 2});
+  rows.push_back({"no faces", skintest::OneSection(square), errUnsuitableObject, 2});
+  rows.back().scene.nodes.back().faces.clear(); // AddPolyhedron gave it the default faces
+  for (int32_t bad : {-1, 4, INT_MAX, INT_MIN})
+    rows.push_back({"ring face index out of the vertex array", skintest::OneSection(square, {{0, 1, bad, 3}, {3, 2, 1, 0}}),
+                    errUnsuitableObject, 2});
+  rows.push_back({"no vertices", skintest::OneSection({}), errUnsuitableObject, 0});
+  rows.push_back({"more than 1001 vertices", skintest::OneSection(skintest::RegularRing(1002)), errUnsuitableObject, 0});
+  rows.push_back({"65,537 vertices (1 when cut to 16 bits)", skintest::OneSection(skintest::RegularRing(65537)),
+                  errUnsuitableObject, 0});
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MessageRecorder recorder;
+    Capture(row.scene);
+    EXPECT_EQ(LastErrorCode, row.code);
+    ASSERT_EQ(recorder.Shown().size(), 1u);
+    EXPECT_EQ(recorder.Shown()[0].text, SkinMessageFor(row.code).text);
+    EXPECT_EQ(SectionCount, 0);
+    EXPECT_EQ(refhost::Allocations().allocations, row.allocations);
+    EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+    EXPECT_TRUE(refhost::Faults().empty());
+  }
+}
+
+TEST(Capture, RingsOfOneAndOfTheFullCapacityAreTaken) {
+  MessageRecorder recorder;
+  for (int size : {1, 2, 1000, 1001}) {
+    SCOPED_TRACE(size);
+    Capture(skintest::OneSection(skintest::RegularRing(size)));
+    EXPECT_EQ(LastErrorCode, errNone);
+    EXPECT_EQ(SectionCount, 1);
+    EXPECT_EQ(RingVertexCount, size);
+  }
+  EXPECT_TRUE(recorder.Shown().empty());
+}
+
+TEST(Capture, LaterSectionWithAnotherVertexCountFailsBeforeAllocating) {
+  refhost::SceneSpec scene;
+  scene.selection = scene.AddGroup("G");
+  scene.AddPolyhedron("A", scene.selection, skintest::RegularRing(4));
+  scene.AddPolyhedron("B", scene.selection, skintest::RegularRing(5));
+  scene.AddPolyhedron("C", scene.selection, skintest::RegularRing(4));
+  MessageRecorder recorder;
+  Capture(scene);
+  EXPECT_EQ(LastErrorCode, errVertexCountMismatch);
+  ASSERT_EQ(recorder.Shown().size(), 1u);
+  EXPECT_EQ(refhost::Allocations().allocations, 2u); // the first section's two blocks only
+  EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+  EXPECT_EQ(SectionCount, 1);
+  EXPECT_EQ(RingVertexCount, 4);
+}
+
+TEST(Capture, KeysBeyondTheIntegerRangeEndTheCommandWithTheConversionFailure) {
+  struct Row {
+    const char* name;
+    std::vector<Vector3f> ring;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"|x| of 300000", {{300000, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, "'3000000000' は整数ではありません"},
+      {"a candidate 250000 units from the reference point", {{0, -200000, 0}, {1, 0, 0}, {2, 0, 0}},
+       "'2500000000' は整数ではありません"},
+      {"NaN coordinate", {{Nan, 0, 0}, {0, 1, 0}, {1, 0, 0}}, "'NAN' は整数ではありません"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MessageRecorder recorder;
+    skintest::LoadFreshScene(skintest::OneSection(row.ring));
+    const size_t objectsBefore = refhost::SceneObjects().size();
+    try {
+      BuildSkin(false);
+      ADD_FAILURE() << "no conversion failure";
+    } catch (const EConvertError& failure) {
+      EXPECT_STREQ(failure.what(), row.message);
+    }
+    EXPECT_EQ(LastErrorCode, errNone);
+    EXPECT_TRUE(recorder.Shown().empty());
+    EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+    EXPECT_EQ(refhost::SceneObjects().size(), objectsBefore);
+    EXPECT_TRUE(refhost::Faults().empty());
+  }
+}

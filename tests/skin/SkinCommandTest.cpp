@@ -1,0 +1,340 @@
+#include "SkinCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "RefHost.h"
+#include "SkinErrors.h"
+#include "SkinState.h"
+#include "SkinTestSupport.h"
+
+using namespace skin;
+using skintest::MessageRecorder;
+
+namespace {
+
+bool TablesEmpty() {
+  for (int i = 0; i < MaxSections; ++i)
+    if (SectionTable[i] || RingIndexMaps[i])
+      return false;
+  return true;
+}
+
+std::vector<std::string> CallNames() {
+  std::vector<std::string> names;
+  for (const refhost::CallRecord& call : refhost::CallLog())
+    names.emplace_back(call.function);
+  return names;
+}
+
+std::vector<std::string> CaptureCalls(size_t candidates, bool option) {
+  std::vector<std::string> calls = {"tsxSobjGetType",        "tsxPolyhGetNbrVxs",        "tsxMalloc",
+                                    "tsxMalloc",             "tsxPolyhGetVxTxmx",        "tsxGNodeGetAxesPosition",
+                                    "tsxGNodeGetAxesOrientation", "tsxPolyhGetVxArray", "tsxPolyhGetFaceptrArray",
+                                    "tsxPolyhGetNbrFaces",   "tsxPolyhGetFaceNormal",    "tsxPolyhGetFaceNormal"};
+  if (option)
+    calls.insert(calls.end(), {"tsxUnMatrix3f", "tsxRotateVecs3f", "tsxRotateVecs3f", "tsxAngleBtwVecs3f",
+                               "tsxAngleBtwVecs3f", "tsxMakePureRotMx3f", "tsxRotateVecs3f", "tsxRotateVecs3f"});
+  calls.insert(calls.end(), candidates, "tsxDistanceToPoint3f");
+  return calls;
+}
+
+// A polyhedron's ring radius: every vertex of a RegularRing lies at the same distance from z.
+float RadiusOf(const Vector3f& v) { return std::hypot(v.x, v.y); }
+
+} // namespace
+
+TEST(SkinCommand, CallsTheHostInTheDocumentedOrder) {
+  for (bool option : {false, true}) {
+    SCOPED_TRACE(option ? "option on" : "option off");
+    MessageRecorder recorder;
+    skintest::LoadFreshScene(skintest::StackedSquares(2)); // squares have two candidates each
+    BuildSkin(option);
+    ASSERT_EQ(LastErrorCode, errNone);
+
+    std::vector<std::string> want = {"tsxGetCurrentSelection", "tsxSobjGetType", "tsxGNodeGetFirstChild"};
+    for (std::string call : CaptureCalls(2, option))
+      want.push_back(call);
+    want.push_back("tsxGNodeGetNext");
+    for (std::string call : CaptureCalls(2, option))
+      want.push_back(call);
+    want.push_back("tsxGNodeGetNext");
+    want.push_back("tsxCreateCylinder");
+    want.insert(want.end(), {"tsxMalloc", "tsxMalloc", "tsxPolyhGetVxArray"});
+    want.insert(want.end(), 8, "tsxDistanceToPoint3f");
+    want.push_back("tsxPolyhGetVxArray");
+    for (int section = 0; section < 2; ++section)
+      want.insert(want.end(), {"tsxUnMatrix3f", "tsxRotateVecs3f", "tsxGetMxTranslation3f"});
+    want.insert(want.end(), {"tsxPolyhComputeFaceAdjacency", "tsxPolyhMarkTopologyChange", "tsxPolyhMarkGeomChange",
+                             "tsxPolyhInitializeMaterials", "tsxGNodeGetAxesPosition", "tsxGNodeGetAxesOrientation",
+                             "tsxMNodeSetAxesPosition", "tsxMNodeSetAxesOrientation", "tsxSceneAddObject"});
+    want.insert(want.end(), 6, "tsxFree");
+    EXPECT_EQ(CallNames(), want);
+
+    // The cylinder is asked for with R vertices per ring and S rings.
+    for (const refhost::CallRecord& call : refhost::CallLog())
+      if (call.function == "tsxCreateCylinder") {
+        EXPECT_EQ(call.arg1, 4);
+        EXPECT_EQ(call.arg2, 2);
+      }
+    EXPECT_TRUE(recorder.Shown().empty());
+  }
+}
+
+TEST(SkinCommand, MakesOneObjectWithTheGroupsAxesAndGivesEverythingBack) {
+  refhost::SceneSpec scene = skintest::StackedSquares(3);
+  scene.nodes[0].axes.position = {1, 2, 3};
+  scene.nodes[0].axes.orientation[0] = {0, 1, 0};
+  scene.nodes[0].axes.orientation[1] = {-1, 0, 0};
+  MessageRecorder recorder;
+  skintest::LoadFreshScene(scene);
+  const std::vector<TsxHandle> before = refhost::SceneObjects();
+  BuildSkin(false);
+
+  EXPECT_EQ(LastErrorCode, errNone);
+  EXPECT_TRUE(recorder.Shown().empty());
+  const std::vector<TsxHandle> after = refhost::SceneObjects();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after.back(), SkinObject);
+  const refhost::PolyhedronView skinView = refhost::ViewPolyhedron(SkinObject);
+  EXPECT_EQ(skinView.vertices.size(), 12u);
+  EXPECT_TRUE(skintest::SameBits(skinView.axes.position, Vector3f{1, 2, 3}));
+  for (int axis = 0; axis < 3; ++axis)
+    EXPECT_TRUE(skintest::SameBits(skinView.axes.orientation[axis], scene.nodes[0].axes.orientation[axis]));
+  EXPECT_TRUE(skinView.adjacencyComputed && skinView.topologyMarked && skinView.geometryMarked &&
+              skinView.materialsInitialized);
+  EXPECT_TRUE(TablesEmpty());
+  EXPECT_EQ(SectionCount, 3);
+  EXPECT_EQ(RingVertexCount, 4);
+  EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+  EXPECT_TRUE(refhost::OrphanObjects().empty());
+  EXPECT_TRUE(refhost::Faults().empty());
+}
+
+TEST(SkinCommand, SectionsAreNumberedDepthFirstAndLandInBlocksFromTheEnd) {
+  // G: P1, Sub(P2, P3), P4 -- radii 1 to 4 tell the sections apart in the skin.
+  refhost::SceneSpec scene;
+  const int g = scene.AddGroup("G");
+  scene.AddPolyhedron("P1", g, skintest::RegularRing(5, 1));
+  const int sub = scene.AddGroup("Sub", g);
+  scene.AddPolyhedron("P2", sub, skintest::RegularRing(5, 2));
+  scene.AddPolyhedron("P3", sub, skintest::RegularRing(5, 3));
+  scene.AddPolyhedron("P4", g, skintest::RegularRing(5, 4));
+  scene.selection = g;
+  MessageRecorder recorder;
+  skintest::LoadFreshScene(scene);
+  BuildSkin(false);
+  ASSERT_EQ(LastErrorCode, errNone);
+  EXPECT_EQ(SectionCount, 4);
+  const std::vector<Vector3f> skinVertices = refhost::ViewPolyhedron(SkinObject).vertices;
+  ASSERT_EQ(skinVertices.size(), 20u);
+  for (int section = 0; section < 4; ++section)
+    for (int k = 0; k < 5; ++k)
+      EXPECT_NEAR(RadiusOf(skinVertices[(3 - section) * 5 + k]), section + 1, 1e-5) << section << " " << k;
+}
+
+TEST(SkinCommand, EachFailureShowsOneMessageAndAddsNothing) {
+  const auto square = skintest::RegularRing(4);
+  struct Row {
+    std::string name;
+    refhost::SceneSpec scene;
+    int32_t code;
+    size_t captures; // polyhedra whose vertex count was asked
+  };
+  std::vector<Row> rows;
+  {
+    refhost::SceneSpec s = skintest::StackedSquares(2);
+    s.selection = -1;
+    rows.push_back({"nothing selected", s, errNoObjectSelected, 0});
+  }
+  {
+    refhost::SceneSpec s = skintest::StackedSquares(2);
+    s.selection = 1;
+    rows.push_back({"a polyhedron selected on its own", s, errUnsuitableObject, 0});
+  }
+  {
+    refhost::SceneSpec s;
+    s.selection = s.AddOther("Lamp", 205);
+    rows.push_back({"another object selected", s, errUnsuitableObject, 0});
+  }
+  {
+    refhost::SceneSpec s;
+    const int g = s.AddGroup("G");
+    s.AddPolyhedron("P1", g, square);
+    const int sub = s.AddGroup("Sub", g);
+    s.AddOther("Lamp", 205, sub);
+    s.AddPolyhedron("P2", g, square);
+    s.selection = g;
+    rows.push_back({"another object inside a sub-group", s, errUnsuitableObject, 1});
+  }
+  {
+    refhost::SceneSpec s;
+    s.selection = s.AddGroup("G");
+    rows.push_back({"an empty group selected", s, errUnsuitableObject, 0});
+  }
+  {
+    refhost::SceneSpec s;
+    const int g = s.AddGroup("G");
+    s.AddPolyhedron("P1", g, square);
+    s.AddGroup("Empty", g);
+    s.AddPolyhedron("P2", g, square);
+    s.selection = g;
+    rows.push_back({"an empty sub-group", s, errUnsuitableObject, 1});
+  }
+  {
+    refhost::SceneSpec s = skintest::StackedSquares(3);
+    s.nodes[2].vertices.push_back({0, 0, 0});
+    s.nodes[2].faces.clear();
+    rows.push_back({"second section with another vertex count", s, errVertexCountMismatch, 2});
+  }
+  {
+    refhost::SceneSpec s = skintest::StackedSquares(1);
+    s.nodes[1].faces.pop_back();
+    rows.push_back({"a section with one face", s, errUnsuitableObject, 1});
+  }
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MessageRecorder recorder;
+    skintest::LoadFreshScene(row.scene);
+    const size_t objectsBefore = refhost::SceneObjects().size();
+    BuildSkin(false);
+    EXPECT_EQ(LastErrorCode, row.code);
+    ASSERT_EQ(recorder.Shown().size(), 1u);
+    EXPECT_EQ(recorder.Shown()[0].text, SkinMessageFor(row.code).text);
+    EXPECT_EQ(recorder.Shown()[0].kind, SkinMessageKind::Error);
+    EXPECT_EQ(skintest::CallsOf("tsxPolyhGetNbrVxs"), row.captures);
+    EXPECT_EQ(skintest::CallsOf("tsxCreateCylinder"), 0u);
+    EXPECT_EQ(refhost::SceneObjects().size(), objectsBefore);
+    EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+    EXPECT_TRUE(TablesEmpty());
+    EXPECT_TRUE(refhost::Faults().empty());
+  }
+}
+
+TEST(SkinCommand, NothingSelectedAsksTheHostForNothingMore) {
+  MessageRecorder recorder;
+  skintest::LoadFreshScene({});
+  BuildSkin(false);
+  EXPECT_EQ(CallNames(), std::vector<std::string>{"tsxGetCurrentSelection"});
+  EXPECT_EQ(LastErrorCode, errNoObjectSelected);
+}
+
+TEST(SkinCommand, CylinderRefusedByTheHostReleasesTheSections) {
+  MessageRecorder recorder;
+  skintest::LoadFreshScene(skintest::StackedSquares(3));
+  refhost::FailCylinder(true);
+  BuildSkin(false);
+  EXPECT_EQ(LastErrorCode, errCylinderFailed);
+  ASSERT_EQ(recorder.Shown().size(), 1u);
+  EXPECT_EQ(recorder.Shown()[0].text, "VLX : 05 - Can not make cylinder primitive.");
+  EXPECT_EQ(recorder.Shown()[0].outstandingBlocks, 6u);
+  EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+}
+
+TEST(SkinCommand, SingleSectionAsksForACylinderOfOneRing) {
+  MessageRecorder recorder;
+  skintest::LoadFreshScene(skintest::StackedSquares(1));
+  BuildSkin(false);
+  ASSERT_EQ(LastErrorCode, errNone);
+  for (const refhost::CallRecord& call : refhost::CallLog())
+    if (call.function == "tsxCreateCylinder") {
+      EXPECT_EQ(call.arg2, 1);
+    }
+  EXPECT_EQ(refhost::ViewPolyhedron(SkinObject).vertices.size(), 4u);
+}
+
+TEST(SkinCommand, TwoCommandsMakeTwoObjectsAndTheSecondLeavesTheFirstAlone) {
+  MessageRecorder recorder;
+  skintest::LoadFreshScene(skintest::StackedSquares(2));
+  BuildSkin(false);
+  const TsxHandle first = SkinObject;
+  const std::vector<Vector3f> firstVertices = refhost::ViewPolyhedron(first).vertices;
+  BuildSkin(true);
+  ASSERT_EQ(LastErrorCode, errNone);
+  EXPECT_NE(SkinObject, first);
+  const std::vector<TsxHandle> objects = refhost::SceneObjects();
+  EXPECT_EQ(std::count(objects.begin(), objects.end(), first), 1);
+  EXPECT_EQ(std::count(objects.begin(), objects.end(), SkinObject), 1);
+  const std::vector<Vector3f> again = refhost::ViewPolyhedron(first).vertices;
+  ASSERT_EQ(again.size(), firstVertices.size());
+  for (size_t k = 0; k < again.size(); ++k)
+    EXPECT_TRUE(skintest::SameBits(again[k], firstVertices[k]));
+  EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+}
+
+TEST(SkinCommand, EveryAllocationFailureShowsNoMemoryOnceAndLeaksNothing) {
+  for (int sections : {1, 2, 5}) {
+    const refhost::SceneSpec scene = skintest::StackedSquares(sections);
+    MessageRecorder counting;
+    skintest::LoadFreshScene(scene);
+    BuildSkin(false);
+    ASSERT_EQ(LastErrorCode, errNone);
+    const uint64_t allocations = refhost::Allocations().allocations;
+    ASSERT_EQ(allocations, uint64_t(3 * sections));
+
+    for (bool andAllAfter : {false, true})
+      for (uint64_t k = 1; k <= allocations; ++k) {
+        SCOPED_TRACE(testing::Message() << sections << " sections, allocation " << k
+                                        << (andAllAfter ? " and all after" : " once"));
+        MessageRecorder recorder;
+        skintest::LoadFreshScene(scene);
+        refhost::FailAllocation(k, andAllAfter);
+        BuildSkin(false);
+        EXPECT_EQ(LastErrorCode, errNoMemory);
+        ASSERT_EQ(recorder.Shown().size(), 1u);
+        EXPECT_EQ(recorder.Shown()[0].text, "VLX : 07 - No memory available.");
+        EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+        EXPECT_EQ(refhost::SceneObjects().size(), scene.nodes.size() - sections); // the group alone
+        EXPECT_TRUE(refhost::Faults().empty());
+        EXPECT_TRUE(TablesEmpty());
+        // A cylinder made before the maps ran out stays out of the scene.
+        EXPECT_EQ(refhost::OrphanObjects().size(), k > uint64_t(2 * sections) ? 1u : 0u);
+
+        refhost::FailAllocation(0);
+        BuildSkin(false);
+        EXPECT_EQ(LastErrorCode, errNone);
+      }
+  }
+}
+
+TEST(SkinCommand, SectionLimitIsTheTableSize) {
+  for (int sections : {1000, 1001, 1002}) {
+    SCOPED_TRACE(sections);
+    MessageRecorder recorder;
+    skintest::LoadFreshScene(skintest::StackedSquares(sections, 3));
+    refhost::SetCallLogging(false);
+    BuildSkin(false);
+    if (sections <= MaxSections) {
+      EXPECT_EQ(LastErrorCode, errNone);
+      EXPECT_EQ(refhost::ViewPolyhedron(SkinObject).vertices.size(), size_t(3 * sections));
+    } else {
+      EXPECT_EQ(LastErrorCode, errUnsuitableGrouping);
+      ASSERT_EQ(recorder.Shown().size(), 1u);
+      EXPECT_EQ(recorder.Shown()[0].text, "VLX : 03 - This is unsuitable grouping for skin.");
+    }
+    EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+  }
+}
+
+TEST(SkinCommand, DeeplyNestedGroupsAreWalkedWithoutRecursion) {
+  refhost::SceneSpec scene;
+  int parent = scene.AddGroup("G0");
+  scene.selection = parent;
+  scene.AddPolyhedron("Top", parent, skintest::RegularRing(3, 1));
+  for (int depth = 1; depth < 1000000; ++depth)
+    parent = scene.AddGroup("G" + std::to_string(depth), parent);
+  scene.AddPolyhedron("Bottom", parent, skintest::RegularRing(3, 2));
+  MessageRecorder recorder;
+  skintest::LoadFreshScene(scene);
+  refhost::SetCallLogging(false);
+  BuildSkin(false);
+  ASSERT_EQ(LastErrorCode, errNone);
+  EXPECT_EQ(SectionCount, 2);
+  const std::vector<Vector3f> skinVertices = refhost::ViewPolyhedron(SkinObject).vertices;
+  EXPECT_NEAR(RadiusOf(skinVertices[3]), 1, 1e-6); // "Top" is section 0, in the last block
+  EXPECT_NEAR(RadiusOf(skinVertices[0]), 2, 1e-6);
+}
