@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The packages of the native build: compilers, CMake, tests, benchmarks, the fuzzer, the tools.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/install-packages.sh" \
+  cmake ninja-build g++ clang libclang-rt-14-dev python3 \
+  googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev

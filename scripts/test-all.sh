@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds and runs every test: native (plain and under ASan+UBSan), the short fuzzing run, and the
+# real plug-in under Wine. Installs what it needs first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+"$root/scripts/install-native-deps.sh"
+
+echo "== native"
+cmake --preset native
+cmake --build build/native -j "$jobs"
+ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+echo "== native under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset native-sanitize
+cmake --build build/native-sanitize -j "$jobs"
+ctest --test-dir build/native-sanitize --output-on-failure -j "$jobs"
+
+if [ -x "$root/scripts/fuzz.sh" ]; then
+  echo "== fuzzing (short run)"
+  "$root/scripts/fuzz.sh" --short
+fi
+
+if [ -x "$root/scripts/test-windows.sh" ]; then
+  echo "== the plug-in under Wine"
+  "$root/scripts/test-windows.sh"
+fi
+echo "all tests passed"

@@ -1,0 +1,70 @@
+// SkinReport.cpp - what tsxskin --report writes.
+#include "SkinReport.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tsxskin {
+
+nlohmann::json FloatToJson(float value) {
+  if (std::isnan(value))
+    return "nan";
+  if (std::isinf(value))
+    return value > 0 ? "inf" : "-inf";
+  // The shortest text of the float, read back as double, prints as that same text.
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::stod(std::string(text, end));
+}
+
+nlohmann::json VectorToJson(const Vector3f& v) {
+  return nlohmann::json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)});
+}
+
+namespace {
+
+nlohmann::json SkinToJson(TsxHandle skin) {
+  if (skin == 0)
+    return nullptr;
+  const refhost::PolyhedronView view = refhost::ViewPolyhedron(skin);
+  nlohmann::json vertices = nlohmann::json::array();
+  for (const Vector3f& v : view.vertices)
+    vertices.push_back(VectorToJson(v));
+  nlohmann::json orientation = nlohmann::json::array();
+  for (const Vector3f& axis : view.axes.orientation)
+    orientation.push_back(VectorToJson(axis));
+  return {{"vertices", vertices},
+          {"faceCount", view.faces.size()},
+          {"axes", {{"position", VectorToJson(view.axes.position)}, {"orientation", orientation}}}};
+}
+
+nlohmann::json SceneObjectsToJson(const std::vector<TsxHandle>& objects) {
+  nlohmann::json list = nlohmann::json::array();
+  for (TsxHandle object : objects)
+    list.push_back({{"handle", object}, {"name", refhost::NameOf(object)}, {"type", tsxSobjGetType(object)}});
+  return list;
+}
+
+} // namespace
+
+nlohmann::json MakeReport(const RunResult& result) {
+  nlohmann::json messages = nlohmann::json::array();
+  for (const ShownMessage& message : result.messages)
+    messages.push_back(
+        {{"kind", message.kind == skin::SkinMessageKind::Error ? "error" : "information"}, {"text", message.text}});
+  nlohmann::json report;
+  report["lastErrorCode"] = result.lastErrorCode;
+  report["messages"] = messages;
+  report["conversionFailure"] = result.conversionFailure ? nlohmann::json(*result.conversionFailure) : nullptr;
+  report["sectionCount"] = result.sectionCount;
+  report["ringVertexCount"] = result.ringVertexCount;
+  report["ringStartInSkin"] = result.ringStartInSkin;
+  report["skin"] = SkinToJson(result.skin);
+  report["sceneObjects"] = SceneObjectsToJson(result.sceneObjects);
+  report["outstandingBlocks"] = result.outstandingBlocks;
+  report["hostFaults"] = result.hostFaults;
+  return report;
+}
+
+} // namespace tsxskin
