@@ -1,0 +1,29 @@
+// tsxCreateCylinder: a new polyhedron that is not yet part of the scene.
+#include "CylinderGeometry.h"
+#include "HostState.h"
+
+using namespace refhost;
+
+extern "C" TsxHandle TSXAPI tsxCreateCylinder(int32_t perRing, int32_t rings, float r1, float r2, float h) {
+  LogCall("tsxCreateCylinder", 0, perRing, rings);
+  HostState& host = Host();
+  if (host.failCylinder) {
+    return 0;
+  }
+  std::unique_ptr<Polyhedron> cylinder = MakeCylinder(perRing, rings, r1, r2, h);
+  if (!cylinder) {
+    return 0;
+  }
+  Node& node = host.nodes.emplace_back();
+  node.type = ObjTypePolyhedron;
+  node.polyhedron = std::move(cylinder);
+  return static_cast<TsxHandle>(host.nodes.size());
+}
+
+namespace refhost {
+
+void FailCylinder(bool fail) {
+  Host().failCylinder = fail;
+}
+
+} // namespace refhost

@@ -1,0 +1,116 @@
+// The host's allocator: every block counted, failures on request, unknown and double frees recorded.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "HostState.h"
+
+using namespace refhost;
+
+namespace {
+
+// New blocks are filled with this byte, so that a caller relying on zeroed memory shows up.
+constexpr unsigned char FreshBlockFill = 0xA5;
+
+std::string BlockName(const void* block) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", block);
+  return text;
+}
+
+bool AllocationFails(const HostState& host, uint64_t number) {
+  if (host.failAllocationFrom == 0) {
+    return false;
+  }
+  return number == host.failAllocationFrom ||
+         (host.failAllAllocationsAfter && number > host.failAllocationFrom);
+}
+
+} // namespace
+
+extern "C" {
+
+void* TSXAPI tsxMalloc(int32_t bytes) {
+  LogCall("tsxMalloc", 0, bytes);
+  HostState& host = Host();
+  AllocationStats& stats = host.allocationStats;
+  const uint64_t number = ++stats.allocations;
+  if (bytes < 0) {
+    RecordFault("tsxMalloc", "negative size " + std::to_string(bytes));
+    ++stats.failedAllocations;
+    return nullptr;
+  }
+  if (AllocationFails(host, number)) {
+    ++stats.failedAllocations;
+    return nullptr;
+  }
+  const auto size = static_cast<size_t>(bytes);
+  void* block = std::malloc(std::max<size_t>(size, 1));
+  if (block == nullptr) {
+    ++stats.failedAllocations;
+    return nullptr;
+  }
+  std::memset(block, FreshBlockFill, size);
+  host.blocks.emplace(block, size);
+  host.freedBlocks.erase(block);
+  ++stats.outstandingBlocks;
+  stats.outstandingBytes += size;
+  stats.peakBytes = std::max(stats.peakBytes, stats.outstandingBytes);
+  return block;
+}
+
+void TSXAPI tsxFree(void* block) {
+  LogCall("tsxFree");
+  HostState& host = Host();
+  if (block == nullptr) {
+    RecordFault("tsxFree", "null block");
+    return;
+  }
+  const auto found = host.blocks.find(block);
+  if (found == host.blocks.end()) {
+    RecordFault("tsxFree", host.freedBlocks.contains(block) ? "block " + BlockName(block) + " freed twice"
+                                                            : "unknown block " + BlockName(block));
+    return;
+  }
+  AllocationStats& stats = host.allocationStats;
+  --stats.outstandingBlocks;
+  stats.outstandingBytes -= found->second;
+  host.blocks.erase(found);
+  host.freedBlocks.insert(block);
+  std::free(block);
+}
+
+} // extern "C"
+
+namespace refhost {
+
+void ReleaseAllBlocks() {
+  HostState& host = Host();
+  for (const auto& [block, size] : host.blocks) {
+    std::free(block);
+  }
+  host.blocks.clear();
+  host.freedBlocks.clear();
+  host.allocationStats.outstandingBlocks = 0;
+  host.allocationStats.outstandingBytes = 0;
+}
+
+void FailAllocation(uint64_t nth, bool andAllAfter) {
+  HostState& host = Host();
+  host.failAllocationFrom = nth;
+  host.failAllAllocationsAfter = andAllAfter;
+}
+
+AllocationStats Allocations() {
+  return Host().allocationStats;
+}
+
+void ResetCounters() {
+  AllocationStats& stats = Host().allocationStats;
+  stats.allocations = 0;
+  stats.failedAllocations = 0;
+  stats.peakBytes = stats.outstandingBytes;
+}
+
+} // namespace refhost

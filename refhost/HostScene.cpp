@@ -1,0 +1,169 @@
+// The test hooks that build and inspect the host's scene.
+#include <stdexcept>
+#include <string>
+
+#include "HostState.h"
+
+namespace refhost {
+
+namespace {
+
+int32_t TypeCode(const NodeSpec& spec) {
+  switch (spec.kind) {
+  case NodeKind::Group:
+    return ObjTypeGroup;
+  case NodeKind::Polyhedron:
+    return ObjTypePolyhedron;
+  case NodeKind::Other:
+    break;
+  }
+  return spec.otherType;
+}
+
+std::unique_ptr<Polyhedron> MakePolyhedron(const NodeSpec& spec) {
+  auto polyhedron = std::make_unique<Polyhedron>();
+  polyhedron->vertices = spec.vertices;
+  polyhedron->transform = spec.transform;
+  polyhedron->SetFaces(spec.faces);
+  return polyhedron;
+}
+
+} // namespace
+
+void LoadScene(const SceneSpec& scene) {
+  const size_t count = scene.nodes.size();
+  for (size_t i = 0; i < count; ++i) {
+    const int parent = scene.nodes[i].parent;
+    if (parent < -1 || parent >= static_cast<int>(i)) {
+      throw std::invalid_argument("LoadScene: node " + std::to_string(i) + " has parent " +
+                                  std::to_string(parent) + "; a parent must come before its children");
+    }
+  }
+  if (scene.selection < -1 || scene.selection >= static_cast<int>(count)) {
+    throw std::invalid_argument("LoadScene: selection " + std::to_string(scene.selection) + " is no node");
+  }
+
+  HostState& host = Host();
+  ReleaseAllBlocks();
+  const bool callLogging = host.callLogging;
+  host = HostState{};
+  host.callLogging = callLogging;
+
+  host.nodes.resize(count);
+  // The last child so far of each node, so that children keep file order without a search.
+  std::vector<TsxHandle> lastChild(count, 0);
+  for (size_t i = 0; i < count; ++i) {
+    const NodeSpec& spec = scene.nodes[i];
+    Node& node = host.nodes[i];
+    const auto handle = static_cast<TsxHandle>(i + 1);
+    node.name = spec.name;
+    node.type = TypeCode(spec);
+    node.axes = spec.axes;
+    node.inScene = true;
+    if (spec.kind == NodeKind::Polyhedron) {
+      node.polyhedron = MakePolyhedron(spec);
+    }
+    if (spec.parent < 0) {
+      if (host.lastTopLevel == 0) {
+        host.firstTopLevel = handle;
+      } else {
+        host.nodes[host.lastTopLevel - 1].next = handle;
+      }
+      host.lastTopLevel = handle;
+    } else {
+      const auto parentIndex = static_cast<size_t>(spec.parent);
+      node.parent = static_cast<TsxHandle>(parentIndex + 1);
+      TsxHandle& last = lastChild[parentIndex];
+      if (last == 0) {
+        host.nodes[parentIndex].firstChild = handle;
+      } else {
+        host.nodes[last - 1].next = handle;
+      }
+      last = handle;
+    }
+  }
+  host.selection = static_cast<TsxHandle>(scene.selection + 1);
+}
+
+void Reset() {
+  LoadScene(SceneSpec{});
+}
+
+TsxHandle HandleOf(std::string_view name) {
+  if (name.empty()) {
+    return 0;
+  }
+  const std::vector<Node>& nodes = Host().nodes;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].name == name) {
+      return static_cast<TsxHandle>(i + 1);
+    }
+  }
+  return 0;
+}
+
+std::string NameOf(TsxHandle handle) {
+  const std::vector<Node>& nodes = Host().nodes;
+  if (handle == 0 || handle > nodes.size()) {
+    return {};
+  }
+  return nodes[handle - 1].name;
+}
+
+void Select(TsxHandle node) {
+  if (node != 0 && FindNode("Select", node) == nullptr) {
+    return;
+  }
+  Host().selection = node;
+}
+
+void SetMainView(TsxWindow window) {
+  Host().mainView = window;
+}
+
+std::vector<TsxHandle> SceneObjects() {
+  const HostState& host = Host();
+  std::vector<TsxHandle> objects;
+  for (TsxHandle handle = host.firstTopLevel; handle != 0; handle = host.nodes[handle - 1].next) {
+    objects.push_back(handle);
+  }
+  return objects;
+}
+
+std::vector<TsxHandle> OrphanObjects() {
+  const std::vector<Node>& nodes = Host().nodes;
+  std::vector<TsxHandle> orphans;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].inScene) {
+      orphans.push_back(static_cast<TsxHandle>(i + 1));
+    }
+  }
+  return orphans;
+}
+
+PolyhedronView ViewPolyhedron(TsxHandle handle) {
+  PolyhedronView view{};
+  const std::vector<Node>& nodes = Host().nodes;
+  if (handle == 0 || handle > nodes.size() || !nodes[handle - 1].polyhedron) {
+    view.transform = IdentityTransform();
+    return view;
+  }
+  const Node& node = nodes[handle - 1];
+  const Polyhedron& polyhedron = *node.polyhedron;
+  view.vertices = polyhedron.vertices;
+  view.faces.resize(polyhedron.FaceCount());
+  for (size_t f = 0; f < polyhedron.FaceCount(); ++f) {
+    for (const FaceVertexEntry& corner : polyhedron.FaceCorners(f)) {
+      view.faces[f].push_back(corner.vertexIndex);
+    }
+  }
+  view.axes = node.axes;
+  view.transform = polyhedron.transform;
+  view.adjacencyComputed = polyhedron.adjacencyComputed;
+  view.topologyMarked = polyhedron.topologyMarked;
+  view.geometryMarked = polyhedron.geometryMarked;
+  view.materialsInitialized = polyhedron.materialsInitialized;
+  return view;
+}
+
+} // namespace refhost

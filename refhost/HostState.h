@@ -1,0 +1,79 @@
+// HostState.h - the reference host's one in-memory state, shared by the files that implement the host
+// operations and the test hooks. Not part of the host's interface.
+#ifndef VELDAMO_REFHOST_HOSTSTATE_H
+#define VELDAMO_REFHOST_HOSTSTATE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Polyhedron.h"
+#include "RefHost.h"
+
+namespace refhost {
+
+// One scene node, or an object made by tsxCreateCylinder that has not joined the scene yet. Links are
+// handles (0 = none), so trees of any depth need no recursion to build, walk or destroy.
+struct Node {
+  std::string name;
+  int32_t type = 0; // the code tsxSobjGetType gives
+  Axes axes;
+  TsxHandle parent = 0;
+  TsxHandle firstChild = 0;
+  TsxHandle next = 0;
+  bool inScene = false;
+  std::unique_ptr<Polyhedron> polyhedron; // set for polyhedra only
+};
+
+struct HostState {
+  std::vector<Node> nodes; // node of handle h at h - 1
+  TsxHandle selection = 0;
+  TsxHandle firstTopLevel = 0;
+  TsxHandle lastTopLevel = 0;
+
+  std::vector<std::string> faults;
+  std::vector<CallRecord> callLog;
+  bool callLogging = true;
+
+  // Allocator: the size of every outstanding block, and the blocks given back since (to tell a double
+  // free from a free of a block the host never gave out).
+  std::unordered_map<void*, size_t> blocks;
+  std::unordered_set<void*> freedBlocks;
+  AllocationStats allocationStats;
+  uint64_t failAllocationFrom = 0;
+  bool failAllAllocationsAfter = false;
+  bool failCylinder = false;
+
+  TsxWindow mainView = nullptr;
+};
+
+HostState& Host();
+
+// Adds a call to the log unless logging is off. `function` must be a string literal: the log keeps the view.
+inline void LogCall(std::string_view function, TsxHandle handle = 0, int32_t arg1 = 0, int32_t arg2 = 0) {
+  HostState& host = Host();
+  if (host.callLogging) {
+    host.callLog.push_back(CallRecord{function, handle, arg1, arg2});
+  }
+}
+
+void RecordFault(std::string_view function, std::string_view problem);
+
+// The one way from a handle to its node: nullptr, with a fault recorded, for 0 and unknown handles.
+Node* FindNode(std::string_view function, TsxHandle handle);
+// As FindNode, and also nullptr, with a fault, when the node is no polyhedron.
+Polyhedron* FindPolyhedron(std::string_view function, TsxHandle handle);
+// False, with a fault naming the argument, when `pointer` is null.
+bool CheckPointer(std::string_view function, const void* pointer, std::string_view argument);
+
+// Gives every outstanding block back to the system, without faults; used when the host starts afresh.
+void ReleaseAllBlocks();
+
+} // namespace refhost
+
+#endif
