@@ -45,9 +45,14 @@ void LoadScene(const SceneSpec& scene) {
 
   HostState& host = Host();
   ReleaseAllBlocks();
+  // The call log keeps its switch and its capacity: a scene after scene of benchmark runs then logs
+  // without growing the log again.
   const bool callLogging = host.callLogging;
+  std::vector<CallRecord> callLog = std::move(host.callLog);
+  callLog.clear();
   host = HostState{};
   host.callLogging = callLogging;
+  host.callLog = std::move(callLog);
 
   host.nodes.resize(count);
   // The last child so far of each node, so that children keep file order without a search.

@@ -1,0 +1,33 @@
+// JsonText.h - JSON text to a document, with numbers read the way scene files need them. Internal to
+// the reference host.
+#ifndef VELDAMO_REFHOST_JSONTEXT_H
+#define VELDAMO_REFHOST_JSONTEXT_H
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace refhost {
+
+// Malformed JSON text, or an object with a key twice; line and column (from 1) of the offending character.
+class JsonTextError : public std::runtime_error {
+public:
+  JsonTextError(size_t line, size_t column, const std::string& problem)
+      : std::runtime_error(problem), line(line), column(column) {}
+  size_t line, column;
+};
+
+// The float nearest to a decimal number in JSON syntax, taken straight from the digits (a detour through
+// double could round twice). Beyond the float range: infinity, below it: zero, with the sign written.
+float NearestFloat(std::string_view decimal);
+
+// Parses `text`. Integers stay integers; every other number holds NearestFloat of its digits. Iterative
+// throughout, so nesting of any depth is fine. Throws JsonTextError.
+nlohmann::json ParseJsonText(std::string_view text);
+
+} // namespace refhost
+
+#endif

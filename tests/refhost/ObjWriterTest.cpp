@@ -1,0 +1,82 @@
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ObjWriter.h"
+
+namespace {
+
+refhost::PolyhedronView Triangle() {
+  refhost::PolyhedronView view{};
+  view.vertices = {{0.1f, -2.5f, 3}, {16777216, 1e-7f, -0.0f}, {0.333333343f, 1e30f, 0}};
+  view.faces = {{0, 1, 2}, {2, 1, 0, 1}};
+  return view;
+}
+
+TEST(ObjWriter, WritesVerticesWithNineDigitsThenOneBasedFaces) {
+  std::ostringstream out;
+  refhost::WriteObj(out, Triangle());
+  EXPECT_EQ(out.str(), "v 0.100000001 -2.5 3\n"
+                       "v 16777216 1.00000001e-07 -0\n"
+                       "v 0.333333343 1.00000002e+30 0\n"
+                       "f 1 2 3\n"
+                       "f 3 2 1 2\n");
+}
+
+TEST(ObjWriter, NineDigitsGiveEveryFloatBack) {
+  refhost::PolyhedronView view{};
+  view.vertices = {{0.1f, std::nextafter(1.0f, 2.0f), std::numeric_limits<float>::denorm_min()},
+                   {std::numeric_limits<float>::max(), -std::numeric_limits<float>::min(), 1.0f / 3}};
+  std::ostringstream out;
+  refhost::WriteObj(out, view);
+  std::istringstream in(out.str());
+  for (const Vector3f& vertex : view.vertices) {
+    std::string tag;
+    std::string x, y, z;
+    in >> tag >> x >> y >> z;
+    EXPECT_EQ(tag, "v");
+    EXPECT_EQ(std::strtof(x.c_str(), nullptr), vertex.x);
+    EXPECT_EQ(std::strtof(y.c_str(), nullptr), vertex.y);
+    EXPECT_EQ(std::strtof(z.c_str(), nullptr), vertex.z);
+  }
+}
+
+TEST(ObjWriter, SpellsNonFiniteNumbersAndBadIndicesAsStored) {
+  refhost::PolyhedronView view{};
+  view.vertices = {{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}};
+  view.faces = {{-1, 2147483647}, {}};
+  std::ostringstream out;
+  refhost::WriteObj(out, view);
+  EXPECT_EQ(out.str(), "v nan inf -inf\nf 0 2147483648\nf\n");
+}
+
+TEST(ObjWriter, WritesAFileAndNamesOneItCannotWrite) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / "refhost_obj_writer_test.obj";
+  refhost::WriteObjFile(path.string(), Triangle());
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::ostringstream expected;
+  refhost::WriteObj(expected, Triangle());
+  EXPECT_EQ(text.str(), expected.str());
+  std::filesystem::remove(path);
+
+  const std::string unwritable = (path.parent_path() / "no such folder" / "x.obj").string();
+  try {
+    refhost::WriteObjFile(unwritable, Triangle());
+    FAIL() << "wrote into a missing folder";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), unwritable + ": cannot be opened for writing");
+  }
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SceneFile.h"
+
+namespace {
+
+using refhost::NodeKind;
+using refhost::ReadSceneText;
+using refhost::SceneFileError;
+using refhost::SceneSpec;
+
+const char* const DesignExample = R"({ "selection": "Vase",
+  "nodes": [
+    { "name": "Vase", "type": "group",
+      "axes": { "position": [0, 0, 5], "orientation": [[1,0,0],[0,1,0],[0,0,1]] },
+      "children": [
+        { "name": "S0", "type": "polyhedron",
+          "vertices": [[1,0,0],[0,1,0],[-1,0,0],[0,-1,0]],
+          "faces": [[0,1,2,3],[3,2,1,0]],
+          "transform": [[1,0,0,0.5],[0,1,0,0],[0,0,1,0]],
+          "axes": { "position": [0,0,0], "orientation": [[0,1,0],[-1,0,0],[0,0,1]] } } ] },
+    { "name": "Lamp", "type": 205 } ] })";
+
+TEST(SceneFile, ReadsTheDocumentedExample) {
+  const SceneSpec scene = ReadSceneText(DesignExample, "example.json");
+  ASSERT_EQ(scene.nodes.size(), 3u);
+  EXPECT_EQ(scene.selection, 0);
+
+  const refhost::NodeSpec& vase = scene.nodes[0];
+  EXPECT_EQ(vase.name, "Vase");
+  EXPECT_EQ(vase.kind, NodeKind::Group);
+  EXPECT_EQ(vase.parent, -1);
+  EXPECT_EQ(vase.axes.position.z, 5.0f);
+
+  const refhost::NodeSpec& section = scene.nodes[1];
+  EXPECT_EQ(section.name, "S0");
+  EXPECT_EQ(section.kind, NodeKind::Polyhedron);
+  EXPECT_EQ(section.parent, 0);
+  ASSERT_EQ(section.vertices.size(), 4u);
+  EXPECT_EQ(section.vertices[2].x, -1.0f);
+  EXPECT_EQ(section.faces, (std::vector<std::vector<int32_t>>{{0, 1, 2, 3}, {3, 2, 1, 0}}));
+  EXPECT_EQ(section.transform.m[0][3], 0.5f);
+  EXPECT_EQ(section.axes.orientation[1].x, -1.0f);
+
+  const refhost::NodeSpec& lamp = scene.nodes[2];
+  EXPECT_EQ(lamp.kind, NodeKind::Other);
+  EXPECT_EQ(lamp.otherType, 205);
+  EXPECT_EQ(lamp.parent, -1);
+}
+
+TEST(SceneFile, MissingFieldsTakeTheirDefaults) {
+  const SceneSpec scene = ReadSceneText(R"({"nodes": [
+      {"type": "polyhedron", "vertices": [[1,0,0],[0,1,0],[-1,0,0]]},
+      {"type": "polyhedron", "vertices": [[1,0,0]], "faces": []},
+      {"type": "group", "axes": {"position": [1, 2, 3]}}]})",
+                                        "defaults.json");
+  ASSERT_EQ(scene.nodes.size(), 3u);
+  EXPECT_EQ(scene.selection, -1);
+  const refhost::NodeSpec& ring = scene.nodes[0];
+  EXPECT_EQ(ring.name, "");
+  EXPECT_EQ(ring.faces, (std::vector<std::vector<int32_t>>{{0, 1, 2}, {2, 1, 0}}));
+  const Transform3f identity = refhost::IdentityTransform();
+  EXPECT_EQ(std::memcmp(&ring.transform, &identity, sizeof identity), 0);
+  EXPECT_EQ(ring.axes.orientation[0].x, 1.0f);
+  EXPECT_EQ(ring.axes.orientation[2].z, 1.0f);
+  EXPECT_TRUE(scene.nodes[1].faces.empty());
+  EXPECT_EQ(scene.nodes[2].axes.position.y, 2.0f);
+  EXPECT_EQ(scene.nodes[2].axes.orientation[1].y, 1.0f);
+}
+
+TEST(SceneFile, GeometryPassesAsWritten) {
+  const SceneSpec scene = ReadSceneText(R"({"selection": null, "nodes": [
+      {"name": "Bad", "type": "polyhedron",
+       "vertices": [["nan", "inf", "-inf"], [0, 0, 0], [1, 1, 1]],
+       "faces": [[-5, 2147483647, -2147483648], [0], [0, 1, 2, 2, 1]]},
+      {"name": "Two", "type": "polyhedron", "vertices": [[0,0,0],[1,0,0]], "faces": [[7, -1], [99, 99]]}]})",
+                                        "bad.json");
+  const refhost::NodeSpec& bad = scene.nodes[0];
+  EXPECT_TRUE(std::isnan(bad.vertices[0].x));
+  EXPECT_EQ(bad.vertices[0].y, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(bad.vertices[0].z, -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(bad.faces[0], (std::vector<int32_t>{-5, 2147483647, -2147483648}));
+  EXPECT_EQ(bad.faces.size(), 3u);
+  EXPECT_EQ(scene.nodes[1].faces[1], (std::vector<int32_t>{99, 99}));
+}
+
+float ReadX(const std::string& number) {
+  const SceneSpec scene = ReadSceneText(
+      R"({"nodes": [{"type": "polyhedron", "vertices": [[)" + number + ", 0, 0]]}]}", "number.json");
+  return scene.nodes[0].vertices[0].x;
+}
+
+TEST(SceneFile, NumbersAreTheNearestFloat) {
+  struct Case {
+    const char* text;
+    float expected;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"0.1", 0.1f},
+      {"-2.5", -2.5f},
+      {"1e3", 1000.0f},
+      {"16777217", 16777216.0f},
+      {"16777219", 16777220.0f},
+      {"-9223372036854775807", -9223372036854775807.0f},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0f},
+      // Just above the midpoint between 1 and the next float; the double nearest to it is the midpoint
+      // itself, so a detour through double would round to 1.
+      {"1.00000005960464477539062501", std::nextafter(1.0f, 2.0f)},
+      {"3.4028235e38", std::numeric_limits<float>::max()},
+      {"3.4028236e38", inf},
+      {"1e39", inf},
+      {"-1e300", -inf},
+      {"8e-46", std::numeric_limits<float>::denorm_min()},
+      {"7e-46", 0.0f},
+      {"1e-400", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(std::bit_cast<uint32_t>(ReadX(c.text)), std::bit_cast<uint32_t>(c.expected));
+  }
+  EXPECT_TRUE(std::signbit(ReadX("-1e-50")));
+  EXPECT_TRUE(std::signbit(ReadX("-0.0")));
+}
+
+std::string NestedGroups(int depth, const std::string& deepest) {
+  std::string text = R"({"nodes": [)";
+  for (int i = 0; i < depth; ++i) {
+    text += R"({"type": "group", "children": [)";
+  }
+  text += deepest;
+  for (int i = 0; i < depth; ++i) {
+    text += "]}";
+  }
+  return text + "]}";
+}
+
+TEST(SceneFile, ReadsDeepNesting) {
+  constexpr int depth = 100'000;
+  const SceneSpec scene = ReadSceneText(
+      NestedGroups(depth, R"({"name": "Deep", "type": "polyhedron", "vertices": []})"), "deep.json");
+  ASSERT_EQ(scene.nodes.size(), static_cast<size_t>(depth + 1));
+  EXPECT_EQ(scene.nodes.back().name, "Deep");
+  EXPECT_EQ(scene.nodes.back().parent, depth - 1);
+  EXPECT_EQ(scene.nodes[1].parent, 0);
+}
+
+TEST(SceneFile, NamesADeepNodeByAShortenedPath) {
+  try {
+    ReadSceneText(NestedGroups(1000, R"({"name": "Deep", "type": "polyhedron"})"), "deep.json");
+    FAIL() << "no error";
+  } catch (const SceneFileError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("deep.json: node \"Deep\" (nodes[0].children[0]", 0), 0u) << message;
+    EXPECT_NE(message.find("(989 levels)"), std::string::npos) << message;
+    EXPECT_NE(message.find("needs \"vertices\""), std::string::npos) << message;
+    EXPECT_LT(message.size(), 400u);
+  }
+}
+
+struct Malformed {
+  const char* what;
+  std::string text;
+  std::vector<std::string> fragments; // each must appear in the message, after the file name
+};
+
+std::string Nodes(const std::string& nodes) {
+  return R"({"nodes": [)" + nodes + "]}";
+}
+
+const std::string Square = R"("vertices": [[1,0,0],[0,1,0],[-1,0,0],[0,-1,0]])";
+
+std::vector<Malformed> MalformedFiles() {
+  return {
+      {"empty file", "", {"bad.json:1:1: ", "unexpected end of input"}},
+      {"bad literal on line 3",
+       "{\n \"nodes\": [\n  {\"type\": grup}\n]}",
+       {"bad.json:3:12: ", "invalid literal"}},
+      {"trailing comma", R"({"nodes": [1,]})", {"bad.json:1:14: ", "unexpected ']'"}},
+      // The JSON parser itself refuses numbers beyond the double range; "inf" is the way to write them.
+      {"number beyond double",
+       Nodes(R"({"type": "polyhedron", "vertices": [[1e400, 0, 0]]})"),
+       {"bad.json:1:", "number overflow parsing '1e400'"}},
+      {"unterminated", R"({"nodes": [])", {"bad.json:1:13: ", "unexpected end of input"}},
+      {"key twice",
+       "{\"nodes\": [\n{\"type\": \"group\", \"type\": \"group\"}]}",
+       {"bad.json:2:24: ", "key \"type\" appears twice"}},
+      {"top level array", "[]", {"bad.json: ", "top level must be an object"}},
+      {"unknown top-level field",
+       R"({"nodes": [], "selected": "A"})",
+       {"bad.json: ", "unknown top-level field \"selected\""}},
+      {"no nodes", R"({"selection": null})", {"bad.json: ", "\"nodes\" must be an array"}},
+      {"nodes not array", R"({"nodes": {}})", {"bad.json: ", "\"nodes\" must be an array"}},
+      {"node not an object",
+       Nodes(R"({"type": "group"}, 7)"),
+       {"bad.json: node nodes[1]: ", "must be an object"}},
+      {"no type", Nodes(R"({"name": "A"})"), {"bad.json: node \"A\" (nodes[0]): ", "no \"type\""}},
+      {"unknown type word",
+       Nodes(R"({"name": "A", "type": "poly"})"),
+       {"node \"A\" (nodes[0]): ", "\"type\" must be"}},
+      {"type 201 as a number",
+       Nodes(R"({"name": "A", "type": 201})"),
+       {"node \"A\"", "must be written \"polyhedron\""}},
+      {"fractional type",
+       Nodes(R"({"name": "A", "type": 205.5})"),
+       {"node \"A\"", "32-bit integer type code"}},
+      {"name not a string",
+       Nodes(R"({"name": 5, "type": "group"})"),
+       {"node nodes[0]: ", "\"name\" must be a string"}},
+      {"name twice",
+       Nodes(
+           R"({"name": "G", "type": "group", "children": [{"name": "S", "type": 205}, {"name": "S", "type": 205}]})"),
+       {"bad.json: node \"S\" (nodes[0].children[1]): ", "already used by nodes[0].children[0]"}},
+      {"selection names no node",
+       R"({"selection": "Vase", "nodes": [{"name": "A", "type": "group"}]})",
+       {"bad.json: ", "selection \"Vase\" names no node"}},
+      {"selection not a name", R"({"selection": 0, "nodes": []})", {"bad.json: ", "\"selection\" must be"}},
+      {"polyhedron without vertices",
+       Nodes(R"({"name": "P", "type": "polyhedron"})"),
+       {"node \"P\"", "needs \"vertices\""}},
+      {"short vertex",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [[0,0,0],[1,0]]})"),
+       {"node \"P\" (nodes[0]): ", "vertices[1] must be an array of 3 numbers"}},
+      {"coordinate word",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [[0,0,"NaN"]]})"),
+       {"node \"P\"", "vertices[0][2] must be a number, \"nan\""}},
+      {"coordinate boolean",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [[true,0,0]]})"),
+       {"node \"P\"", "vertices[0][0] must be a number"}},
+      {"faces not an array",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [], "faces": 2})"),
+       {"node \"P\"", "\"faces\" must be an array"}},
+      {"face not an array",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [], "faces": [[], 3]})"),
+       {"node \"P\"", "faces[1] must be an array"}},
+      {"fractional index",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [], "faces": [[0, 1.5]]})"),
+       {"node \"P\"", "faces[0][1] must be a 32-bit integer"}},
+      {"index beyond 32 bits",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [], "faces": [[2147483648]]})"),
+       {"node \"P\"", "faces[0][0] must be a 32-bit integer"}},
+      {"index below 32 bits",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [], "faces": [[-2147483649]]})"),
+       {"node \"P\"", "faces[0][0] must be a 32-bit integer"}},
+      {"two faces, one short",
+       Nodes(R"({"name": "G", "type": "group", "children": [{"name": "P", "type": "polyhedron", )" + Square +
+             R"(, "faces": [[0,1,2,3],[2,1,0]]}]})"),
+       {"bad.json: node \"P\" (nodes[0].children[0]): ", "faces[1] has 3 entries", "one per vertex (4)"}},
+      {"two faces, one long",
+       Nodes(R"({"name": "P", "type": "polyhedron", )" + Square + R"(, "faces": [[0,1,2,3,0],[3,2,1,0]]})"),
+       {"node \"P\"", "faces[0] has 5 entries"}},
+      {"short transform row",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [],
+          "transform": [[1,0,0,0],[0,1,0],[0,0,1,0]]})"),
+       {"node \"P\"", "transform[1] must be an array of 4 numbers"}},
+      {"transform of two rows",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [], "transform": [[],[]]})"),
+       {"node \"P\"", "\"transform\" must be an array of 3 rows"}},
+      {"axes not an object",
+       Nodes(R"({"name": "G", "type": "group", "axes": []})"),
+       {"node \"G\"", "\"axes\" must be"}},
+      {"unknown axes field",
+       Nodes(R"({"name": "G", "type": "group", "axes": {"origin": [0,0,0]}})"),
+       {"node \"G\"", "unknown field \"origin\" in \"axes\""}},
+      {"orientation of two axes",
+       Nodes(R"({"name": "G", "type": "group", "axes": {"orientation": [[1,0,0],[0,1,0]]}})"),
+       {"node \"G\"", "\"axes.orientation\" must be"}},
+      {"bad axis direction",
+       Nodes(R"({"name": "G", "type": "group", "axes": {"orientation": [[1,0,0],[0,1,0],[0,0]]}})"),
+       {"node \"G\"", "axes.orientation[2] must be an array of 3 numbers"}},
+      {"children of a polyhedron",
+       Nodes(R"({"name": "P", "type": "polyhedron", "vertices": [], "children": []})"),
+       {"node \"P\"", "unknown field \"children\" for a polyhedron"}},
+      {"vertices of a group",
+       Nodes(R"({"name": "G", "type": "group", "vertices": []})"),
+       {"node \"G\"", "unknown field \"vertices\" for a group"}},
+      {"children not an array",
+       Nodes(R"({"name": "G", "type": "group", "children": {}})"),
+       {"node \"G\"", "\"children\" must be an array"}},
+      {"faces on another object",
+       Nodes(R"({"name": "L", "type": 205, "faces": []})"),
+       {"node \"L\"", "unknown field \"faces\" for an object of another type"}},
+  };
+}
+
+TEST(SceneFile, RefusesMalformedFilesNamingFilePlaceAndProblem) {
+  for (const Malformed& file : MalformedFiles()) {
+    SCOPED_TRACE(file.what);
+    try {
+      ReadSceneText(file.text, "bad.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const SceneFileError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind("bad.json", 0), 0u) << message;
+      for (const std::string& fragment : file.fragments) {
+        EXPECT_NE(message.find(fragment), std::string::npos) << message << "\nlacks: " << fragment;
+      }
+    }
+  }
+}
+
+TEST(SceneFile, ReadsAFileAndNamesAMissingOne) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / "refhost_scene_file_test.json";
+  {
+    std::ofstream file(path);
+    file << DesignExample;
+  }
+  EXPECT_EQ(refhost::ReadSceneFile(path.string()).nodes.size(), 3u);
+  std::filesystem::remove(path);
+  try {
+    refhost::ReadSceneFile(path.string());
+    FAIL() << "read a missing file";
+  } catch (const SceneFileError& error) {
+    EXPECT_EQ(std::string(error.what()), path.string() + ": cannot be opened");
+  }
+}
+
+} // namespace
