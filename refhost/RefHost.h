@@ -70,7 +70,7 @@ void SetMainView(TsxWindow window);
 
 // --- Accounting ---
 struct AllocationStats {
-  uint64_t allocations = 0;      // tsxMalloc calls, failed ones included
+  uint64_t allocations = 0; // tsxMalloc calls, failed ones included
   uint64_t failedAllocations = 0;
   size_t outstandingBlocks = 0;
   size_t outstandingBytes = 0;

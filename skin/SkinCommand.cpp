@@ -32,7 +32,8 @@ void MakeSkin(bool ApplyAxesRotation) {
 
   CylinderHeight = 1.0f;
   CylinderRadius = 1.0f;
-  SkinObject = tsxCreateCylinder(RingVertexCount, SectionCount, CylinderRadius, CylinderRadius, CylinderHeight);
+  SkinObject =
+      tsxCreateCylinder(RingVertexCount, SectionCount, CylinderRadius, CylinderRadius, CylinderHeight);
   if (SkinObject == 0) {
     ReportSkinError(errCylinderFailed);
     return;

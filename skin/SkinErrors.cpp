@@ -55,7 +55,9 @@ SkinMessage SkinMessageFor(int32_t code) {
   return {UndefinedErrorText, SkinMessageKind::Error};
 }
 
-void SetSkinMessageHandler(SkinMessageHandler handler) { CurrentHandler = handler; }
+void SetSkinMessageHandler(SkinMessageHandler handler) {
+  CurrentHandler = handler;
+}
 
 void ShowSkinMessage(const char* text, SkinMessageKind kind) {
   if (CurrentHandler)

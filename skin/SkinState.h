@@ -17,11 +17,11 @@ inline constexpr int MaxRingVertices = 1001; // capacity of every vertex buffer 
 
 // One captured section, made by CaptureSection as one host block; it owns its vertex buffer.
 struct SectionRecord {
-  Vector3f* Vertices;         // MaxRingVertices entries (12,012 bytes, one host block); none once released
-  uint16_t StartIndex;        // ring index of the start vertex
-  Transform3f VertexTransform;// copy of the polyhedron's vertex transform
+  Vector3f* Vertices;          // MaxRingVertices entries (12,012 bytes, one host block); none once released
+  uint16_t StartIndex;         // ring index of the start vertex
+  Transform3f VertexTransform; // copy of the polyhedron's vertex transform
   Vector3f AxesPosition;
-  Vector3f AxesOrientation[3];// X, Y, Z axis directions
+  Vector3f AxesOrientation[3]; // X, Y, Z axis directions
 };
 
 inline constexpr int32_t VertexBufferBytes = MaxRingVertices * int32_t(sizeof(Vector3f)); // 12,012

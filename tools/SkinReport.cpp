@@ -7,7 +7,7 @@
 
 namespace tsxskin {
 
-nlohmann::json FloatToJson(float value) {
+nlohmann::ordered_json FloatToJson(float value) {
   if (std::isnan(value))
     return "nan";
   if (std::isinf(value))
@@ -18,20 +18,20 @@ nlohmann::json FloatToJson(float value) {
   return std::stod(std::string(text, end));
 }
 
-nlohmann::json VectorToJson(const Vector3f& v) {
-  return nlohmann::json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)});
+nlohmann::ordered_json VectorToJson(const Vector3f& v) {
+  return nlohmann::ordered_json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)});
 }
 
 namespace {
 
-nlohmann::json SkinToJson(TsxHandle skin) {
+nlohmann::ordered_json SkinToJson(TsxHandle skin) {
   if (skin == 0)
     return nullptr;
   const refhost::PolyhedronView view = refhost::ViewPolyhedron(skin);
-  nlohmann::json vertices = nlohmann::json::array();
+  nlohmann::ordered_json vertices = nlohmann::ordered_json::array();
   for (const Vector3f& v : view.vertices)
     vertices.push_back(VectorToJson(v));
-  nlohmann::json orientation = nlohmann::json::array();
+  nlohmann::ordered_json orientation = nlohmann::ordered_json::array();
   for (const Vector3f& axis : view.axes.orientation)
     orientation.push_back(VectorToJson(axis));
   return {{"vertices", vertices},
@@ -39,8 +39,8 @@ nlohmann::json SkinToJson(TsxHandle skin) {
           {"axes", {{"position", VectorToJson(view.axes.position)}, {"orientation", orientation}}}};
 }
 
-nlohmann::json SceneObjectsToJson(const std::vector<TsxHandle>& objects) {
-  nlohmann::json list = nlohmann::json::array();
+nlohmann::ordered_json SceneObjectsToJson(const std::vector<TsxHandle>& objects) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (TsxHandle object : objects)
     list.push_back({{"handle", object}, {"name", refhost::NameOf(object)}, {"type", tsxSobjGetType(object)}});
   return list;
@@ -48,15 +48,16 @@ nlohmann::json SceneObjectsToJson(const std::vector<TsxHandle>& objects) {
 
 } // namespace
 
-nlohmann::json MakeReport(const RunResult& result) {
-  nlohmann::json messages = nlohmann::json::array();
+nlohmann::ordered_json MakeReport(const RunResult& result) {
+  nlohmann::ordered_json messages = nlohmann::ordered_json::array();
   for (const ShownMessage& message : result.messages)
-    messages.push_back(
-        {{"kind", message.kind == skin::SkinMessageKind::Error ? "error" : "information"}, {"text", message.text}});
-  nlohmann::json report;
+    messages.push_back({{"kind", message.kind == skin::SkinMessageKind::Error ? "error" : "information"},
+                        {"text", message.text}});
+  nlohmann::ordered_json report;
   report["lastErrorCode"] = result.lastErrorCode;
   report["messages"] = messages;
-  report["conversionFailure"] = result.conversionFailure ? nlohmann::json(*result.conversionFailure) : nullptr;
+  report["conversionFailure"] =
+      result.conversionFailure ? nlohmann::ordered_json(*result.conversionFailure) : nullptr;
   report["sectionCount"] = result.sectionCount;
   report["ringVertexCount"] = result.ringVertexCount;
   report["ringStartInSkin"] = result.ringStartInSkin;

@@ -10,12 +10,12 @@ namespace tsxskin {
 
 // A float as JSON: a number with the shortest digits that read back to the same float, or the
 // strings "nan", "inf", "-inf" as in scene files.
-nlohmann::json FloatToJson(float value);
-nlohmann::json VectorToJson(const Vector3f& v);
+nlohmann::ordered_json FloatToJson(float value);
+nlohmann::ordered_json VectorToJson(const Vector3f& v);
 
 // lastErrorCode, messages, conversionFailure, sectionCount, ringVertexCount, ringStartInSkin, skin,
 // sceneObjects, outstandingBlocks, hostFaults.
-nlohmann::json MakeReport(const RunResult& result);
+nlohmann::ordered_json MakeReport(const RunResult& result);
 
 } // namespace tsxskin
 

@@ -17,7 +17,14 @@
 
 namespace {
 
-enum ExitStatus { SkinMade = 0, ErrorReported = 1, ConversionFailure = 2, WrongUsage = 64, BadScene = 65, CantWrite = 73 };
+enum ExitStatus {
+  SkinMade = 0,
+  ErrorReported = 1,
+  ConversionFailure = 2,
+  WrongUsage = 64,
+  BadScene = 65,
+  CantWrite = 73
+};
 
 bool WriteFile(const std::string& path, const std::string& what, auto&& write) {
   std::ofstream out(path, std::ios::binary);
@@ -52,7 +59,9 @@ int main(int argc, char** argv) {
 
   bool written = true;
   if (line->objPath && result.SkinMade())
-    written &= WriteFile(*line->objPath, "OBJ", [&](std::ostream& out) { refhost::WriteObj(out, result.skin); });
+    written &= WriteFile(*line->objPath, "OBJ", [&](std::ostream& out) {
+      refhost::WriteObj(out, refhost::ViewPolyhedron(result.skin));
+    });
   if (line->reportPath)
     written &= WriteFile(*line->reportPath, "report",
                          [&](std::ostream& out) { out << tsxskin::MakeReport(result).dump(2) << '\n'; });

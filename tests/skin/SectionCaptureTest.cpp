@@ -38,12 +38,18 @@ TEST(Capture, StartVertexFollowsSmallestAbsXThenPositiveSideThenDistance) {
     size_t candidates; // distance calls made
   };
   const Row rows[] = {
-      {"square: vertices 0 and 3 tie on x, 0 is nearer", {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}}, 0, 2},
+      {"square: vertices 0 and 3 tie on x, 0 is nearer",
+       {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}},
+       0,
+       2},
       {"candidates 2 and 5 on x = 0, 5 is nearer",
        {{1, 2, 0}, {1, -2, 0}, {0, -1, 0}, {-1, -2, 0}, {-1, 2, 0}, {0, 1, 0}},
        5,
        2},
-      {"only vertex 1 has the smallest |x| on the positive side", {{-0.5f, 3, 0}, {0.5f, -3, 0}, {2, 0, 0}}, 1, 1},
+      {"only vertex 1 has the smallest |x| on the positive side",
+       {{-0.5f, 3, 0}, {0.5f, -3, 0}, {2, 0, 0}},
+       1,
+       1},
       {"0.00004 and 0 share the key 0, so distance decides", {{0.00004f, 2, 0}, {0, 1, 0}, {5, 0, 0}}, 0, 2},
       {"-0.00004 ties with 0 as well", {{-0.00004f, 2, 0}, {0, 1, 0}, {5, 0, 0}}, 0, 2},
       {"equal single-precision distances keep the lower index",
@@ -186,12 +192,13 @@ TEST(Capture, RefusesSectionsItCannotRead) {
   rows.push_back({"no faces", skintest::OneSection(square), errUnsuitableObject, 2});
   rows.back().scene.nodes.back().faces.clear(); // AddPolyhedron gave it the default faces
   for (int32_t bad : {-1, 4, INT_MAX, INT_MIN})
-    rows.push_back({"ring face index out of the vertex array", skintest::OneSection(square, {{0, 1, bad, 3}, {3, 2, 1, 0}}),
-                    errUnsuitableObject, 2});
+    rows.push_back({"ring face index out of the vertex array",
+                    skintest::OneSection(square, {{0, 1, bad, 3}, {3, 2, 1, 0}}), errUnsuitableObject, 2});
   rows.push_back({"no vertices", skintest::OneSection({}), errUnsuitableObject, 0});
-  rows.push_back({"more than 1001 vertices", skintest::OneSection(skintest::RegularRing(1002)), errUnsuitableObject, 0});
-  rows.push_back({"65,537 vertices (1 when cut to 16 bits)", skintest::OneSection(skintest::RegularRing(65537)),
-                  errUnsuitableObject, 0});
+  rows.push_back(
+      {"more than 1001 vertices", skintest::OneSection(skintest::RegularRing(1002)), errUnsuitableObject, 0});
+  rows.push_back({"65,537 vertices (1 when cut to 16 bits)",
+                  skintest::OneSection(skintest::RegularRing(65537)), errUnsuitableObject, 0});
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -243,7 +250,8 @@ TEST(Capture, KeysBeyondTheIntegerRangeEndTheCommandWithTheConversionFailure) {
   };
   const Row rows[] = {
       {"|x| of 300000", {{300000, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, "'3000000000' は整数ではありません"},
-      {"a candidate 250000 units from the reference point", {{0, -200000, 0}, {1, 0, 0}, {2, 0, 0}},
+      {"a candidate 250000 units from the reference point",
+       {{0, -200000, 0}, {1, 0, 0}, {2, 0, 0}},
        "'2500000000' は整数ではありません"},
       {"NaN coordinate", {{Nan, 0, 0}, {0, 1, 0}, {1, 0, 0}}, "'NAN' は整数ではありません"},
   };

@@ -31,19 +31,30 @@ std::vector<std::string> CallNames() {
 }
 
 std::vector<std::string> CaptureCalls(size_t candidates, bool option) {
-  std::vector<std::string> calls = {"tsxSobjGetType",        "tsxPolyhGetNbrVxs",        "tsxMalloc",
-                                    "tsxMalloc",             "tsxPolyhGetVxTxmx",        "tsxGNodeGetAxesPosition",
-                                    "tsxGNodeGetAxesOrientation", "tsxPolyhGetVxArray", "tsxPolyhGetFaceptrArray",
-                                    "tsxPolyhGetNbrFaces",   "tsxPolyhGetFaceNormal",    "tsxPolyhGetFaceNormal"};
+  std::vector<std::string> calls = {"tsxSobjGetType",
+                                    "tsxPolyhGetNbrVxs",
+                                    "tsxMalloc",
+                                    "tsxMalloc",
+                                    "tsxPolyhGetVxTxmx",
+                                    "tsxGNodeGetAxesPosition",
+                                    "tsxGNodeGetAxesOrientation",
+                                    "tsxPolyhGetVxArray",
+                                    "tsxPolyhGetFaceptrArray",
+                                    "tsxPolyhGetNbrFaces",
+                                    "tsxPolyhGetFaceNormal",
+                                    "tsxPolyhGetFaceNormal"};
   if (option)
-    calls.insert(calls.end(), {"tsxUnMatrix3f", "tsxRotateVecs3f", "tsxRotateVecs3f", "tsxAngleBtwVecs3f",
-                               "tsxAngleBtwVecs3f", "tsxMakePureRotMx3f", "tsxRotateVecs3f", "tsxRotateVecs3f"});
+    calls.insert(calls.end(),
+                 {"tsxUnMatrix3f", "tsxRotateVecs3f", "tsxRotateVecs3f", "tsxAngleBtwVecs3f",
+                  "tsxAngleBtwVecs3f", "tsxMakePureRotMx3f", "tsxRotateVecs3f", "tsxRotateVecs3f"});
   calls.insert(calls.end(), candidates, "tsxDistanceToPoint3f");
   return calls;
 }
 
 // A polyhedron's ring radius: every vertex of a RegularRing lies at the same distance from z.
-float RadiusOf(const Vector3f& v) { return std::hypot(v.x, v.y); }
+float RadiusOf(const Vector3f& v) {
+  return std::hypot(v.x, v.y);
+}
 
 } // namespace
 
@@ -68,9 +79,10 @@ TEST(SkinCommand, CallsTheHostInTheDocumentedOrder) {
     want.push_back("tsxPolyhGetVxArray");
     for (int section = 0; section < 2; ++section)
       want.insert(want.end(), {"tsxUnMatrix3f", "tsxRotateVecs3f", "tsxGetMxTranslation3f"});
-    want.insert(want.end(), {"tsxPolyhComputeFaceAdjacency", "tsxPolyhMarkTopologyChange", "tsxPolyhMarkGeomChange",
-                             "tsxPolyhInitializeMaterials", "tsxGNodeGetAxesPosition", "tsxGNodeGetAxesOrientation",
-                             "tsxMNodeSetAxesPosition", "tsxMNodeSetAxesOrientation", "tsxSceneAddObject"});
+    want.insert(want.end(),
+                {"tsxPolyhComputeFaceAdjacency", "tsxPolyhMarkTopologyChange", "tsxPolyhMarkGeomChange",
+                 "tsxPolyhInitializeMaterials", "tsxGNodeGetAxesPosition", "tsxGNodeGetAxesOrientation",
+                 "tsxMNodeSetAxesPosition", "tsxMNodeSetAxesOrientation", "tsxSceneAddObject"});
     want.insert(want.end(), 6, "tsxFree");
     EXPECT_EQ(CallNames(), want);
 

@@ -93,7 +93,8 @@ inline void LoadFreshScene(const refhost::SceneSpec& scene) {
 }
 
 // A scene of one selected group "G" holding one polyhedron "P".
-inline refhost::SceneSpec OneSection(std::vector<Vector3f> vertices, std::vector<std::vector<int32_t>> faces = {},
+inline refhost::SceneSpec OneSection(std::vector<Vector3f> vertices,
+                                     std::vector<std::vector<int32_t>> faces = {},
                                      Transform3f transform = refhost::IdentityTransform(),
                                      refhost::Axes axes = {}) {
   refhost::SceneSpec scene;
@@ -109,7 +110,9 @@ inline size_t CallsOf(std::string_view function) {
   return calls;
 }
 
-inline bool SameBits(const Vector3f& a, const Vector3f& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool SameBits(const Vector3f& a, const Vector3f& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 } // namespace skintest
 

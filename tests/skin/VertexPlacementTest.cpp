@@ -98,7 +98,8 @@ TEST_F(Placement, ScaleThenRotationThenTranslationAndLowering) {
   ExpectVertex(Place()[2], {2, 1, 3.5f});
 
   SetUp();
-  // A quarter turn about z after scaling x by 2, then a move: (1, 0, 0) -> (2, 0, 0) -> (0, 2, 0) -> (1, 4, 4.5).
+  // A quarter turn about z after scaling x by 2, then a move: (1, 0, 0) -> (2, 0, 0) -> (0, 2, 0) -> (1,
+  // 4, 4.5).
   const Transform3f turn = {{{0, -1, 0, 1}, {2, 0, 0, 2}, {0, 0, 1, 5}}};
   AddSection({{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 0, 0, turn);
   const Vector3f p = Place()[2];
@@ -114,7 +115,8 @@ TEST_F(Placement, OneSectionsRotationTouchesOnlyItsBlock) {
   const std::vector<Vector3f> skinVertices = Place();
   // Section 0 is block 1 (indices 3 to 5), untouched by section 1's rotation in block 0.
   for (int k = 0; k < 3; ++k)
-    EXPECT_TRUE(skintest::SameBits(skinVertices[5 - k], Vector3f{ring[k].x, ring[k].y, ring[k].z - 0.5f})) << k;
+    EXPECT_TRUE(skintest::SameBits(skinVertices[5 - k], Vector3f{ring[k].x, ring[k].y, ring[k].z - 0.5f}))
+        << k;
   EXPECT_NEAR(skinVertices[2].x, 0.5, 1e-6);
   EXPECT_NEAR(skinVertices[2].y, std::sqrt(3.0) / 2, 1e-6);
   EXPECT_NEAR(skinVertices[2].z, 1.5, 1e-6);

@@ -30,7 +30,8 @@ std::string ReadText(const fs::path& path) {
 }
 
 fs::path OutputDir() {
-  const fs::path dir = fs::path(TSXSKIN_TEST_OUTPUT) / testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path dir =
+      fs::path(TSXSKIN_TEST_OUTPUT) / testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::create_directories(dir);
   return dir;
 }
@@ -41,8 +42,8 @@ Outcome RunTsxSkin(const std::string& scene, const std::string& options, const s
   const fs::path report = dir / (tag + ".json"), obj = dir / (tag + ".obj"), err = dir / (tag + ".stderr");
   fs::remove(obj);
   const std::string command = std::string("'") + TSXSKIN_BINARY + "' '" + EXAMPLES_DIR + "/" + scene + "' " +
-                              options + " --report '" + report.string() + "' --obj '" + obj.string() + "' 2>'" +
-                              err.string() + "'";
+                              options + " --report '" + report.string() + "' --obj '" + obj.string() +
+                              "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
   Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(err), json()};
   if (fs::exists(report))
@@ -71,7 +72,8 @@ TEST(TsxSkin, ExampleScenesGiveTheirOutcome) {
       {"errors/other-object.json", "", 1, -1002, "VLX : 02 - This is unsuitable object for skin.", 1},
       {"errors/empty-group.json", "", 1, -1002, "VLX : 02 - This is unsuitable object for skin.", 1},
       {"errors/one-face.json", "", 1, -1002, "VLX : 02 - This is unsuitable object for skin.", 0},
-      {"errors/too-many-sections.json", "", 1, -1003, "VLX : 03 - This is unsuitable grouping for skin.", 1001},
+      {"errors/too-many-sections.json", "", 1, -1003, "VLX : 03 - This is unsuitable grouping for skin.",
+       1001},
       {"errors/vertex-count-mismatch.json", "", 1, -1004,
        "VLX : 04 - Each section must have the same number of vertices.", 1},
       {"errors/two-vertex-sections.json", "", 1, -1005, "VLX : 05 - Can not make cylinder primitive.", 2},
@@ -171,8 +173,8 @@ TEST(TsxSkin, WrongUsageAndUnreadableScenes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
-    const std::string command = std::string("cd '") + examples + "' && '" + TSXSKIN_BINARY + "' " + row.arguments +
-                                " 2>/dev/null";
+    const std::string command =
+        std::string("cd '") + examples + "' && '" + TSXSKIN_BINARY + "' " + row.arguments + " 2>/dev/null";
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, row.status);
   }
