@@ -16,13 +16,6 @@ using skintest::MessageRecorder;
 
 namespace {
 
-bool TablesEmpty() {
-  for (int i = 0; i < MaxSections; ++i)
-    if (SectionTable[i] || RingIndexMaps[i])
-      return false;
-  return true;
-}
-
 std::vector<std::string> CallNames() {
   std::vector<std::string> names;
   for (const refhost::CallRecord& call : refhost::CallLog())
@@ -118,7 +111,7 @@ TEST(SkinCommand, MakesOneObjectWithTheGroupsAxesAndGivesEverythingBack) {
     EXPECT_TRUE(skintest::SameBits(skinView.axes.orientation[axis], scene.nodes[0].axes.orientation[axis]));
   EXPECT_TRUE(skinView.adjacencyComputed && skinView.topologyMarked && skinView.geometryMarked &&
               skinView.materialsInitialized);
-  EXPECT_TRUE(TablesEmpty());
+  EXPECT_TRUE(skintest::TablesEmpty());
   EXPECT_EQ(SectionCount, 3);
   EXPECT_EQ(RingVertexCount, 4);
   EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
@@ -222,7 +215,7 @@ TEST(SkinCommand, EachFailureShowsOneMessageAndAddsNothing) {
     EXPECT_EQ(skintest::CallsOf("tsxCreateCylinder"), 0u);
     EXPECT_EQ(refhost::SceneObjects().size(), objectsBefore);
     EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
-    EXPECT_TRUE(TablesEmpty());
+    EXPECT_TRUE(skintest::TablesEmpty());
     EXPECT_TRUE(refhost::Faults().empty());
   }
 }
@@ -302,7 +295,7 @@ TEST(SkinCommand, EveryAllocationFailureShowsNoMemoryOnceAndLeaksNothing) {
         EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
         EXPECT_EQ(refhost::SceneObjects().size(), scene.nodes.size() - sections); // the group alone
         EXPECT_TRUE(refhost::Faults().empty());
-        EXPECT_TRUE(TablesEmpty());
+        EXPECT_TRUE(skintest::TablesEmpty());
         // A cylinder made before the maps ran out stays out of the scene.
         EXPECT_EQ(refhost::OrphanObjects().size(), k > uint64_t(2 * sections) ? 1u : 0u);
 

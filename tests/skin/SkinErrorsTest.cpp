@@ -10,17 +10,6 @@
 using namespace skin;
 using skintest::MessageRecorder;
 
-namespace {
-
-bool TablesEmpty() {
-  for (int i = 0; i < MaxSections; ++i)
-    if (SectionTable[i] || RingIndexMaps[i])
-      return false;
-  return true;
-}
-
-} // namespace
-
 TEST(SkinErrors, EveryCodeHasItsMessageAndKind) {
   struct Row {
     int32_t code;
@@ -85,7 +74,7 @@ TEST(SkinErrors, ReportShowsOnceRecordsTheCodeAndReleasesAfterTheBoxCloses) {
   EXPECT_EQ(recorder.Shown()[0].kind, SkinMessageKind::Error);
   EXPECT_EQ(recorder.Shown()[0].outstandingBlocks, 6u); // still held while the box was open
   EXPECT_EQ(LastErrorCode, errVertexCountMismatch);
-  EXPECT_TRUE(TablesEmpty());
+  EXPECT_TRUE(skintest::TablesEmpty());
   EXPECT_EQ(SectionCount, 3);
   EXPECT_EQ(RingVertexCount, 4);
   EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
@@ -104,7 +93,7 @@ TEST(SkinErrors, ReportOfNoErrorShowsInformationAndStillReleases) {
   EXPECT_EQ(recorder.Shown()[0].text, "VLX : No error.");
   EXPECT_EQ(recorder.Shown()[0].kind, SkinMessageKind::Information);
   EXPECT_EQ(LastErrorCode, errNone);
-  EXPECT_TRUE(TablesEmpty());
+  EXPECT_TRUE(skintest::TablesEmpty());
   EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
 }
 

@@ -110,6 +110,14 @@ inline size_t CallsOf(std::string_view function) {
   return calls;
 }
 
+// True when no section record and no index map is referenced any more.
+inline bool TablesEmpty() {
+  for (int i = 0; i < skin::MaxSections; ++i)
+    if (skin::SectionTable[i] || skin::RingIndexMaps[i])
+      return false;
+  return true;
+}
+
 inline bool SameBits(const Vector3f& a, const Vector3f& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
