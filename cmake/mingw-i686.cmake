@@ -1,0 +1,26 @@
+# Cross build for 32-bit Windows with Debian's MinGW-w64 i686 toolchain.
+#
+# The -posix flavour of the compiler is used: the -win32 one has no std::mutex, which GoogleTest needs.
+# The runtime is linked statically (top-level CMakeLists), so no libgcc, libstdc++ or winpthread DLL is
+# imported by anything built here.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(VELDAMO_MINGW_TRIPLET i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${VELDAMO_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VELDAMO_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${VELDAMO_MINGW_TRIPLET}-windres)
+set(CMAKE_DLLTOOL ${VELDAMO_MINGW_TRIPLET}-dlltool)
+set(CMAKE_OBJDUMP ${VELDAMO_MINGW_TRIPLET}-objdump)
+
+# Libraries and headers come from the MinGW tree only; programs run on the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${VELDAMO_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Header-only packages of the build machine (nlohmann_json) are usable by the cross build, but their
+# CMake packages would add the build machine's whole /usr/include to the cross compiler's search path.
+# cmake/mingw-packages/ holds package files that point at a copy of just their own headers instead.
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-packages/nlohmann_json CACHE PATH "" FORCE)

@@ -1,0 +1,19 @@
+// MessageDialog.h - the modal message dialog: one text, the system icon of its kind, one "OK".
+#ifndef VELDAMO_TOOLKIT_MESSAGE_DIALOG_H
+#define VELDAMO_TOOLKIT_MESSAGE_DIALOG_H
+
+#include <string>
+
+namespace toolkit {
+
+enum class TMsgDlgType { Error, Information };
+
+// Shows `text` centred on the screen under the title of its kind ("エラー" or "情報") and returns
+// when the user has closed it. "OK" is the default and the cancel button, so Enter and Esc close the
+// box. Every top-level window of the calling thread - the toolkit's forms and the host's windows -
+// takes no input while it is open.
+void MessageDlg(const std::wstring& text, TMsgDlgType type, int helpContext = 0);
+
+} // namespace toolkit
+
+#endif
