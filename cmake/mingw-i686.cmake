@@ -24,3 +24,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # CMake packages would add the build machine's whole /usr/include to the cross compiler's search path.
 # cmake/mingw-packages/ holds package files that point at a copy of just their own headers instead.
 set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-packages/nlohmann_json CACHE PATH "" FORCE)
+
+# GCC 12 reports false -Wrestrict errors inside libstdc++'s string code at -O3 on this target
+# (GCC bug 105329); -O2 does not, and gives the same IEEE results.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")

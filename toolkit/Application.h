@@ -18,7 +18,7 @@ namespace toolkit {
 class TForm;
 
 // The file name of `path` without its folder, cut at its first full stop, in lower case after its
-// first character: "C:\\tS4\\trueSpace4.exe" gives "Truespace4".
+// first character, which stays as it is: "C:\\tS4\\trueSpace4.exe" gives "truespace4", "TS.EXE" "Ts".
 std::wstring ApplicationTitleFromPath(std::wstring_view path);
 
 class TApplication {

@@ -207,6 +207,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_CLOSE:
     Close();
     return 0;
+  case WM_GETFONT: // the system keeps no font for a top-level window
+    return reinterpret_cast<LRESULT>(font_);
   case WM_ERASEBKGND: {
     RECT client;
     GetClientRect(handle_, &client);

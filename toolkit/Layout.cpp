@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
-#include <map>
 
 namespace toolkit {
 
@@ -231,16 +229,18 @@ ControlKind ParseKind(const LineReader& line) {
   line.Fail("unknown control kind '" + kind + "'");
 }
 
+struct TabOrderLine {
+  int tabOrder;
+  int line;
+  bool operator<(const TabOrderLine& other) const { return tabOrder < other.tabOrder; }
+};
+
 // Tab orders, where given, must number the controls 0, 1, 2, ... without gaps or repeats.
-void CheckTabOrders(const FormLayout& form, int lastLine) {
-  std::vector<int> orders;
-  for (const ControlLayout& control : form.controls)
-    if (control.tabOrder)
-      orders.push_back(*control.tabOrder);
-  std::sort(orders.begin(), orders.end());
+void CheckTabOrders(std::vector<TabOrderLine> orders) {
+  std::stable_sort(orders.begin(), orders.end());
   for (size_t i = 0; i < orders.size(); ++i)
-    if (orders[i] != int(i))
-      throw LayoutError(lastLine, "tab orders must run 0, 1, 2, ... without gaps or repeats");
+    if (orders[i].tabOrder != int(i))
+      throw LayoutError(orders[i].line, "tab orders must run 0, 1, 2, ... without gaps or repeats");
 }
 
 int Scale(int value, int to, int from) {
@@ -256,11 +256,12 @@ FormLayout ParseLayout(std::string_view text) {
   FormLayout form;
   bool haveForm = false;
   ControlLayout* control = nullptr;
+  std::vector<TabOrderLine> tabOrders;
   int lineNumber = 0;
   size_t position = 0;
   if (text.starts_with("\xEF\xBB\xBF"))
     position = 3;
-  while (position <= text.size()) {
+  while (position < text.size()) {
     const size_t end = std::min(text.find('\n', position), text.size());
     ++lineNumber;
     std::vector<std::string> tokens = Tokenize(text.substr(position, end - position), lineNumber);
@@ -289,6 +290,8 @@ FormLayout ParseLayout(std::string_view text) {
       control->kind = ParseKind(line);
     } else if (control) {
       ApplyControlKey(line, form.font, *control);
+      if (line.Key() == "tab-order")
+        tabOrders.push_back({*control->tabOrder, line.Line()});
     } else if (haveForm) {
       ApplyFormKey(line, form);
     } else {
@@ -296,8 +299,8 @@ FormLayout ParseLayout(std::string_view text) {
     }
   }
   if (!haveForm)
-    throw LayoutError(lineNumber, "no form");
-  CheckTabOrders(form, lineNumber);
+    throw LayoutError(std::max(lineNumber, 1), "no form");
+  CheckTabOrders(std::move(tabOrders));
   return form;
 }
 

@@ -1,0 +1,146 @@
+// The C face of the reference host's hooks in tsxapi.dll. No exception leaves these functions: their
+// callers may be built with another runtime.
+#include "RefHostHooks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "MainView.h"
+#include "ObjWriter.h"
+#include "RefHost.h"
+#include "SceneFile.h"
+
+namespace {
+
+// What tsxGetMainViewHwnd gives; loading a scene sets the host's copy back to 0, so it is kept here.
+TsxWindow MainViewValue = nullptr;
+
+void ApplyMainView() {
+  refhost::SetMainView(MainViewValue);
+}
+
+void CopyText(const std::string& text, char* out, int32_t outSize) {
+  if (!out || outSize <= 0)
+    return;
+  const size_t length = std::min(text.size(), size_t(outSize - 1));
+  std::memcpy(out, text.data(), length);
+  out[length] = '\0';
+}
+
+template <class Work> int32_t Reporting(Work work, char* error, int32_t errorSize) {
+  try {
+    work();
+    CopyText("", error, errorSize);
+    return 0;
+  } catch (const std::exception& failure) {
+    CopyText(failure.what(), error, errorSize);
+  } catch (...) {
+    CopyText("unknown failure", error, errorSize);
+  }
+  return 1;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t TSXAPI refhostLoadSceneFile(const char* path, char* error, int32_t errorSize) {
+  return Reporting(
+      [&] {
+        refhost::LoadScene(refhost::ReadSceneFile(path));
+        ApplyMainView();
+      },
+      error, errorSize);
+}
+
+void TSXAPI refhostReset(void) {
+  refhost::Reset();
+  ApplyMainView();
+}
+
+TsxHandle TSXAPI refhostHandleOf(const char* name) {
+  return refhost::HandleOf(name);
+}
+
+void TSXAPI refhostSelect(TsxHandle node) {
+  refhost::Select(node);
+}
+
+void TSXAPI refhostFailAllocation(uint32_t nth, int32_t andAllAfter) {
+  refhost::FailAllocation(nth, andAllAfter != 0);
+}
+
+void TSXAPI refhostFailCylinder(int32_t fail) {
+  refhost::FailCylinder(fail != 0);
+}
+
+TsxWindow TSXAPI refhostCreateMainView(void) {
+  MainViewValue = refhost::win32::CreateMainView();
+  ApplyMainView();
+  return MainViewValue;
+}
+
+void TSXAPI refhostDestroyMainView(void) {
+  refhost::win32::DestroyMainView();
+  MainViewValue = nullptr;
+  ApplyMainView();
+}
+
+TsxWindow TSXAPI refhostMainViewWindow(void) {
+  return refhost::win32::MainViewWindow();
+}
+
+void TSXAPI refhostSetMainView(TsxWindow window) {
+  MainViewValue = window;
+  ApplyMainView();
+}
+
+uint32_t TSXAPI refhostOutstandingBlocks(void) {
+  return uint32_t(refhost::Allocations().outstandingBlocks);
+}
+
+uint32_t TSXAPI refhostFaultCount(void) {
+  return uint32_t(refhost::Faults().size());
+}
+
+int32_t TSXAPI refhostFaultText(uint32_t index, char* text, int32_t textSize) {
+  const auto& faults = refhost::Faults();
+  if (index >= faults.size())
+    return 1;
+  CopyText(faults[index], text, textSize);
+  return 0;
+}
+
+uint32_t TSXAPI refhostCallCount(const char* function) {
+  const auto& log = refhost::CallLog();
+  return uint32_t(std::count_if(log.begin(), log.end(),
+                                [&](const refhost::CallRecord& call) { return call.function == function; }));
+}
+
+uint32_t TSXAPI refhostSceneObjectCount(void) {
+  return uint32_t(refhost::SceneObjects().size());
+}
+
+TsxHandle TSXAPI refhostSceneObject(uint32_t index) {
+  const auto objects = refhost::SceneObjects();
+  return index < objects.size() ? objects[index] : 0;
+}
+
+int32_t TSXAPI refhostPolyhedronVertices(TsxHandle object, Vector3f* vertices, int32_t capacity) {
+  try {
+    const refhost::PolyhedronView view = refhost::ViewPolyhedron(object);
+    const int32_t count = int32_t(view.vertices.size());
+    std::copy_n(view.vertices.begin(), std::clamp(capacity, 0, count), vertices);
+    return count;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t TSXAPI refhostWriteObjFile(TsxHandle object, const char* path, char* error, int32_t errorSize) {
+  return Reporting([&] { refhost::WriteObjFile(path, refhost::ViewPolyhedron(object)); }, error, errorSize);
+}
+
+} // extern "C"

@@ -1,0 +1,65 @@
+/* RefHostHooks.h - the reference host's test hooks as tsxapi.dll exports them: plain C functions, so
+ * that programs built with another runtime can call them. The plug-in never imports them.
+ *
+ * Every function runs on the thread that made the main view (the host's user-interface thread). Texts
+ * are UTF-8. A function that can fail gives 0 on success and a nonzero value otherwise, with the
+ * reason copied (cut to fit, NUL-terminated) into `error` when `errorSize` > 0. */
+#ifndef VELDAMO_REFHOST_HOOKS_H
+#define VELDAMO_REFHOST_HOOKS_H
+
+#include <stdint.h>
+
+#include "TsxApi.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Replaces the host's scene by the scene file at `path`; faults, blocks and the call log start anew.
+ * The main view stays what it was. */
+int32_t TSXAPI refhostLoadSceneFile(const char* path, char* error, int32_t errorSize);
+/* Empties the scene as loading an empty scene does. */
+void TSXAPI refhostReset(void);
+/* The handle of the node named `name`, 0 when there is none. */
+TsxHandle TSXAPI refhostHandleOf(const char* name);
+/* Selects `node` (0: nothing). */
+void TSXAPI refhostSelect(TsxHandle node);
+
+/* Allocation number `nth` (from 1, counted since the scene was loaded) gives 0; with `andAllAfter`
+ * every later one too; 0 switches it off. */
+void TSXAPI refhostFailAllocation(uint32_t nth, int32_t andAllAfter);
+/* With `fail` nonzero, tsxCreateCylinder gives 0. */
+void TSXAPI refhostFailCylinder(int32_t fail);
+
+/* Makes the host's main view, a visible top-level window, when there is none, and makes
+ * tsxGetMainViewHwnd give it. Gives its handle. */
+TsxWindow TSXAPI refhostCreateMainView(void);
+/* Destroys the main view window (and so every window it owns); tsxGetMainViewHwnd then gives 0. */
+void TSXAPI refhostDestroyMainView(void);
+/* The main view window, 0 when there is none, whatever tsxGetMainViewHwnd gives. */
+TsxWindow TSXAPI refhostMainViewWindow(void);
+/* Makes tsxGetMainViewHwnd give `window` (0: no main view) without touching any window. */
+void TSXAPI refhostSetMainView(TsxWindow window);
+
+/* Blocks from tsxMalloc not yet given back. */
+uint32_t TSXAPI refhostOutstandingBlocks(void);
+/* The host's recorded faults (breaches of its preconditions): their number, and fault `index`. */
+uint32_t TSXAPI refhostFaultCount(void);
+int32_t TSXAPI refhostFaultText(uint32_t index, char* text, int32_t textSize);
+/* How often `function` (e.g. "tsxGetMainViewHwnd") was called since the scene was loaded. */
+uint32_t TSXAPI refhostCallCount(const char* function);
+
+/* The scene's top-level objects in scene order, added objects included. */
+uint32_t TSXAPI refhostSceneObjectCount(void);
+TsxHandle TSXAPI refhostSceneObject(uint32_t index);
+/* Copies up to `capacity` vertices of polyhedron `object` into `vertices`; gives its vertex count
+ * (0 for anything that is not a polyhedron). */
+int32_t TSXAPI refhostPolyhedronVertices(TsxHandle object, Vector3f* vertices, int32_t capacity);
+/* Writes polyhedron `object` as an OBJ file, as tsxskin --obj does. */
+int32_t TSXAPI refhostWriteObjFile(TsxHandle object, const char* path, char* error, int32_t errorSize);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,41 @@
+#!/bin/sh
+# Runs a Windows program under Wine on a virtual X screen:  wine-run.sh PREFIX PROGRAM [ARGS...]
+#
+# PREFIX is a Wine prefix of its own (made on first use), with a Japanese locale so that message boxes
+# render Japanese, and a Wine virtual desktop of the screen's size: Wine then draws every window,
+# title bars included, and a window's destroy costs no round trip to a window manager (there is none).
+# The Wine server is stopped when the program ends, so none outlives the run.
+set -eu
+
+prefix=$1
+shift
+
+export WINEPREFIX="$prefix"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ja_JP.UTF-8
+export LC_ALL=ja_JP.UTF-8
+
+screen_width=1024
+screen_height=768
+
+# Makes the prefix once; a lock keeps parallel runs from making it twice.
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/.veldamo-prefix-ready" ]; then
+    rm -rf "$prefix"
+    wineboot --init >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen_width}x${screen_height}" /f \
+      >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver --wait
+    touch "$prefix/.veldamo-prefix-ready"
+  fi
+) 9>"$prefix.lock"
+
+status=0
+xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24" wine "$@" || status=$?
+wineserver -k 2>/dev/null || true
+exit "$status"

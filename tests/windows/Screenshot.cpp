@@ -1,0 +1,71 @@
+#include "Screenshot.h"
+
+#include <vector>
+
+// GDI+'s headers use min and max without defining them.
+#include <algorithm>
+namespace Gdiplus {
+using std::max;
+using std::min;
+} // namespace Gdiplus
+#include <gdiplus.h>
+#include <objidl.h> // GDI+ needs COM's property types, which WIN32_LEAN_AND_MEAN leaves out
+
+namespace {
+
+// The PNG encoder of GDI+ (its class id is fixed).
+const CLSID PngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+
+class GdiplusSession {
+public:
+  GdiplusSession() {
+    Gdiplus::GdiplusStartupInput input;
+    ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+  }
+  ~GdiplusSession() {
+    if (ok_)
+      Gdiplus::GdiplusShutdown(token_);
+  }
+  bool Ok() const { return ok_; }
+
+private:
+  ULONG_PTR token_ = 0;
+  bool ok_ = false;
+};
+
+} // namespace
+
+bool SaveWindowScreenshot(HWND window, const std::string& path) {
+  RECT rect;
+  if (!GetWindowRect(window, &rect))
+    return false;
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, previous);
+  bool saved = false;
+  {
+    GdiplusSession session;
+    if (session.Ok()) {
+      Gdiplus::Bitmap image(bitmap, nullptr);
+      std::wstring widePath(path.begin(), path.end());
+      saved = image.Save(widePath.c_str(), &PngEncoder, nullptr) == Gdiplus::Ok;
+    }
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return saved;
+}
+
+COLORREF ClientPixel(HWND window, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(window, &point);
+  HDC screen = GetDC(nullptr);
+  const COLORREF color = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return color;
+}

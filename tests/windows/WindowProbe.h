@@ -1,0 +1,63 @@
+// WindowProbe.h - reading windows as the user sees them, and the fixture that plays the host.
+#ifndef VELDAMO_TESTS_WINDOWS_WINDOW_PROBE_H
+#define VELDAMO_TESTS_WINDOWS_WINDOW_PROBE_H
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "Plugin.h"
+
+inline constexpr wchar_t MainFormClass[] = L"TTsxMainForm";
+inline constexpr wchar_t AboutFormClass[] = L"TTsxAboutForm";
+
+std::wstring ClassNameOf(HWND window);
+std::wstring TextOf(HWND window);
+// Top-level windows of the calling thread with this class name (hidden ones included).
+std::vector<HWND> ThreadWindows(const wchar_t* className);
+// The one such window, 0 when there is none.
+HWND ThreadWindow(const wchar_t* className);
+// Children in the order of the window list (the tab order).
+std::vector<HWND> ChildrenOf(HWND window);
+// True when `upper` comes before `lower` in the top-level window list, i.e. lies in front of it.
+bool IsInFrontOf(HWND upper, HWND lower);
+RECT WindowRectOf(HWND window);
+SIZE ClientSizeOf(HWND window);
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRectOf(HWND child);
+LOGFONTW FontOf(HWND window);
+// Handles every message that is waiting, so that what the tests look at is painted and current.
+void PumpMessages();
+// Clicks a button as the user does, by the button's own message; returns when the click has been handled.
+void Click(HWND button);
+
+inline std::string Narrow(const std::wstring& text) {
+  std::string out;
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  out.resize(size_t(length));
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), length, nullptr, nullptr);
+  return out;
+}
+
+// The host side of every test with the plug-in: the reference host's main view is made, the scene is
+// emptied, and the plug-in is loaded; at the end it is unloaded.
+class HostTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  void LoadScene(const std::string& exampleFile);
+
+  HWND MainView() const { return mainView_; }
+  HWND OpenMainForm();  // tsxOnLeftClick, then the tool window
+  HWND OpenAboutForm(); // tsxOnRightClick, then the about window
+
+  Plugin plugin_;
+
+private:
+  HWND mainView_ = nullptr;
+};
+
+#endif
