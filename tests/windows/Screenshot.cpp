@@ -8,8 +8,9 @@ namespace Gdiplus {
 using std::max;
 using std::min;
 } // namespace Gdiplus
-#include <gdiplus.h>
 #include <objidl.h> // GDI+ needs COM's property types, which WIN32_LEAN_AND_MEAN leaves out
+
+#include <gdiplus.h>
 
 namespace {
 
