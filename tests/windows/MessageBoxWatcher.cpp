@@ -35,6 +35,18 @@ void PressKey(HWND box, WPARAM key, DWORD testThread) {
 
 } // namespace
 
+const char* CloseByName(CloseBy closeBy) {
+  switch (closeBy) {
+  case CloseBy::ClickingOk:
+    return "ClickingOk";
+  case CloseBy::PressingEnter:
+    return "PressingEnter";
+  case CloseBy::PressingEscape:
+    return "PressingEscape";
+  }
+  return "Unknown";
+}
+
 MessageBoxWatcher::MessageBoxWatcher(CloseBy closeBy, std::vector<HWND> watched, std::string screenshotPath)
     : testThread_(GetCurrentThreadId()), closeBy_(closeBy), watched_(std::move(watched)),
       screenshotPath_(std::move(screenshotPath)), thread_([this] { Watch(); }) {}

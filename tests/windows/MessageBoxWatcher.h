@@ -8,6 +8,7 @@
 #define VELDAMO_TESTS_WINDOWS_MESSAGE_BOX_WATCHER_H
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,10 @@
 #include <windows.h>
 
 enum class CloseBy { ClickingOk, PressingEnter, PressingEscape };
+const char* CloseByName(CloseBy closeBy);
+inline void PrintTo(CloseBy closeBy, std::ostream* out) {
+  *out << CloseByName(closeBy);
+}
 
 struct BoxButton {
   std::wstring caption;

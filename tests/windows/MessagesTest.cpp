@@ -36,18 +36,6 @@ protected:
   HWND SkinButton(HWND window) { return ChildrenOf(window).at(0); }
 };
 
-std::string CloseByName(const ::testing::TestParamInfo<CloseBy>& info) {
-  switch (info.param) {
-  case CloseBy::ClickingOk:
-    return "ClickingOk";
-  case CloseBy::PressingEnter:
-    return "PressingEnter";
-  case CloseBy::PressingEscape:
-    return "PressingEscape";
-  }
-  return "Unknown";
-}
-
 } // namespace
 
 TEST_P(Messages, NothingSelectedShowsTheErrorBoxWhileTheWindowsTakeNoInput) {
@@ -73,7 +61,7 @@ TEST_P(Messages, NothingSelectedShowsTheErrorBoxWhileTheWindowsTakeNoInput) {
 INSTANTIATE_TEST_SUITE_P(ClosedBy, Messages,
                          ::testing::Values(CloseBy::ClickingOk, CloseBy::PressingEnter,
                                            CloseBy::PressingEscape),
-                         CloseByName);
+                         [](const auto& info) { return std::string(CloseByName(info.param)); });
 
 class ConversionFailure : public HostTest {};
 

@@ -23,11 +23,11 @@ std::array<unsigned char, 128> ExpectedBytes() {
   return bytes; // 100 to 127: beyond the record, untouched
 }
 
-class PluginInfoTest : public HostTest {};
+class PluginInfoBytes : public HostTest {};
 
 } // namespace
 
-TEST_F(PluginInfoTest, WritesTheTextsNumbersAndNothingElse) {
+TEST_F(PluginInfoBytes, WritesTheTextsNumbersAndNothingElse) {
   std::array<unsigned char, 128> buffer;
   buffer.fill(Fill);
   plugin_.GetData(reinterpret_cast<PluginInfoRecord*>(buffer.data()), 0xDEADBEEF);
@@ -36,7 +36,7 @@ TEST_F(PluginInfoTest, WritesTheTextsNumbersAndNothingElse) {
     EXPECT_EQ(int(buffer[i]), int(expected[i])) << "byte " << i;
 }
 
-TEST_F(PluginInfoTest, SecondCallWritesTheSameAndMakesNoWindow) {
+TEST_F(PluginInfoBytes, SecondCallWritesTheSameAndMakesNoWindow) {
   std::array<unsigned char, 128> first, second;
   first.fill(Fill);
   second.fill(0x00);

@@ -1,5 +1,6 @@
 // "Skin!" end to end: the plug-in under Wine against the reference host as tsxapi.dll. The new skin
 // is written as OBJ for the comparison with the native tsxskin (CTest: SkinObjMatchesNativeTsxskin).
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct SkinRow {
   const char* objectFile;  // in the skin output folder
   int expectedVertexCount; // sections times ring vertices
 };
+
+void PrintTo(const SkinRow& row, std::ostream* out) {
+  *out << row.scene << (row.applyAxesRotation ? " with Apply Rotation of Axes" : "");
+}
 
 std::vector<Vector3f> VerticesOf(TsxHandle object) {
   std::vector<Vector3f> vertices(size_t(refhostPolyhedronVertices(object, nullptr, 0)));

@@ -1,5 +1,5 @@
 // Both windows as they are made: owner, place, size, frame, title, font, icon and controls.
-#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,11 @@ struct WindowRow {
   bool dialogFrame; // fixed dialog frame without an icon in the title bar; else a single fixed border
   std::vector<ControlRow> controls; // in tab and window-list order
 };
+
+// Names the row in test names and messages.
+void PrintTo(const WindowRow& row, std::ostream* out) {
+  *out << row.name;
+}
 
 const std::vector<WindowRow>& WindowRows() {
   static const std::vector<WindowRow> rows = {

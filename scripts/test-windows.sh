@@ -1,0 +1,23 @@
+#!/bin/sh
+# Builds the windows preset (QD71203.tsx, tsxapi.dll, the test program) and runs its tests under Wine:
+#   scripts/test-windows.sh [CTEST ARGUMENTS...]
+# The skins made under Wine are compared with those of the native tsxskin: VELDAMO_NATIVE_TSXSKIN names
+# it, else build/native/tools/tsxskin is used, and built first when it is not there.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+tsxskin=${VELDAMO_NATIVE_TSXSKIN:-}
+if [ -z "$tsxskin" ]; then
+  tsxskin=$root/build/native/tools/tsxskin
+  if [ ! -x "$tsxskin" ]; then
+    cmake --preset native
+    cmake --build --preset native --target tsxskin
+  fi
+fi
+
+cmake --preset windows -DVELDAMO_NATIVE_TSXSKIN="$tsxskin"
+cmake --build --preset windows -j "$(nproc)"
+# The suite's tests are registered in its own folder of the build.
+ctest --test-dir build/windows/tests/windows --output-on-failure "$@"
