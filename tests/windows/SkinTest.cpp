@@ -61,7 +61,8 @@ TEST_P(Skin, ButtonAddsOneSkinAndGivesEveryBlockBack) {
 INSTANTIATE_TEST_SUITE_P(Examples, Skin,
                          ::testing::Values(SkinRow{"vase", false, "vase.obj", 10 * 16},
                                            SkinRow{"twisted", false, "twisted.obj", 8 * 12},
-                                           SkinRow{"vase", true, "vase--apply-axes-rotation.obj", 10 * 16}),
+                                           SkinRow{"twisted", true, "twisted--apply-axes-rotation.obj",
+                                                   8 * 12}),
                          [](const auto& info) {
                            std::string name = std::string(info.param.scene) +
                                               (info.param.applyAxesRotation ? "WithAxesRotation" : "");
