@@ -23,8 +23,7 @@ if [ -x "$root/scripts/fuzz.sh" ]; then
   "$root/scripts/fuzz.sh" --short
 fi
 
-if [ -x "$root/scripts/test-windows.sh" ]; then
-  echo "== the plug-in under Wine"
-  "$root/scripts/test-windows.sh"
-fi
+echo "== the plug-in under Wine"
+"$root/scripts/install-windows-deps.sh"
+VELDAMO_NATIVE_TSXSKIN="$root/build/native/tools/tsxskin" "$root/scripts/test-windows.sh"
 echo "all tests passed"
