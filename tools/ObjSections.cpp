@@ -1,0 +1,236 @@
+// ObjSections.cpp - a small, strict OBJ reader for section polygons.
+#include "ObjSections.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace tsxskin {
+
+namespace {
+
+struct ObjFace {
+  std::vector<int64_t> corners;
+  int line;
+};
+
+struct ObjSection {
+  std::string name;
+  int line;
+  std::vector<ObjFace> faces;
+};
+
+class Reader {
+public:
+  explicit Reader(const std::string& fileName) : fileName_(fileName) {}
+
+  [[noreturn]] void Fail(int line, const std::string& reason) const {
+    throw ObjSectionsError(fileName_ + ":" + std::to_string(line) + ": " + reason);
+  }
+
+  void Statement(const std::vector<std::string_view>& words, int line) {
+    const std::string_view keyword = words[0];
+    if (keyword == "v")
+      Vertex(words, line);
+    else if (keyword == "f")
+      Face(words, line);
+    else if (keyword == "o" || keyword == "g")
+      StartSection(words, line);
+    else if (keyword == "vt" || keyword == "vn" || keyword == "vp" || keyword == "s" || keyword == "usemtl" ||
+             keyword == "mtllib")
+      return; // texture, normal, smoothing and material data do not shape a section
+    else if (keyword == "l" || keyword == "p")
+      Fail(line,
+           "'" + std::string(keyword) + "' draws lines or points; only polygon faces ('f') make sections");
+    else
+      Fail(line, "unknown statement '" + std::string(keyword) + "'");
+  }
+
+  refhost::SceneSpec Finish(const std::string& groupName, int lastLine) {
+    if (sections_.empty())
+      Fail(std::max(lastLine, 1), "no sections: no 'o' or 'g' statement is followed by a face");
+    CheckFaceCount();
+    refhost::SceneSpec scene;
+    const int group = scene.AddGroup(groupName);
+    scene.selection = group;
+    for (const ObjSection& section : sections_)
+      AddSection(scene, group, section);
+    return scene;
+  }
+
+private:
+  float Number(std::string_view text, int line) const {
+    double value = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (status != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        !std::isfinite(float(value)))
+      Fail(line, "'" + std::string(text) + "' is not a finite number");
+    return float(value);
+  }
+
+  void Vertex(const std::vector<std::string_view>& words, int line) {
+    // x y z, then an optional w or an r g b colour, which do not place the vertex.
+    if (words.size() != 4 && words.size() != 5 && words.size() != 7)
+      Fail(line, "a vertex has x, y and z (and optionally w, or r g b)");
+    Vector3f v{Number(words[1], line), Number(words[2], line), Number(words[3], line)};
+    for (size_t i = 4; i < words.size(); ++i)
+      Number(words[i], line);
+    vertices_.push_back(v);
+  }
+
+  void Face(const std::vector<std::string_view>& words, int line) {
+    if (sections_.empty())
+      Fail(line, "a face before any 'o' or 'g': each section needs a name");
+    if (words.size() < 4)
+      Fail(line, "a face needs at least three corners");
+    ObjSection& section = sections_.back();
+    if (section.faces.size() == 2)
+      Fail(line, "section '" + section.name + "' has a third face; a section has one face or two");
+    ObjFace face{{}, line};
+    for (size_t i = 1; i < words.size(); ++i) {
+      // v, v/vt, v//vn or v/vt/vn: only the vertex index matters.
+      const std::string_view word = words[i];
+      const std::string_view index = word.substr(0, word.find('/'));
+      int64_t n = 0;
+      const auto [end, status] = std::from_chars(index.data(), index.data() + index.size(), n);
+      if (status != std::errc() || end != index.data() + index.size() || n == 0)
+        Fail(line, "'" + std::string(word) + "' is not a vertex index (1, 2, ... or -1, -2, ...)");
+      if (n < 0) { // counted back from the last vertex read so far
+        n += int64_t(vertices_.size());
+        if (n < 0)
+          Fail(line, "vertex index " + std::string(index) + " reaches before the first vertex");
+        face.corners.push_back(n);
+      } else {
+        face.corners.push_back(n - 1); // checked against the final count once the file is read
+      }
+    }
+    section.faces.push_back(std::move(face));
+  }
+
+  void StartSection(const std::vector<std::string_view>& words, int line) {
+    CheckFaceCount();
+    if (words.size() < 2)
+      Fail(line, "'" + std::string(words[0]) + "' without a name");
+    std::string name(words[1]);
+    for (size_t i = 2; i < words.size(); ++i)
+      name += " " + std::string(words[i]);
+    sections_.push_back({name, line, {}});
+  }
+
+  void CheckFaceCount() const {
+    if (!sections_.empty() && sections_.back().faces.empty())
+      Fail(sections_.back().line, "section '" + sections_.back().name + "' has no face");
+  }
+
+  Vector3f At(const ObjFace& face, int64_t corner) const {
+    if (corner >= int64_t(vertices_.size()))
+      Fail(face.line, "vertex index " + std::to_string(corner + 1) + " is out of range: the file has " +
+                          std::to_string(vertices_.size()) + " vertices");
+    return vertices_[size_t(corner)];
+  }
+
+  void AddSection(refhost::SceneSpec& scene, int group, const ObjSection& section) const {
+    const ObjFace& first = section.faces[0];
+    std::vector<Vector3f> vertices;
+    for (int64_t corner : first.corners)
+      vertices.push_back(At(first, corner));
+    std::vector<std::vector<int32_t>> faces; // none: the ring and its reverse
+    if (section.faces.size() == 2) {
+      const ObjFace& second = section.faces[1];
+      if (second.corners.size() != first.corners.size())
+        Fail(second.line, "the two faces of section '" + section.name + "' have " +
+                              std::to_string(first.corners.size()) + " and " +
+                              std::to_string(second.corners.size()) +
+                              " corners; they must be the two sides of one polygon");
+      std::vector<int32_t> ring(first.corners.size()), other;
+      for (size_t i = 0; i < ring.size(); ++i)
+        ring[i] = int32_t(i);
+      for (int64_t corner : second.corners) {
+        At(second, corner);
+        const auto found = std::find(first.corners.begin(), first.corners.end(), corner);
+        if (found == first.corners.end())
+          Fail(second.line, "the second face of section '" + section.name + "' uses vertex " +
+                                std::to_string(corner + 1) + ", which its first face does not");
+        other.push_back(int32_t(found - first.corners.begin()));
+      }
+      faces = {ring, other};
+    }
+    scene.AddPolyhedron(section.name, group, vertices, refhost::IdentityTransform(), {}, faces);
+  }
+
+  std::string fileName_;
+  std::vector<Vector3f> vertices_;
+  std::vector<ObjSection> sections_;
+};
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
+      ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r')
+      ++i;
+    if (i > start)
+      words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+} // namespace
+
+refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName,
+                                   const std::string& groupName) {
+  Reader reader(fileName);
+  std::string line, statement;
+  int number = 0, statementLine = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (statement.empty())
+      statementLine = number;
+    if (const size_t hash = line.find('#'); hash != std::string::npos)
+      line.erase(hash);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
+    // A backslash at the end of a line joins the next one to it.
+    if (!line.empty() && line.back() == '\\') {
+      line.pop_back();
+      statement += line + " ";
+      continue;
+    }
+    statement += line;
+    const std::vector<std::string_view> words = Words(statement);
+    if (!words.empty())
+      reader.Statement(words, statementLine);
+    statement.clear();
+  }
+  if (in.bad())
+    reader.Fail(number, "the file cannot be read to its end");
+  if (const std::vector<std::string_view> words = Words(statement); !words.empty())
+    reader.Statement(words, statementLine); // the last line ended in a backslash
+  return reader.Finish(groupName, number);
+}
+
+refhost::SceneSpec ReadObjSectionsFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw ObjSectionsError(path + ":0: the file cannot be opened");
+  return ReadObjSections(in, path, std::filesystem::path(path).stem().string());
+}
+
+bool IsObjPath(const std::string& path) {
+  if (path.size() < 4)
+    return false;
+  std::string tail = path.substr(path.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return tail == ".obj";
+}
+
+} // namespace tsxskin
