@@ -1,0 +1,21 @@
+// PictureScene.h - what the picture of one tsxskin run shows.
+#ifndef VELDAMO_PICTURE_SCENE_H
+#define VELDAMO_PICTURE_SCENE_H
+
+#include <string>
+
+#include "SectionAudit.h"
+#include "SkinPicture.h"
+#include "SkinRun.h"
+
+namespace tsxskin {
+
+// With a skin: the skin as the host holds it (so call this before the host is loaded anew), each
+// section's ring on it from its start position, and the audit's verdict. Without: the sections where
+// they stand, the one the command stopped at highlighted, and the message the command showed.
+PictureContent MakePictureContent(const RunResult& result, const SceneAudit& audit,
+                                  const std::string& sceneName);
+
+} // namespace tsxskin
+
+#endif
