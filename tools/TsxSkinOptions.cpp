@@ -2,8 +2,24 @@
 #include "TsxSkinOptions.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace tsxskin {
+
+namespace {
+
+// "W" + separator + "H" as two numbers; false unless the whole text is exactly that.
+template <typename Number>
+bool ParsePair(const std::string& text, char separator, Number& first, Number& second) {
+  const char* end = text.data() + text.size();
+  const auto [middle, status1] = std::from_chars(text.data(), end, first);
+  if (status1 != std::errc() || middle == end || *middle != separator)
+    return false;
+  const auto [last, status2] = std::from_chars(middle + 1, end, second);
+  return status2 == std::errc() && last == end;
+}
+
+} // namespace
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine line;
@@ -31,6 +47,42 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       if (!path)
         return std::nullopt;
       line.reportPath = *path;
+    } else if (arg == "--png") {
+      const std::string* path = value("--png");
+      if (!path)
+        return std::nullopt;
+      line.pngPath = *path;
+    } else if (arg == "--png-size") {
+      const std::string* text = value("--png-size");
+      if (!text)
+        return std::nullopt;
+      int w = 0, h = 0;
+      if (!ParsePair(*text, 'x', w, h) || w < 160 || h < 120 || w > 4096 || h > 4096) {
+        error = "--png-size takes WIDTHxHEIGHT from 160x120 to 4096x4096, not '" + *text + "'";
+        return std::nullopt;
+      }
+      line.picture.width = w;
+      line.picture.height = h;
+    } else if (arg == "--view") {
+      const std::string* text = value("--view");
+      if (!text)
+        return std::nullopt;
+      double azimuth = 0, elevation = 0;
+      if (!ParsePair(*text, ',', azimuth, elevation) || !std::isfinite(azimuth) ||
+          !(std::abs(elevation) <= 89)) {
+        error =
+            "--view takes AZIMUTH,ELEVATION in degrees, the elevation from -89 to 89, not '" + *text + "'";
+        return std::nullopt;
+      }
+      line.picture.azimuthDegrees = azimuth;
+      line.picture.elevationDegrees = elevation;
+    } else if (arg == "--audit") {
+      line.audit = true;
+    } else if (arg == "--audit-json") {
+      const std::string* path = value("--audit-json");
+      if (!path)
+        return std::nullopt;
+      line.auditJsonPath = *path;
     } else if (arg == "--fail-alloc") {
       const std::string* text = value("--fail-alloc");
       if (!text)
@@ -54,7 +106,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
   }
   if (!haveScene) {
-    error = "no scene file given";
+    error = "no scene or OBJ file given";
     return std::nullopt;
   }
   return line;

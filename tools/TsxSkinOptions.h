@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SkinPicture.h"
 #include "SkinRun.h"
 
 namespace tsxskin {
@@ -15,11 +16,16 @@ struct CommandLine {
   RunOptions run;
   std::optional<std::string> objPath;
   std::optional<std::string> reportPath;
+  std::optional<std::string> pngPath;
+  PictureOptions picture; // size and view of the PNG
+  bool audit = false;     // the readable audit on standard output
+  std::optional<std::string> auditJsonPath;
 };
 
 inline constexpr const char* Usage =
-    "usage: tsxskin SCENE.json [--apply-axes-rotation] [--obj OUT.obj] [--report OUT.json]\n"
-    "                          [--fail-alloc N] [--fail-cylinder]\n";
+    "usage: tsxskin SCENE.json|SECTIONS.obj [--apply-axes-rotation] [--obj OUT.obj] [--report OUT.json]\n"
+    "               [--png OUT.png] [--png-size WxH] [--view AZIMUTH,ELEVATION]\n"
+    "               [--audit] [--audit-json OUT.json] [--fail-alloc N] [--fail-cylinder]\n";
 
 // Parses the arguments after the program name; on a mistake gives nothing and sets `error`.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);

@@ -1,16 +1,23 @@
-// tsxskin - runs one Skin command on a scene file with the reference host, exactly as the plug-in
-// does in the host, and writes what came of it.
+// tsxskin - runs one Skin command on a scene file (or on the sections of an OBJ file) with the
+// reference host, exactly as the plug-in does in the host, and writes what came of it: the skin as
+// OBJ, a JSON report, a picture, and an audit of what the command will do, made before it runs.
 //
 // Exit status: 0 skin made, 1 an error was reported, 2 conversion failure, 64 wrong usage,
-// 65 unreadable scene, 73 an output file could not be written.
+// 65 unreadable scene or OBJ file, 73 an output file could not be written.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AuditReport.h"
+#include "ObjSections.h"
 #include "ObjWriter.h"
+#include "PictureScene.h"
 #include "SceneFile.h"
+#include "SectionAudit.h"
 #include "SkinReport.h"
 #include "SkinRun.h"
 #include "TsxSkinOptions.h"
@@ -49,15 +56,39 @@ int main(int argc, char** argv) {
 
   refhost::SceneSpec scene;
   try {
-    scene = refhost::ReadSceneFile(line->scenePath);
+    scene = tsxskin::IsObjPath(line->scenePath) ? tsxskin::ReadObjSectionsFile(line->scenePath)
+                                                : refhost::ReadSceneFile(line->scenePath);
   } catch (const refhost::SceneFileError& error) {
+    std::fprintf(stderr, "tsxskin: %s\n", error.what());
+    return BadScene;
+  } catch (const tsxskin::ObjSectionsError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
     return BadScene;
   }
 
+  // The audit runs first and on its own: it tells what the command will do before anything is built.
+  const std::string sceneName = std::filesystem::path(line->scenePath).filename().string();
+  std::optional<tsxskin::SceneAudit> audit;
+  if (line->audit || line->auditJsonPath || line->pngPath)
+    audit = tsxskin::AuditScene(scene, line->run.applyAxesRotation);
+  if (line->audit)
+    std::fputs(tsxskin::AuditText(*audit, sceneName).c_str(), stdout);
+
   const tsxskin::RunResult result = tsxskin::RunSkinCommand(scene, line->run, /*echo*/ true);
 
   bool written = true;
+  if (line->pngPath) {
+    const std::string failure = tsxskin::WriteSkinPicture(
+        tsxskin::MakePictureContent(result, *audit, sceneName), line->picture, *line->pngPath);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "tsxskin: cannot write PNG %s: %s\n", line->pngPath->c_str(), failure.c_str());
+      written = false;
+    }
+  }
+  if (line->auditJsonPath)
+    written &= WriteFile(*line->auditJsonPath, "audit", [&](std::ostream& out) {
+      out << tsxskin::AuditJson(*audit, sceneName).dump(2) << '\n';
+    });
   if (line->objPath && result.SkinMade())
     written &= WriteFile(*line->objPath, "OBJ", [&](std::ostream& out) {
       refhost::WriteObj(out, refhost::ViewPolyhedron(result.skin));
