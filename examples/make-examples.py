@@ -73,6 +73,56 @@ def nested():
         section("Top", square, scaled(0.5, 3))])]}
 
 
+def nudged_ring():
+    # Eight equal octagons, one of them turned by a hundredth of a degree. The turn moves its top
+    # vertex just off the YZ plane to the negative side and its bottom vertex to the positive side:
+    # both still have the smallest |x|, and the positive side wins, so that ring starts at the bottom
+    # and the skin twists half a turn there, though every ring looks the same.
+    sections = [section("Octagon%d" % i, ring(8, 1.0, math.radians(0.01) if i == 4 else 0.0), translation(0, 0, 0.5 * i))
+                for i in range(8)]
+    return {"selection": "Column", "nodes": [group("Column", sections)]}
+
+
+def flipped():
+    # A column of hexagons whose middle one is turned over (half a turn about x): its ring runs the
+    # other way round in the world, and the skin pinches there.
+    def placed(i):
+        if i == 2:
+            return [[1, 0, 0, 0], [0, -1, 0, 0], [0, 0, -1, 0.6 * i]]
+        return translation(0, 0, 0.6 * i)
+    sections = [section("Hexagon%d" % i, ring(6, 1.0, math.pi / 2), placed(i)) for i in range(5)]
+    return {"selection": "Column", "nodes": [group("Column", sections)]}
+
+
+def write_obj(path, sections, comment):
+    # sections: (name, list of faces as lists of points); vertices are shared nowhere.
+    lines = ["# " + comment]
+    count = 0
+    for name, faces in sections:
+        lines.append("o " + name)
+        first = count + 1
+        for point in faces[0]:
+            lines.append("v %.6g %.6g %.6g" % tuple(point))
+            count += 1
+        corners = list(range(first, count + 1))
+        lines.append("f " + " ".join(str(c) for c in corners))
+        if len(faces) > 1:
+            lines.append("f " + " ".join(str(c) for c in reversed(corners)))
+    with open(os.path.join(HERE, path), "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def bottle_obj():
+    # Sections in world coordinates, one polygon each (the third written with both of its sides).
+    profile = [(0.0, 0.9), (0.5, 1.0), (1.2, 1.0), (1.7, 0.55), (2.1, 0.35), (2.4, 0.4)]
+    sections = []
+    for i, (z, r) in enumerate(profile):
+        points = [[round(r * math.cos(2 * math.pi * k / 12), 6), round(r * math.sin(2 * math.pi * k / 12), 6), z]
+                  for k in range(12)]
+        sections.append(("Bottle%d" % i, [points, points] if i == 2 else [points]))
+    write_obj("bottle.obj", sections, "Bottle sections for tsxskin: one o per section, world coordinates")
+
+
 def errors():
     tri = ring(3)
     square = ring(4)
@@ -104,4 +154,7 @@ if __name__ == "__main__":
     write("vase.json", vase())
     write("twisted.json", twisted())
     write("nested-groups.json", nested())
+    write("nudged-ring.json", nudged_ring())
+    write("flipped.json", flipped())
+    bottle_obj()
     errors()
