@@ -6,6 +6,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "Counted.h"
 #include "SkinReport.h"
 
 namespace tsxskin {
@@ -92,7 +93,8 @@ void WriteStart(std::ostringstream& out, const SectionAudit& s, bool applyAxesRo
 void WriteSection(std::ostringstream& out, const SectionAudit& s, bool applyAxesRotation) {
   out << "  " << s.index << "  " << s.name << "  (" << s.path << ")"
       << (s.captured ? "" : "  -- not captured") << "\n";
-  out << "    " << s.vertexCount << " vertices, " << s.faceCount << " face(s)";
+  out << "    " << Counted(s.vertexCount, "vertex", "vertices") << ", "
+      << Counted(s.faceCount, "face", "faces");
   if (!s.ring.empty())
     out << "; planarity " << Number(s.planarity) << " (largest distance from the best-fit plane); area "
         << Number(s.area) << "; " << WindingName(s.winding) << " seen from its local +Z";
@@ -109,8 +111,8 @@ void WriteSection(std::ostringstream& out, const SectionAudit& s, bool applyAxes
 std::string OutcomeText(const SceneAudit& audit) {
   const AuditOutcome& outcome = audit.outcome;
   if (outcome.SkinMade())
-    return "the Skin command makes a skin of " + std::to_string(audit.sections.size()) + " ring(s) of " +
-           std::to_string(audit.ringVertexCount) + " vertices.";
+    return "the Skin command makes a skin of " + Counted(long(audit.sections.size()), "ring", "rings") +
+           " of " + Counted(audit.ringVertexCount, "vertex", "vertices") + ".";
   const std::string where = outcome.stopsAt ? " at " + *outcome.stopsAt : "";
   if (outcome.conversionFailure)
     return "the Skin command ends" + where + " with a conversion failure: " + *outcome.conversionFailure;
@@ -140,7 +142,7 @@ std::string AuditText(const SceneAudit& audit, const std::string& sceneName) {
       out << "  " << audit.sections[size_t(pair.from)].name << " -> " << audit.sections[size_t(pair.to)].name
           << ": chosen shift " << pair.chosenShift << ", " << Number(pair.chosenDistance) << "; best shift "
           << pair.best.shift << ", " << Number(pair.best.distance);
-      out << (pair.twisted ? "  TWISTED by " + std::to_string(pair.twistSteps) + " step(s)" : "  aligned");
+      out << (pair.twisted ? "  TWISTED by " + Counted(pair.twistSteps, "step", "steps") : "  aligned");
       if (pair.windsAgainst)
         out << "  WINDS AGAINST";
       if (pair.facesInward)

@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "Counted.h"
+
 namespace tsxskin {
 
 namespace {
@@ -13,7 +15,7 @@ std::string AuditNote(const SceneAudit& audit) {
   std::map<std::string, int> kinds;
   for (const AuditWarning& w : audit.warnings)
     ++kinds[w.kind];
-  std::string note = "audit: " + std::to_string(audit.warnings.size()) + " warning(s):";
+  std::string note = "audit: " + Counted(long(audit.warnings.size()), "warning", "warnings") + ":";
   for (const auto& [kind, count] : kinds)
     note += " " + std::to_string(count) + " " + kind + ",";
   note.back() = ' ';
@@ -52,8 +54,8 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
       content.rings.push_back(std::move(ring));
     }
     content.skin = std::move(skin);
-    content.title = sceneName + ": skin of " + std::to_string(sections) + " ring(s) of " +
-                    std::to_string(perRing) + " vertices";
+    content.title = sceneName + ": skin of " + Counted(sections, "ring", "rings") + " of " +
+                    Counted(perRing, "vertex", "vertices");
     content.note = AuditNote(audit);
     content.noteIsWarning = !audit.warnings.empty();
     return content;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "Counted.h"
 #include "QuantizeFloat.h"
 #include "RingMapping.h"
 #include "SectionCapture.h"
@@ -212,7 +213,7 @@ SectionAudit AuditSection(const WalkEntry& entry, int index, int firstVertexCoun
     s.problems.push_back(
         Format("has %d vertices; a ring holds 1 to %d", s.vertexCount, skin::MaxRingVertices));
   if (s.faceCount != 2)
-    s.problems.push_back(Format("has %d face(s); a section has exactly two", s.faceCount));
+    s.problems.push_back("has " + Counted(s.faceCount, "face", "faces") + "; a section has exactly two");
   else
     s.ringFace = ChooseRingFace(entry.handle);
 
@@ -312,10 +313,10 @@ void CollectWarnings(SceneAudit& audit) {
         audit.sections[size_t(pair.from)].name + " -> " + audit.sections[size_t(pair.to)].name;
     if (pair.twisted)
       warn("twist", pair.from,
-           Format("%s: twisted by %d vertex step(s), about %.0f degrees: summed distance %.6g at the chosen "
-                  "alignment, %.6g at the best",
-                  names.c_str(), pair.twistSteps, 360.0 * pair.twistSteps / double(audit.ringVertexCount),
-                  pair.chosenDistance, pair.best.distance));
+           names + ": twisted by " + Counted(pair.twistSteps, "vertex step", "vertex steps") +
+               Format(", about %.0f degrees: summed distance %.6g at the chosen alignment, %.6g at the best",
+                      360.0 * pair.twistSteps / double(audit.ringVertexCount), pair.chosenDistance,
+                      pair.best.distance));
     if (pair.windsAgainst)
       warn("winds-against", pair.from, names + ": the rings wind against each other");
     if (pair.facesInward)

@@ -12,6 +12,7 @@
 
 #include <Eigen/Geometry>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 namespace tsxskin {
@@ -451,6 +452,14 @@ void DrawLegend(cairo_t* cr, double x, double y, bool withSkin) {
   }
 }
 
+// A picture is the tool's last act: the font caches that pango, cairo and fontconfig keep for the
+// life of the process are given back, so that nothing of them outlives it unaccounted.
+void ReleaseFontCaches() {
+  pango_cairo_font_map_set_default(nullptr);
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 } // namespace
 
 std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options,
@@ -510,6 +519,9 @@ std::string WriteSkinPicture(const PictureContent& content, const PictureOptions
 
   cairo_surface_flush(surface.get());
   const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
+  context.reset();
+  surface.reset();
+  ReleaseFontCaches();
   return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
 }
 

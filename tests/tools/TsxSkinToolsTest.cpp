@@ -300,3 +300,29 @@ TEST(TsxSkinOptions, WrongUsageOfTheNewOptions) {
     EXPECT_EQ(run.status, 64) << run.err;
   }
 }
+
+TEST(TsxSkinTour, TheCommittedAuditsArePrintedByTheToolAsItIsNow) {
+  // docs/make-tour.sh writes these; a change of the audit must come with the tour made anew.
+  int audits = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(DOCS_DIR) / "tour")) {
+    const std::string file = entry.path().filename().string();
+    const std::string suffix = ".audit.txt";
+    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string name = file.substr(0, file.size() - suffix.size());
+    SCOPED_TRACE(name);
+    std::string example;
+    for (const std::string& candidate : {name + ".json", name + ".obj", "errors/" + name + ".json"})
+      if (fs::exists(fs::path(EXAMPLES_DIR) / candidate))
+        example = candidate;
+    ASSERT_FALSE(example.empty()) << "no example for " << file;
+    const Outcome run = Shell(
+        std::string("cd '") + EXAMPLES_DIR + "' && '" + TSXSKIN_BINARY + "' " + example + " --audit", name);
+    EXPECT_EQ(run.out, ReadText(entry.path()));
+    const fs::path png = fs::path(DOCS_DIR) / "tour" / (name + ".png");
+    EXPECT_EQ(PngSize(png), (std::pair<uint32_t, uint32_t>{480, 360}));
+    EXPECT_LT(fs::file_size(png), 80u * 1024); // small enough to commit
+    ++audits;
+  }
+  EXPECT_GT(audits, 0);
+}
