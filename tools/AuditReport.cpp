@@ -164,37 +164,37 @@ std::string AuditText(const SceneAudit& audit, const std::string& sceneName) {
 
 namespace {
 
-nlohmann::json StartJson(const SectionAudit& s) {
+nlohmann::ordered_json StartJson(const SectionAudit& s) {
   if (!s.start)
     return nullptr;
   const StartExplanation& start = *s.start;
-  nlohmann::json candidates = nlohmann::json::array();
+  nlohmann::ordered_json candidates = nlohmann::ordered_json::array();
   for (const StartCandidate& c : start.candidates)
     candidates.push_back({{"vertex", c.vertex},
                           {"absXKey", start.absXKeys[size_t(c.vertex)]},
                           {"xKey", start.xKeys[size_t(c.vertex)]},
                           {"distance", FloatToJson(c.distance)},
                           {"distanceKey", c.distanceKey}});
-  nlohmann::json ties = nlohmann::json::array();
+  nlohmann::ordered_json ties = nlohmann::ordered_json::array();
   for (const NearTie& tie : start.nearTies)
     ties.push_back({{"kind", NearTieName(tie.kind)},
                     {"vertex", tie.vertex},
                     {"key", tie.key},
                     {"winnerKey", tie.winnerKey}});
   return {{"vertex", start.start},
-          {"commandVertex", s.commandStart ? nlohmann::json(*s.commandStart) : nullptr},
-          {"axesYAngleDegrees", s.axesYAngle ? nlohmann::json(Degrees(*s.axesYAngle)) : nullptr},
+          {"commandVertex", s.commandStart ? nlohmann::ordered_json(*s.commandStart) : nullptr},
+          {"axesYAngleDegrees", s.axesYAngle ? nlohmann::ordered_json(Degrees(*s.axesYAngle)) : nullptr},
           {"candidates", candidates},
           {"nearTies", ties}};
 }
 
-nlohmann::json SectionJson(const SectionAudit& s) {
-  nlohmann::json ringFace = nullptr;
+nlohmann::ordered_json SectionJson(const SectionAudit& s) {
+  nlohmann::ordered_json ringFace = nullptr;
   if (s.ringFace.face >= 0)
     ringFace = {{"face", s.ringFace.face},
                 {"reason", s.ringFace.reason},
                 {"normalZ", {FloatToJson(s.ringFace.normalZ[0]), FloatToJson(s.ringFace.normalZ[1])}}};
-  nlohmann::json geometry = nullptr;
+  nlohmann::ordered_json geometry = nullptr;
   if (!s.ring.empty())
     geometry = {{"planarity", s.planarity},
                 {"area", s.area},
@@ -209,11 +209,11 @@ nlohmann::json SectionJson(const SectionAudit& s) {
 
 } // namespace
 
-nlohmann::json AuditJson(const SceneAudit& audit, const std::string& sceneName) {
-  nlohmann::json sections = nlohmann::json::array();
+nlohmann::ordered_json AuditJson(const SceneAudit& audit, const std::string& sceneName) {
+  nlohmann::ordered_json sections = nlohmann::ordered_json::array();
   for (const SectionAudit& s : audit.sections)
     sections.push_back(SectionJson(s));
-  nlohmann::json pairs = nlohmann::json::array();
+  nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
   for (const PairAudit& pair : audit.pairs)
     pairs.push_back({{"from", pair.from},
                      {"to", pair.to},
@@ -225,16 +225,16 @@ nlohmann::json AuditJson(const SceneAudit& audit, const std::string& sceneName) 
                      {"twistSteps", pair.twistSteps},
                      {"windsAgainst", pair.windsAgainst},
                      {"facesInward", pair.facesInward}});
-  nlohmann::json warnings = nlohmann::json::array();
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
   for (const AuditWarning& w : audit.warnings)
     warnings.push_back({{"kind", w.kind},
-                        {"section", w.section >= 0 ? nlohmann::json(w.section) : nullptr},
+                        {"section", w.section >= 0 ? nlohmann::ordered_json(w.section) : nullptr},
                         {"text", w.text}});
   const AuditOutcome& outcome = audit.outcome;
   return {
       {"scene", sceneName},
       {"applyAxesRotation", audit.applyAxesRotation},
-      {"selection", audit.selection.empty() ? nlohmann::json(nullptr) : nlohmann::json(audit.selection)},
+      {"selection", audit.selection.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(audit.selection)},
       {"ringVertexCount", audit.ringVertexCount},
       {"ringStartInSkin", audit.ringStartInSkin},
       {"sections", sections},
@@ -243,11 +243,11 @@ nlohmann::json AuditJson(const SceneAudit& audit, const std::string& sceneName) 
       {"outcome",
        {{"skinMade", outcome.SkinMade()},
         {"code", outcome.code},
-        {"message", outcome.message.empty() ? nlohmann::json(nullptr) : nlohmann::json(outcome.message)},
+        {"message", outcome.message.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(outcome.message)},
         {"conversionFailure",
-         outcome.conversionFailure ? nlohmann::json(*outcome.conversionFailure) : nullptr},
-        {"stopsAt", outcome.stopsAt ? nlohmann::json(*outcome.stopsAt) : nullptr},
-        {"offendingSection", outcome.offendingSection ? nlohmann::json(*outcome.offendingSection) : nullptr},
+         outcome.conversionFailure ? nlohmann::ordered_json(*outcome.conversionFailure) : nullptr},
+        {"stopsAt", outcome.stopsAt ? nlohmann::ordered_json(*outcome.stopsAt) : nullptr},
+        {"offendingSection", outcome.offendingSection ? nlohmann::ordered_json(*outcome.offendingSection) : nullptr},
         {"text", OutcomeText(audit)}}},
       {"warnings", warnings},
       {"passed", audit.Passed()}};

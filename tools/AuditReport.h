@@ -16,7 +16,7 @@ std::string AuditText(const SceneAudit& audit, const std::string& sceneName);
 
 // The same facts: scene, applyAxesRotation, selection, sections, otherEntries, pairs, outcome,
 // warnings, passed.
-nlohmann::json AuditJson(const SceneAudit& audit, const std::string& sceneName);
+nlohmann::ordered_json AuditJson(const SceneAudit& audit, const std::string& sceneName);
 
 } // namespace tsxskin
 
