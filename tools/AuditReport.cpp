@@ -231,26 +231,28 @@ nlohmann::ordered_json AuditJson(const SceneAudit& audit, const std::string& sce
                         {"section", w.section >= 0 ? nlohmann::ordered_json(w.section) : nullptr},
                         {"text", w.text}});
   const AuditOutcome& outcome = audit.outcome;
-  return {
-      {"scene", sceneName},
-      {"applyAxesRotation", audit.applyAxesRotation},
-      {"selection", audit.selection.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(audit.selection)},
-      {"ringVertexCount", audit.ringVertexCount},
-      {"ringStartInSkin", audit.ringStartInSkin},
-      {"sections", sections},
-      {"otherEntries", audit.otherEntries},
-      {"pairs", pairs},
-      {"outcome",
-       {{"skinMade", outcome.SkinMade()},
-        {"code", outcome.code},
-        {"message", outcome.message.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(outcome.message)},
-        {"conversionFailure",
-         outcome.conversionFailure ? nlohmann::ordered_json(*outcome.conversionFailure) : nullptr},
-        {"stopsAt", outcome.stopsAt ? nlohmann::ordered_json(*outcome.stopsAt) : nullptr},
-        {"offendingSection", outcome.offendingSection ? nlohmann::ordered_json(*outcome.offendingSection) : nullptr},
-        {"text", OutcomeText(audit)}}},
-      {"warnings", warnings},
-      {"passed", audit.Passed()}};
+  return {{"scene", sceneName},
+          {"applyAxesRotation", audit.applyAxesRotation},
+          {"selection", audit.selection.empty() ? nlohmann::ordered_json(nullptr)
+                                                : nlohmann::ordered_json(audit.selection)},
+          {"ringVertexCount", audit.ringVertexCount},
+          {"ringStartInSkin", audit.ringStartInSkin},
+          {"sections", sections},
+          {"otherEntries", audit.otherEntries},
+          {"pairs", pairs},
+          {"outcome",
+           {{"skinMade", outcome.SkinMade()},
+            {"code", outcome.code},
+            {"message", outcome.message.empty() ? nlohmann::ordered_json(nullptr)
+                                                : nlohmann::ordered_json(outcome.message)},
+            {"conversionFailure",
+             outcome.conversionFailure ? nlohmann::ordered_json(*outcome.conversionFailure) : nullptr},
+            {"stopsAt", outcome.stopsAt ? nlohmann::ordered_json(*outcome.stopsAt) : nullptr},
+            {"offendingSection",
+             outcome.offendingSection ? nlohmann::ordered_json(*outcome.offendingSection) : nullptr},
+            {"text", OutcomeText(audit)}}},
+          {"warnings", warnings},
+          {"passed", audit.Passed()}};
 }
 
 } // namespace tsxskin

@@ -9,6 +9,8 @@ namespace tsxskin {
 
 namespace {
 
+constexpr int MaxDrawnRings = 48;
+
 std::string AuditNote(const SceneAudit& audit) {
   if (audit.warnings.empty())
     return "audit: passes - rings aligned, winding agrees, no near-ties";
@@ -45,7 +47,11 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
     const refhost::PolyhedronView view = refhost::ViewPolyhedron(result.skin);
     PictureMesh skin{ToRing(view.vertices), view.faces};
     const int sections = result.sectionCount, perRing = result.ringVertexCount;
+    // More rings than a picture can tell apart: every step-th is drawn, and the last.
+    const int step = (sections + MaxDrawnRings - 1) / MaxDrawnRings;
     for (int i = 0; i < sections; ++i) {
+      if (i % step != 0 && i + 1 != sections)
+        continue;
       PictureRing ring;
       ring.name =
           size_t(i) < audit.sections.size() ? audit.sections[size_t(i)].name : "section " + std::to_string(i);
@@ -56,7 +62,8 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
     content.skin = std::move(skin);
     content.title = sceneName + ": skin of " + Counted(sections, "ring", "rings") + " of " +
                     Counted(perRing, "vertex", "vertices");
-    content.note = AuditNote(audit);
+    content.note =
+        (step > 1 ? "every " + std::to_string(step) + "th ring drawn; " : std::string()) + AuditNote(audit);
     content.noteIsWarning = !audit.warnings.empty();
     return content;
   }

@@ -77,11 +77,15 @@ double PairDistance(const Ring& a, const Ring& b, int shift) {
 }
 
 BestShift FindBestShift(const Ring& a, const Ring& b) {
+  const size_t n = a.size();
   BestShift best{0, PairDistance(a, b, 0)};
-  for (int shift = 1; shift < int(a.size()); ++shift) {
-    const double distance = PairDistance(a, b, shift);
-    if (distance < best.distance)
-      best = {shift, distance};
+  for (size_t shift = 1; shift < n; ++shift) {
+    // A shift is given up as soon as its partial sum passes the best, which most shifts do early.
+    double sum = 0;
+    for (size_t j = 0; j < n && sum < best.distance; ++j)
+      sum += (a[j] - b[(j + shift) % n]).norm();
+    if (sum < best.distance)
+      best = {int(shift), sum};
   }
   return best;
 }

@@ -38,7 +38,6 @@ constexpr std::array<Rgb, 8> RingColours{{{0.12, 0.36, 0.75},
                                           {0.40, 0.20, 0.10}}};
 
 constexpr double Margin = 14;
-constexpr int GridCell = 16;
 
 bool Finite(const Eigen::Vector3d& p) {
   return p.allFinite();
@@ -102,23 +101,32 @@ struct ScreenFace {
 class Occluder {
 public:
   Occluder(const std::vector<ScreenFace>& faces, int width, int height, double tolerance)
-      : faces_(faces), columns_(width / GridCell + 1), rows_(height / GridCell + 1), tolerance_(tolerance),
-        cells_(size_t(columns_ * rows_)) {
+      : faces_(faces), tolerance_(tolerance) {
+    // Cells of about two faces' width keep the lists short however finely the skin is divided.
+    const double perFace = faces.empty() ? 256.0 : double(width) * height / double(faces.size());
+    cell_ = std::clamp(2 * std::sqrt(perFace), 2.0, 16.0);
+    columns_ = int(width / cell_) + 1;
+    rows_ = int(height / cell_) + 1;
+    cells_.resize(size_t(columns_) * size_t(rows_));
     for (size_t f = 0; f < faces.size(); ++f) {
-      double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+      Box box{INFINITY, -INFINITY, INFINITY, -INFINITY};
       for (const Eigen::Vector2d& c : faces[f].corners) {
-        x0 = std::min(x0, c.x()), x1 = std::max(x1, c.x()), y0 = std::min(y0, c.y()),
-        y1 = std::max(y1, c.y());
+        box.x0 = std::min(box.x0, c.x()), box.x1 = std::max(box.x1, c.x());
+        box.y0 = std::min(box.y0, c.y()), box.y1 = std::max(box.y1, c.y());
       }
-      for (int row = Cell(y0, rows_); row <= Cell(y1, rows_); ++row)
-        for (int col = Cell(x0, columns_); col <= Cell(x1, columns_); ++col)
-          cells_[size_t(row * columns_ + col)].push_back(f);
+      boxes_.push_back(box);
+      for (int row = Cell(box.y0, rows_); row <= Cell(box.y1, rows_); ++row)
+        for (int col = Cell(box.x0, columns_); col <= Cell(box.x1, columns_); ++col)
+          cells_[size_t(row) * size_t(columns_) + size_t(col)].push_back(uint32_t(f));
     }
   }
 
   bool Hidden(const Eigen::Vector2d& at, double depth) const {
     const int col = Cell(at.x(), columns_), row = Cell(at.y(), rows_);
-    for (size_t f : cells_[size_t(row * columns_ + col)]) {
+    for (uint32_t f : cells_[size_t(row) * size_t(columns_) + size_t(col)]) {
+      const Box& box = boxes_[f];
+      if (at.x() < box.x0 || at.x() > box.x1 || at.y() < box.y0 || at.y() > box.y1)
+        continue;
       const ScreenFace& face = faces_[f];
       for (size_t k = 1; k + 1 < face.corners.size(); ++k) {
         const std::optional<double> d = DepthInTriangle(face, k, at);
@@ -130,7 +138,11 @@ public:
   }
 
 private:
-  static int Cell(double v, int count) { return std::clamp(int(std::floor(v / GridCell)), 0, count - 1); }
+  struct Box {
+    double x0, x1, y0, y1;
+  };
+
+  int Cell(double v, int count) const { return std::clamp(int(std::floor(v / cell_)), 0, count - 1); }
 
   // The depth of the fan triangle (0, k, k+1) of `face` under `at`, if it covers `at`.
   static std::optional<double> DepthInTriangle(const ScreenFace& face, size_t k, const Eigen::Vector2d& at) {
@@ -147,9 +159,11 @@ private:
   }
 
   const std::vector<ScreenFace>& faces_;
-  int columns_, rows_;
   double tolerance_;
-  std::vector<std::vector<size_t>> cells_;
+  double cell_ = 16;
+  int columns_ = 1, rows_ = 1;
+  std::vector<Box> boxes_;
+  std::vector<std::vector<uint32_t>> cells_;
 };
 
 void SetColour(cairo_t* cr, const Rgb& c, double alpha = 1) {
@@ -347,10 +361,12 @@ void DrawRings(cairo_t* cr, const std::vector<PictureRing>& rings, const Camera&
       const Eigen::Vector3d a = ring.points[t], b = ring.points[(t + 1) % n];
       if (!Finite(a) || !Finite(b))
         continue;
-      constexpr int Parts = 4; // each part is drawn solid or dashed by the visibility of its middle
-      for (int k = 0; k < Parts; ++k) {
-        const Eigen::Vector3d p0 = a + (b - a) * (double(k) / Parts),
-                              p1 = a + (b - a) * (double(k + 1) / Parts);
+      // Each part is drawn solid or dashed by the visibility of its middle; parts of a few pixels suffice.
+      const double screenLength = (camera.Screen(b) - camera.Screen(a)).norm();
+      const int parts = std::clamp(int(std::ceil(screenLength / 6)), 1, 4);
+      for (int k = 0; k < parts; ++k) {
+        const Eigen::Vector3d p0 = a + (b - a) * (double(k) / parts),
+                              p1 = a + (b - a) * (double(k + 1) / parts);
         StrokePart(cr, camera.Screen(p0), camera.Screen(p1), colour, hidden((p0 + p1) / 2), width);
       }
     }
