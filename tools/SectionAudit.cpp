@@ -2,8 +2,8 @@
 #include "SectionAudit.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "Counted.h"
 #include "QuantizeFloat.h"
@@ -177,7 +177,7 @@ void ExplainStart(SectionAudit& s, const refhost::PolyhedronView& view, bool app
   if (applyAxesRotation) {
     TurnedRing turned = TurnAgainstAxes(s.ring, s.transform, view.axes.orientation);
     if (turned.zAxisChanged) {
-      s.problems.push_back("its vertex transform turns its Z axis away from the Z direction of its axes");
+      s.problems.push_back("has a vertex transform that turns its Z axis away from its axes' Z direction");
       return;
     }
     s.axesYAngle = turned.yAngle;
@@ -187,7 +187,7 @@ void ExplainStart(SectionAudit& s, const refhost::PolyhedronView& view, bool app
   try {
     s.start = ExplainStartVertex(chooseOn, reference);
   } catch (const skin::EConvertError& failure) {
-    s.problems.push_back(std::string("a key does not fit 32 bits: ") + failure.what());
+    s.problems.push_back(std::string("has a key that does not fit 32 bits: ") + failure.what());
   }
 }
 
@@ -223,7 +223,7 @@ SectionAudit AuditSection(const WalkEntry& entry, int index, int firstVertexCoun
     s.ring = ReadRing(view, view.faces[size_t(face)], s.vertexCount);
   if (s.ring.empty()) {
     if (s.ringFace.face >= 0)
-      s.problems.push_back("its ring face does not name one vertex of it per corner");
+      s.problems.push_back("has a ring face that does not name one vertex of it per corner");
     return s;
   }
   MeasureRing(s);

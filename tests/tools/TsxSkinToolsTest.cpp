@@ -139,7 +139,7 @@ TEST(TsxSkinAudit, FlagsTheTwistedExamplesAndPassesTheAlignedOnes) {
        "--apply-axes-rotation",
        false,
        {"error", "refused"},
-       "refused: B its vertex"},
+       "refused: B has a vertex transform that turns its Z axis"},
       {"errors/other-object.json", "", false, {"error"}, "not a section: G/Sub/Lamp (an object of type 205)"},
   };
   int tag = 0;
