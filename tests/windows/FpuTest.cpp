@@ -4,20 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ControlWord.h"
 #include "Plugin.h"
 #include "RefHostHooks.h"
 
 namespace {
-
-uint16_t StoreControlWord() {
-  uint16_t word;
-  asm volatile("fnstcw %0" : "=m"(word));
-  return word;
-}
-
-void LoadControlWord(uint16_t word) {
-  asm volatile("fldcw %0" : : "m"(word));
-}
 
 uint16_t StoreStatusWord() {
   uint16_t word;
@@ -32,9 +23,6 @@ long double X87Divide(double dividend, double divisor) {
   return quotient;
 }
 
-constexpr uint16_t HostControlWord = 0x133F;
-// Bit 6 of the control word is reserved and always reads as 1, on hardware and under Wine alike.
-constexpr uint16_t ReservedBit = 0x0040;
 // A word that traps on division by zero (bit 2, the zero-divide mask, clear), double precision.
 constexpr uint16_t TrappingControlWord = 0x027B;
 
@@ -58,8 +46,9 @@ protected:
 TEST_F(Fpu, LoadSetsTheHostControlWord) {
   LoadControlWord(TrappingControlWord);
   ASSERT_TRUE(plugin_.Load());
-  EXPECT_EQ(StoreControlWord() & ~ReservedBit, HostControlWord & ~ReservedBit);
-  EXPECT_EQ(StoreControlWord(), HostControlWord | ReservedBit) << "read back with the reserved bit 6 set";
+  EXPECT_EQ(StoreControlWord() & ~ReservedControlWordBit, HostControlWord & ~ReservedControlWordBit);
+  EXPECT_EQ(StoreControlWord(), HostControlWord | ReservedControlWordBit)
+      << "read back with the reserved bit 6 set";
 }
 
 TEST_F(Fpu, DivisionByZeroGivesInfinityWithoutFaultAfterLoad) {
@@ -78,6 +67,6 @@ TEST_F(Fpu, ControlWordStaysAfterUnload) {
   LoadControlWord(TrappingControlWord);
   ASSERT_TRUE(plugin_.Load());
   plugin_.Unload();
-  EXPECT_EQ(StoreControlWord() & ~ReservedBit, HostControlWord & ~ReservedBit)
+  EXPECT_EQ(StoreControlWord() & ~ReservedControlWordBit, HostControlWord & ~ReservedControlWordBit)
       << "the earlier word is never restored";
 }
