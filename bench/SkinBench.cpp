@@ -1,0 +1,148 @@
+// SkinBench.cpp - the Skin command end to end against the reference host, beside its floor.
+//
+// Every benchmark times itself (manual time) so that only the work in question is measured:
+// - Floor/S/R: WriteFloorSkin, the least work that writes the skin's output, into fresh memory.
+// - Memcpy/S/R: a plain copy of the S*R ring vertices into memory already touched.
+// - Skin/S/R: one BuildSkin on a freshly loaded scene. Loading the scene (and with it freeing the
+//   previous skin) is setup and stays outside the measured time. Call logging is off and messages go to
+//   a counting handler that shows nothing; a command that reports anything fails the benchmark.
+//   Its counter floor_ratio is its time over Floor/S/R's time in the same run (measured on the spot
+//   when a filter left Floor/S/R out), and peak_host_bytes the host allocator's peak during the command.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "BenchScene.h"
+#include "FloorSkin.h"
+#include "RefHost.h"
+#include "SkinCommand.h"
+#include "SkinErrors.h"
+#include "SkinState.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using SizeKey = std::pair<int, int>;
+
+double SecondsBetween(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// Scenes are made once per size: a 1001 x 1001 scene takes longer to make than to skin.
+const bench::BenchScene& SceneOf(const benchmark::State& state) {
+  static std::map<SizeKey, bench::BenchScene> scenes;
+  const SizeKey key{int(state.range(0)), int(state.range(1))};
+  auto found = scenes.find(key);
+  if (found == scenes.end())
+    found = scenes.emplace(key, bench::MakeBenchScene(key.first, key.second)).first;
+  return found->second;
+}
+
+// Mean seconds of one floor run, per size, as the last run of Floor/S/R measured it.
+std::map<SizeKey, double>& FloorSeconds() {
+  static std::map<SizeKey, double> seconds;
+  return seconds;
+}
+
+double TimeOneFloor(const bench::BenchScene& scene) {
+  const auto start = Clock::now();
+  bench::FloorSkin out = bench::WriteFloorSkin(scene);
+  benchmark::DoNotOptimize(out.vertices.get());
+  benchmark::DoNotOptimize(out.quads.get());
+  benchmark::ClobberMemory();
+  const auto end = Clock::now();
+  return SecondsBetween(start, end); // the output is freed after the clock stopped
+}
+
+double FloorSecondsFor(const bench::BenchScene& scene) {
+  const SizeKey key{scene.sections, scene.ringSize};
+  if (const auto found = FloorSeconds().find(key); found != FloorSeconds().end())
+    return found->second;
+  double total = 0;
+  int runs = 0;
+  while (runs < 5 || (total < 0.2 && runs < 100000)) {
+    total += TimeOneFloor(scene);
+    ++runs;
+  }
+  return FloorSeconds()[key] = total / runs;
+}
+
+void Floor(benchmark::State& state) {
+  const bench::BenchScene& scene = SceneOf(state);
+  double total = 0;
+  for (auto _ : state) {
+    const double seconds = TimeOneFloor(scene);
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  FloorSeconds()[{scene.sections, scene.ringSize}] = total / double(state.iterations());
+  state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
+}
+
+void Memcpy(benchmark::State& state) {
+  const bench::BenchScene& scene = SceneOf(state);
+  std::vector<Vector3f> target(scene.rings.size()); // touched once here, so no page faults below
+  const size_t bytes = scene.rings.size() * sizeof(Vector3f);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    std::memcpy(target.data(), scene.rings.data(), bytes);
+    benchmark::ClobberMemory();
+    state.SetIterationTime(SecondsBetween(start, Clock::now()));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+int MessagesShown = 0;
+void CountMessage(const char*, skin::SkinMessageKind) {
+  ++MessagesShown;
+}
+
+void Skin(benchmark::State& state) {
+  const bench::BenchScene& scene = SceneOf(state);
+  skin::SetSkinMessageHandler(&CountMessage);
+  MessagesShown = 0;
+  double total = 0;
+  size_t peakBytes = 0;
+  for (auto _ : state) {
+    refhost::LoadScene(scene.spec);
+    refhost::SetCallLogging(false);
+    const auto start = Clock::now();
+    skin::BuildSkin(false);
+    const auto end = Clock::now();
+    state.SetIterationTime(SecondsBetween(start, end));
+    total += SecondsBetween(start, end);
+
+    const refhost::AllocationStats stats = refhost::Allocations();
+    if (skin::LastErrorCode != skin::errNone || MessagesShown != 0 || stats.outstandingBlocks != 0 ||
+        refhost::SceneObjects().size() != 2) {
+      state.SkipWithError("the Skin command did not make its skin cleanly");
+      break;
+    }
+    peakBytes = stats.peakBytes;
+  }
+  refhost::Reset(); // the last skin is not kept past the benchmark
+  if (state.iterations() == 0 || state.error_occurred())
+    return;
+  const double skinSeconds = total / double(state.iterations());
+  state.counters["floor_ratio"] = skinSeconds / FloorSecondsFor(scene);
+  state.counters["peak_host_bytes"] = double(peakBytes);
+  state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
+}
+
+// Floor and Memcpy of every size run before the Skin benchmarks, which read the floor's times.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Args({10, 32})->Args({101, 101})->Args({1001, 1001});
+  b->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(Floor)->Apply(Sizes);
+BENCHMARK(Memcpy)->Apply(Sizes);
+BENCHMARK(Skin)->Apply(Sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();
