@@ -1,5 +1,6 @@
 // Host operations on polyhedra: counts, vertex and face arrays, the vertex transform, face normals and
 // the finishing calls after a vertex rewrite.
+#include <algorithm>
 #include <cmath>
 
 #include "HostState.h"
@@ -11,21 +12,36 @@ namespace {
 // Newell's normal of a face in the polyhedron's own coordinates, normalised; (0, 0, 0) when it has no
 // direction, and also when a corner names no vertex of the polyhedron (scene data may hold any index).
 Vector3f NewellNormal(const Polyhedron& polyhedron, size_t face) {
-  const std::span<const FaceVertexEntry> corners = polyhedron.FaceCorners(face);
-  const std::vector<Vector3f>& vertices = polyhedron.vertices;
-  for (const FaceVertexEntry& corner : corners) {
-    if (corner.vertexIndex < 0 || static_cast<size_t>(corner.vertexIndex) >= vertices.size()) {
+  const std::span<const int32_t> corners = polyhedron.FaceCorners(face);
+  const Vector3f* vertices = polyhedron.vertices.data();
+  // As unsigned, a negative index is at least 2^31: one comparison with this limit tests both ends.
+  const auto limit = static_cast<uint32_t>(std::min<size_t>(polyhedron.vertices.size(), size_t{1} << 31));
+  if (corners.empty() || static_cast<uint32_t>(corners[0]) >= limit) {
+    return Vector3f{0, 0, 0};
+  }
+  // Sums over the edges (0, 1), (1, 2), ... and last the closing edge back to corner 0. Each corner is
+  // read and widened once: it ends one edge and starts the next.
+  double nx = 0, ny = 0, nz = 0;
+  const auto addEdge = [&](double ax, double ay, double az, double bx, double by, double bz) {
+    nx += (ay - by) * (az + bz);
+    ny += (az - bz) * (ax + bx);
+    nz += (ax - bx) * (ay + by);
+  };
+  const Vector3f& first = vertices[corners[0]];
+  double ax = first.x, ay = first.y, az = first.z;
+  for (size_t i = 1; i < corners.size(); ++i) {
+    const auto index = static_cast<uint32_t>(corners[i]);
+    if (index >= limit) {
       return Vector3f{0, 0, 0};
     }
+    const Vector3f& b = vertices[index];
+    const double bx = b.x, by = b.y, bz = b.z;
+    addEdge(ax, ay, az, bx, by, bz);
+    ax = bx;
+    ay = by;
+    az = bz;
   }
-  double nx = 0, ny = 0, nz = 0;
-  for (size_t i = 0; i < corners.size(); ++i) {
-    const Vector3f& a = vertices[static_cast<size_t>(corners[i].vertexIndex)];
-    const Vector3f& b = vertices[static_cast<size_t>(corners[(i + 1) % corners.size()].vertexIndex)];
-    nx += (double{a.y} - b.y) * (double{a.z} + b.z);
-    ny += (double{a.z} - b.z) * (double{a.x} + b.x);
-    nz += (double{a.x} - b.x) * (double{a.y} + b.y);
-  }
+  addEdge(ax, ay, az, first.x, first.y, first.z);
   const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (length == 0) {
     return Vector3f{0, 0, 0};

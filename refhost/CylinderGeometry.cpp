@@ -10,10 +10,6 @@ namespace {
 
 constexpr double QuarterPi = 0.78539816339744830962;
 
-FaceVertexEntry Corner(int64_t vertex) {
-  return FaceVertexEntry{static_cast<int32_t>(vertex), {0, 0, 0}};
-}
-
 } // namespace
 
 CosSin UnitCirclePoint(int64_t m, int64_t n) {
@@ -62,48 +58,54 @@ std::unique_ptr<Polyhedron> MakeCylinder(int32_t perRing, int32_t rings, float r
   }
 
   auto cylinder = std::make_unique<Polyhedron>();
-  cylinder->vertices.resize(static_cast<size_t>(n * k));
+  // A cylinder may have millions of vertices and corners: each is written once, straight into its place.
+  std::vector<Vector3f>& vertices = cylinder->vertices;
+  vertices.reserve(static_cast<size_t>(n * k));
   for (int64_t q = 0; q < k; ++q) {
     // Weighted so that the first ring gets r1 and the last r2 exactly.
     const double radius =
         k == 1 ? double{r1}
                : (double{r1} * static_cast<double>(k - 1 - q) + double{r2} * static_cast<double>(q)) /
                      static_cast<double>(k - 1);
-    const double z = k == 1 ? 0.0 : double{h} * static_cast<double>(q) / static_cast<double>(k - 1);
-    Vector3f* ring = cylinder->vertices.data() + q * n;
-    for (int64_t m = 0; m < n; ++m) {
-      const CosSin& point = circle[static_cast<size_t>(m)];
-      ring[m] = Vector3f{static_cast<float>(radius * point.cos), static_cast<float>(radius * point.sin),
-                         static_cast<float>(z)};
+    const auto z =
+        static_cast<float>(k == 1 ? 0.0 : double{h} * static_cast<double>(q) / static_cast<double>(k - 1));
+    for (const CosSin& point : circle) {
+      vertices.push_back(
+          Vector3f{static_cast<float>(radius * point.cos), static_cast<float>(radius * point.sin), z});
     }
   }
 
-  const int64_t quadCount = n * (k - 1);
-  std::vector<FaceVertexEntry> corners;
-  corners.reserve(static_cast<size_t>(4 * quadCount + 2 * n));
-  std::vector<size_t> faceStarts;
-  faceStarts.reserve(static_cast<size_t>(quadCount + 3));
-  for (int64_t q = 0; q + 1 < k; ++q) {
-    for (int64_t m = 0; m < n; ++m) {
-      const int64_t next = (m + 1) % n;
-      faceStarts.push_back(corners.size());
-      corners.push_back(Corner(q * n + m));
-      corners.push_back(Corner(q * n + next));
-      corners.push_back(Corner((q + 1) * n + next));
-      corners.push_back(Corner((q + 1) * n + m));
+  // Vertex indices stay below MaxCylinderVertices, so they and the corner counts fit 32 bits.
+  const auto ringSize = static_cast<int32_t>(n);
+  const auto quadCount = static_cast<uint32_t>(n * (k - 1));
+  FaceList faces =
+      FaceList::Unwritten(size_t{quadCount} + 2, size_t{4} * quadCount + 2 * static_cast<size_t>(n));
+  int32_t* corner = faces.cornerVertices.get();
+  uint32_t* faceStarts = faces.faceStarts.get();
+  for (int32_t ring = 0; ring < ringSize * static_cast<int32_t>(k - 1); ring += ringSize) {
+    const int32_t above = ring + ringSize;
+    for (int32_t m = 0; m < ringSize; ++m) {
+      const int32_t next = m + 1 < ringSize ? m + 1 : 0;
+      corner[0] = ring + m;
+      corner[1] = ring + next;
+      corner[2] = above + next;
+      corner[3] = above + m;
+      corner += 4;
     }
   }
+  for (uint32_t quad = 0; quad <= quadCount; ++quad) {
+    faceStarts[quad] = 4 * quad;
+  }
   // The first ring's cap runs backwards (facing down), the last ring's forwards (facing up).
-  faceStarts.push_back(corners.size());
-  for (int64_t m = n - 1; m >= 0; --m) {
-    corners.push_back(Corner(m));
+  for (int32_t m = ringSize - 1; m >= 0; --m) {
+    *corner++ = m;
   }
-  faceStarts.push_back(corners.size());
-  for (int64_t m = 0; m < n; ++m) {
-    corners.push_back(Corner((k - 1) * n + m));
+  faceStarts[quadCount + 1] = 4 * quadCount + static_cast<uint32_t>(ringSize);
+  const int32_t lastRing = ringSize * static_cast<int32_t>(k - 1);
+  for (int32_t m = 0; m < ringSize; ++m) {
+    *corner++ = lastRing + m;
   }
-  faceStarts.push_back(corners.size());
-  cylinder->SetFaces(std::move(corners), std::move(faceStarts));
+  cylinder->SetFaces(std::move(faces));
   return cylinder;
 }
 

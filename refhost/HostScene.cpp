@@ -1,4 +1,5 @@
 // The test hooks that build and inspect the host's scene.
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,7 @@ std::unique_ptr<Polyhedron> MakePolyhedron(const NodeSpec& spec) {
   polyhedron->vertices = spec.vertices;
   polyhedron->transform = spec.transform;
   polyhedron->SetFaces(spec.faces);
+  polyhedron->FacePointers(); // a loaded polyhedron has its face records ready, as after reading a file
   return polyhedron;
 }
 
@@ -45,13 +47,11 @@ void LoadScene(const SceneSpec& scene) {
 
   HostState& host = Host();
   ReleaseAllBlocks();
-  // The call log keeps its switch and its capacity: a scene after scene of benchmark runs then logs
-  // without growing the log again.
-  const bool callLogging = host.callLogging;
+  // The call log keeps its capacity (its switch is kept apart from the state): a scene after scene of
+  // benchmark runs then logs without growing the log again.
   std::vector<CallRecord> callLog = std::move(host.callLog);
   callLog.clear();
   host = HostState{};
-  host.callLogging = callLogging;
   host.callLog = std::move(callLog);
 
   host.nodes.resize(count);
@@ -158,9 +158,8 @@ PolyhedronView ViewPolyhedron(TsxHandle handle) {
   view.vertices = polyhedron.vertices;
   view.faces.resize(polyhedron.FaceCount());
   for (size_t f = 0; f < polyhedron.FaceCount(); ++f) {
-    for (const FaceVertexEntry& corner : polyhedron.FaceCorners(f)) {
-      view.faces[f].push_back(corner.vertexIndex);
-    }
+    const std::span<const int32_t> corners = polyhedron.FaceCorners(f);
+    view.faces[f].assign(corners.begin(), corners.end());
   }
   view.axes = node.axes;
   view.transform = polyhedron.transform;

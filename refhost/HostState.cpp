@@ -2,9 +2,8 @@
 
 namespace refhost {
 
-HostState& Host() {
-  static HostState host;
-  return host;
+void AppendCall(std::string_view function, TsxHandle handle, int32_t arg1, int32_t arg2) {
+  Host().callLog.push_back(CallRecord{function, handle, arg1, arg2});
 }
 
 void RecordFault(std::string_view function, std::string_view problem) {
@@ -52,10 +51,7 @@ Polyhedron* FindPolyhedron(std::string_view function, TsxHandle handle) {
   return node->polyhedron.get();
 }
 
-bool CheckPointer(std::string_view function, const void* pointer, std::string_view argument) {
-  if (pointer != nullptr) {
-    return true;
-  }
+bool NullPointerFault(std::string_view function, std::string_view argument) {
   RecordFault(function, "null pointer for " + std::string(argument));
   return false;
 }
@@ -69,7 +65,7 @@ const std::vector<CallRecord>& CallLog() {
 }
 
 void SetCallLogging(bool on) {
-  Host().callLogging = on;
+  CallLogging = on;
 }
 
 void ClearCallLog() {

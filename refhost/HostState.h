@@ -38,7 +38,6 @@ struct HostState {
 
   std::vector<std::string> faults;
   std::vector<CallRecord> callLog;
-  bool callLogging = true;
 
   // Allocator: the size of every outstanding block, and the blocks given back since (to tell a double
   // free from a free of a block the host never gave out).
@@ -52,13 +51,21 @@ struct HostState {
   TsxWindow mainView = nullptr;
 };
 
-HostState& Host();
+// Inline: every host operation asks for it, some a million times in one Skin command.
+inline HostState& Host() {
+  static HostState host;
+  return host;
+}
 
 // Adds a call to the log unless logging is off. `function` must be a string literal: the log keeps the view.
+// Whether calls are logged. Kept apart from HostState, which a new scene replaces, and a plain flag, so
+// that with logging off a call costs one test: some operations run a million times in one Skin command.
+inline bool CallLogging = true;
+
+void AppendCall(std::string_view function, TsxHandle handle, int32_t arg1, int32_t arg2);
 inline void LogCall(std::string_view function, TsxHandle handle = 0, int32_t arg1 = 0, int32_t arg2 = 0) {
-  HostState& host = Host();
-  if (host.callLogging) {
-    host.callLog.push_back(CallRecord{function, handle, arg1, arg2});
+  if (CallLogging) {
+    AppendCall(function, handle, arg1, arg2);
   }
 }
 
@@ -68,8 +75,12 @@ void RecordFault(std::string_view function, std::string_view problem);
 Node* FindNode(std::string_view function, TsxHandle handle);
 // As FindNode, and also nullptr, with a fault, when the node is no polyhedron.
 Polyhedron* FindPolyhedron(std::string_view function, TsxHandle handle);
+// Records the fault of a null pointer argument; false.
+bool NullPointerFault(std::string_view function, std::string_view argument);
 // False, with a fault naming the argument, when `pointer` is null.
-bool CheckPointer(std::string_view function, const void* pointer, std::string_view argument);
+inline bool CheckPointer(std::string_view function, const void* pointer, std::string_view argument) {
+  return pointer != nullptr || NullPointerFault(function, argument);
+}
 
 // Gives every outstanding block back to the system, without faults; used when the host starts afresh.
 void ReleaseAllBlocks();

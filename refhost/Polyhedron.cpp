@@ -1,42 +1,67 @@
 #include "Polyhedron.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace refhost {
 
-void Polyhedron::SetFaces(std::vector<FaceVertexEntry> corners, std::vector<size_t> faceStarts) {
-  corners_ = std::move(corners);
-  faceStarts_ = std::move(faceStarts);
-  // An empty face still gets a valid, non-null corner pointer.
-  corners_.reserve(1);
-  const size_t faceCount = faceStarts_.empty() ? 0 : faceStarts_.size() - 1;
-  records_.assign(faceCount, FaceRecord{});
-  facePointers_.resize(faceCount);
-  for (size_t f = 0; f < faceCount; ++f) {
-    records_[f].hostHeader = static_cast<uint32_t>(faceStarts_[f + 1] - faceStarts_[f]);
-    records_[f].vertices = corners_.data() + faceStarts_[f];
-    facePointers_[f] = &records_[f];
+FaceList FaceList::Unwritten(size_t faces, size_t corners) {
+  if (corners > std::numeric_limits<uint32_t>::max()) {
+    throw std::length_error("a polyhedron has more face corners than the host can count");
   }
+  FaceList list;
+  list.faceCount = faces;
+  list.cornerCount = corners;
+  // At least one entry each, so that even an empty face has a valid, non-null corner pointer.
+  list.cornerVertices = std::make_unique_for_overwrite<int32_t[]>(std::max<size_t>(corners, 1));
+  list.faceStarts = std::make_unique_for_overwrite<uint32_t[]>(faces + 1);
+  list.faceStarts[faces] = static_cast<uint32_t>(corners);
+  return list;
+}
+
+void Polyhedron::SetFaces(FaceList faces) {
+  faces_ = std::move(faces);
+  recordsMade_ = false;
+  entries_.clear();
+  records_.clear();
+  facePointers_.clear();
 }
 
 void Polyhedron::SetFaces(const std::vector<std::vector<int32_t>>& faces) {
-  std::vector<size_t> faceStarts;
-  faceStarts.reserve(faces.size() + 1);
   size_t cornerCount = 0;
   for (const std::vector<int32_t>& face : faces) {
-    faceStarts.push_back(cornerCount);
     cornerCount += face.size();
   }
-  faceStarts.push_back(cornerCount);
-  std::vector<FaceVertexEntry> corners;
-  corners.reserve(cornerCount);
-  for (const std::vector<int32_t>& face : faces) {
-    for (int32_t vertexIndex : face) {
-      corners.push_back(FaceVertexEntry{vertexIndex, {0, 0, 0}});
+  FaceList list = FaceList::Unwritten(faces.size(), cornerCount);
+  size_t corner = 0;
+  for (size_t f = 0; f < faces.size(); ++f) {
+    list.faceStarts[f] = static_cast<uint32_t>(corner);
+    std::copy(faces[f].begin(), faces[f].end(), list.cornerVertices.get() + corner);
+    corner += faces[f].size();
+  }
+  SetFaces(std::move(list));
+}
+
+FaceRecord** Polyhedron::FacePointers() {
+  if (!recordsMade_) {
+    recordsMade_ = true;
+    const size_t faceCount = faces_.faceCount;
+    entries_.resize(std::max<size_t>(faces_.cornerCount, 1)); // a valid pointer even for an empty face
+    for (size_t c = 0; c < faces_.cornerCount; ++c) {
+      entries_[c] = FaceVertexEntry{faces_.cornerVertices[c], {0, 0, 0}};
+    }
+    records_.assign(faceCount, FaceRecord{});
+    facePointers_.resize(faceCount);
+    for (size_t f = 0; f < faceCount; ++f) {
+      records_[f].hostHeader = faces_.faceStarts[f + 1] - faces_.faceStarts[f];
+      records_[f].vertices = entries_.data() + faces_.faceStarts[f];
+      facePointers_[f] = &records_[f];
     }
   }
-  SetFaces(std::move(corners), std::move(faceStarts));
+  return facePointers_.data();
 }
 
 std::ptrdiff_t Polyhedron::FaceIndexOf(const FaceRecord* face) const {
@@ -52,10 +77,6 @@ std::ptrdiff_t Polyhedron::FaceIndexOf(const FaceRecord* face) const {
     return -1;
   }
   return static_cast<std::ptrdiff_t>(offset / sizeof(FaceRecord));
-}
-
-std::span<const FaceVertexEntry> Polyhedron::FaceCorners(size_t face) const {
-  return {corners_.data() + faceStarts_[face], faceStarts_[face + 1] - faceStarts_[face]};
 }
 
 } // namespace refhost

@@ -1,16 +1,30 @@
-// Polyhedron.h - the reference host's storage of one polyhedron: vertices, faces in the host's face
-// records, vertex transform and the flags of the finishing calls. Not part of the host's interface.
+// Polyhedron.h - the reference host's storage of one polyhedron: vertices, faces, vertex transform and
+// the flags of the finishing calls. Not part of the host's interface.
 #ifndef VELDAMO_REFHOST_POLYHEDRON_H
 #define VELDAMO_REFHOST_POLYHEDRON_H
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "RefHost.h"
 
 namespace refhost {
+
+// Faces as two flat arrays: the vertex index of every corner, face after face, and where each face's
+// corners start. Arrays rather than vectors, so that a maker of millions of corners writes each once
+// instead of after a pass that zeroes them.
+struct FaceList {
+  size_t faceCount = 0;
+  size_t cornerCount = 0;
+  std::unique_ptr<int32_t[]> cornerVertices; // cornerCount entries; indices are kept as given
+  std::unique_ptr<uint32_t[]> faceStarts;    // faceCount + 1 entries: face f owns the corners
+                                          // faceStarts[f] to faceStarts[f + 1] - 1; the last is cornerCount
+  // Room for `faces` faces of `corners` corners in all, not yet written.
+  static FaceList Unwritten(size_t faces, size_t corners);
+};
 
 class Polyhedron {
 public:
@@ -21,22 +35,27 @@ public:
   bool geometryMarked = false;
   bool materialsInitialized = false;
 
-  // Replaces all faces. `corners` holds the corners of every face one after another; face f owns the
-  // corners faceStarts[f] to faceStarts[f + 1] - 1, so faceStarts has one entry more than there are
-  // faces and ends with corners.size(). Only each corner's vertexIndex is read; indices are kept as given.
-  void SetFaces(std::vector<FaceVertexEntry> corners, std::vector<size_t> faceStarts);
+  // Replaces all faces.
+  void SetFaces(FaceList faces);
   void SetFaces(const std::vector<std::vector<int32_t>>& faces);
 
-  size_t FaceCount() const { return records_.size(); }
-  // The host-owned array of face pointers; valid until the faces are replaced.
-  FaceRecord** FacePointers() { return facePointers_.data(); }
-  // The index of `face` among this polyhedron's faces, or -1 when it is none of them.
+  size_t FaceCount() const { return faces_.faceCount; }
+  // The host-owned array of face pointers, made when it is first asked for (a cylinder of a million
+  // faces need not carry sixteen bytes per corner that nobody reads); valid until the faces are replaced.
+  FaceRecord** FacePointers();
+  // The index of `face` among this polyhedron's face records, or -1 when it is none of them.
   std::ptrdiff_t FaceIndexOf(const FaceRecord* face) const;
-  std::span<const FaceVertexEntry> FaceCorners(size_t face) const;
+  // The vertex indices of one face's corners.
+  std::span<const int32_t> FaceCorners(size_t face) const {
+    const uint32_t start = faces_.faceStarts[face];
+    return {faces_.cornerVertices.get() + start, faces_.faceStarts[face + 1] - start};
+  }
 
 private:
-  std::vector<FaceVertexEntry> corners_;
-  std::vector<size_t> faceStarts_;
+  FaceList faces_;
+  // The faces as the host hands them out; made by the first FacePointers after SetFaces.
+  bool recordsMade_ = false;
+  std::vector<FaceVertexEntry> entries_;
   std::vector<FaceRecord> records_;
   std::vector<FaceRecord*> facePointers_;
 };
