@@ -24,7 +24,7 @@ std::string FormatRounded(double rounded) {
 
 } // namespace
 
-int32_t QuantizeFloat(float x) {
+int32_t QuantizeFloatChecked(float x) {
   // A float has a 24-bit significand, so the product is exact in double.
   const double product = double(x) * 10000.0;
   const double rounded = std::round(product); // halves away from zero

@@ -44,17 +44,17 @@ void BuildRingMaps(TsxHandle skinObject) {
 int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices) {
   const int ringSize = RingVertexCount; // at most MaxRingVertices: the capture refuses larger rings
   const Vector3f reference = RingReferencePoint;
-  int32_t distance[MaxRingVertices];
-  for (int j = 0; j < ringSize; ++j)
-    distance[j] = QuantizeFloat(tsxDistanceToPoint3f(&reference, &skinVertices[indexMap[j]]));
-
-  // Of the positions at the smallest key, the last whose vertex has x > 0, else the first.
+  // Of the positions at the smallest key, the last whose vertex has x > 0, else the first. The keys are
+  // compared as they come: a comparison asks the host nothing, so only the best key need be kept.
   int32_t best = 0;
+  int32_t bestDistance = 0;
   for (int j = 0; j < ringSize; ++j) {
-    if (distance[j] < distance[best])
+    const Vector3f& vertex = skinVertices[indexMap[j]];
+    const int32_t distance = QuantizeFloat(tsxDistanceToPoint3f(&reference, &vertex));
+    if (j == 0 || distance < bestDistance || (distance == bestDistance && vertex.x > 0.0f)) {
       best = j;
-    else if (distance[j] == distance[best] && skinVertices[indexMap[j]].x > 0.0f)
-      best = j;
+      bestDistance = distance;
+    }
   }
   return best;
 }

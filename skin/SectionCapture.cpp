@@ -5,8 +5,9 @@
 // QuantizeFloat keys, never on the floats themselves.
 #include "SectionCapture.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -78,34 +79,36 @@ void ApplyAxesCorrection(SectionRecord* record, Vector3f* reference) {
 // Gives the index of the start vertex of `ring` (RingVertexCount vertices, at least one).
 uint16_t ChooseStartVertex(const Vector3f* ring, const Vector3f& reference) {
   const int count = RingVertexCount;
-  int32_t QuantizedAbsX[MaxRingVertices] = {};
-  int32_t QuantizedX[MaxRingVertices] = {};
-  int32_t CandidateList[MaxRingVertices] = {};
-  int32_t CandidateDistance[MaxRingVertices] = {};
+  // Every entry that is read is written first, so the tables need no clearing.
+  int32_t CandidateList[MaxRingVertices];
+  int32_t CandidateDistance[MaxRingVertices];
 
-  for (int i = 0; i < count; ++i) {
-    QuantizedX[i] = QuantizeFloat(ring[i].x);
-    QuantizedAbsX[i] = QuantizeFloat(std::fabs(ring[i].x));
-  }
-
-  // Keep the vertices of smallest |x| key and, among them, of largest x key, in ascending order.
+  // Keep the vertices of smallest |x| key and, among them, of largest x key, in ascending order. Each
+  // vertex is weighed against the list's last entry as soon as its keys are known; those of the last
+  // entry are all that the comparison needs, so they are kept rather than the keys of every vertex.
   int candidates = 1;
   CandidateList[0] = 0;
+  int32_t lastX = 0, lastAbsX = 0;
   for (int i = 0; i < count; ++i) {
-    const int last = CandidateList[candidates - 1];
-    if (i == last)
+    const int32_t keyX = QuantizeFloat(ring[i].x);
+    // Rounding halves away from zero is symmetric, so the key of |x| is the magnitude of the key of x,
+    // except for -2147483648, whose magnitude does not fit: there QuantizeFloat raises the failure.
+    const int32_t keyAbsX = keyX != INT32_MIN ? std::abs(keyX) : QuantizeFloat(std::fabs(ring[i].x));
+    if (i == 0) { // vertex 0 is the list's only entry
+      lastX = keyX;
+      lastAbsX = keyAbsX;
       continue;
-    if (QuantizedAbsX[i] < QuantizedAbsX[last]) {
-      CandidateList[0] = i;
-      candidates = 1;
-    } else if (QuantizedAbsX[i] > QuantizedAbsX[last]) {
-      continue;
-    } else if (QuantizedX[i] == QuantizedX[last]) {
-      CandidateList[candidates++] = i;
-    } else if (QuantizedX[i] > QuantizedX[last]) {
-      CandidateList[0] = i;
-      candidates = 1;
     }
+    if (keyAbsX > lastAbsX || (keyAbsX == lastAbsX && keyX < lastX))
+      continue;
+    if (keyAbsX == lastAbsX && keyX == lastX) {
+      CandidateList[candidates++] = i;
+      continue;
+    }
+    CandidateList[0] = i; // a smaller |x| key, or the same with a larger x key
+    candidates = 1;
+    lastX = keyX;
+    lastAbsX = keyAbsX;
   }
 
   for (int c = 0; c < candidates; ++c)
@@ -166,7 +169,7 @@ void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation) {
   tsxGNodeGetAxesPosition(polyhedron, &record->AxesPosition);
   tsxGNodeGetAxesOrientation(polyhedron, record->AxesOrientation);
 
-  std::fill(record->Vertices, record->Vertices + MaxRingVertices, Vector3f{0, 0, 0});
+  std::memset(record->Vertices, 0, VertexBufferBytes); // all bits zero: every coordinate +0.0
   record->StartIndex = 0;
   Vector3f reference = RingReferencePoint;
 

@@ -7,14 +7,18 @@ namespace skin {
 
 namespace {
 
-// Copies the ring into its block through the map, start vertex at the ring's start position.
-void CopyRingIntoBlock(const SectionRecord& record, const int32_t* map, int32_t startPosition,
-                       Vector3f* skinVertices) {
+// Copies the ring into its block through the map, start vertex at the ring's start position, scaled by
+// the section's scale factors on the way (each vertex is copied once and scaled once, so doing both in
+// one pass gives the same floats as a copy followed by a scaling pass).
+void CopyScaledRingIntoBlock(const SectionRecord& record, const int32_t* map, int32_t startPosition,
+                             const float* scale, Vector3f* skinVertices) {
   const int ringSize = RingVertexCount;
+  const float sx = scale[0], sy = scale[1], sz = scale[2];
   int pos = startPosition;
   int src = record.StartIndex;
   for (int n = 0; n < ringSize; ++n) {
-    skinVertices[map[pos]] = record.Vertices[src];
+    const Vector3f& v = record.Vertices[src];
+    skinVertices[map[pos]] = Vector3f{v.x * sx, v.y * sy, v.z * sz};
     if (++pos > ringSize - 1)
       pos = 0;
     if (++src > ringSize - 1)
@@ -23,17 +27,13 @@ void CopyRingIntoBlock(const SectionRecord& record, const int32_t* map, int32_t 
 }
 
 // Scale, then rotation, then translation and the lowering by half the cylinder's height.
-void TransformBlock(const SectionRecord& record, const int32_t* map, Vector3f* skinVertices) {
+void PlaceRing(const SectionRecord& record, const int32_t* map, int32_t startPosition,
+               Vector3f* skinVertices) {
   const int ringSize = RingVertexCount;
   Transform3f rotation;
   float scale[6]; // the host fills 24 bytes, sx, sy, sz first
   tsxUnMatrix3f(&record.VertexTransform, &rotation, scale);
-  for (int j = 0; j < ringSize; ++j) {
-    Vector3f& v = skinVertices[map[j]];
-    v.x = v.x * scale[0];
-    v.y = v.y * scale[1];
-    v.z = v.z * scale[2];
-  }
+  CopyScaledRingIntoBlock(record, map, startPosition, scale, skinVertices);
 
   // map[R-1] is the block's lowest index, so the host turns exactly the block's R vectors.
   Vector3f* block = &skinVertices[map[ringSize - 1]];
@@ -59,8 +59,7 @@ void PlaceSkinVertices(TsxHandle skinObject) {
     return;
   for (int i = 0; i < sections; ++i) {
     const SectionRecord& record = *SectionTable[i];
-    CopyRingIntoBlock(record, RingIndexMaps[i], RingStartInSkin[i], skinVertices);
-    TransformBlock(record, RingIndexMaps[i], skinVertices);
+    PlaceRing(record, RingIndexMaps[i], RingStartInSkin[i], skinVertices);
   }
 }
 
