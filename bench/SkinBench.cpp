@@ -8,11 +8,22 @@
 //   a counting handler that shows nothing; a command that reports anything fails the benchmark.
 //   Its counter floor_ratio is its time over Floor/S/R's time in the same run (measured on the spot
 //   when a filter left Floor/S/R out), and peak_host_bytes the host allocator's peak during the command.
+//
+// The big arrays (a skin's vertices and faces, the floor's output) are where the two compete for memory,
+// so the C library is told one rule for them, the same for both: by default every block of 128 KiB or
+// more comes fresh from the kernel and goes back when freed, as it does for a host that makes its first
+// big mesh; its first touch of every page is part of the cost. With --reuse_pages no memory goes back,
+// so that after the first iterations both work in pages they have touched before: that leaves the
+// cost of the work itself. glibc's default, a threshold that moves with the blocks freed, would give the
+// floor's tight loop reused pages and the skin, with a scene loaded between two runs, fresh ones.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -143,6 +154,36 @@ BENCHMARK(Floor)->Apply(Sizes);
 BENCHMARK(Memcpy)->Apply(Sizes);
 BENCHMARK(Skin)->Apply(Sizes);
 
+// Removes --reuse_pages from the arguments; true when it was there.
+bool TakeReusePagesFlag(int& argc, char** argv) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--reuse_pages")
+      found = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return found;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const bool reusePages = TakeReusePagesFlag(argc, argv);
+  if (reusePages) {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the most glibc takes: every array of a skin fits below
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  } else {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024); // glibc's own start value, kept fixed
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::AddCustomContext("pages",
+                              reusePages ? "reused (--reuse_pages)" : "fresh for blocks of 128 KiB and more");
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
