@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <istream>
+#include <iterator>
 #include <limits>
-#include <streambuf>
 #include <utility>
 #include <vector>
 
@@ -36,14 +35,46 @@ float NearestFloat(std::string_view decimal) {
 
 namespace {
 
-// A read-only stream buffer over the text, which can tell how far the parser has read.
-class TextBuffer : public std::streambuf {
+// Walks the text for the parser, one character at a time, and remembers how far it has gone. The parser
+// takes characters straight from it, without the virtual calls of a stream, which in a scene file of
+// tens of megabytes is most of the reading.
+class TextCursor {
 public:
-  explicit TextBuffer(std::string_view text) {
-    char* begin = const_cast<char*>(text.data());
-    setg(begin, begin, begin + text.size());
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  TextCursor(const char* position, const char** furthest) : position_(position), furthest_(furthest) {}
+  reference operator*() const { return *position_; }
+  TextCursor& operator++() {
+    *furthest_ = ++position_;
+    return *this;
   }
-  size_t Consumed() const { return static_cast<size_t>(gptr() - eback()); }
+  TextCursor operator++(int) {
+    TextCursor before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TextCursor& other) const { return position_ == other.position_; }
+
+private:
+  const char* position_;
+  const char** furthest_;
+};
+
+// The text and how much of it the parser has read.
+class TextBuffer {
+public:
+  explicit TextBuffer(std::string_view text) : text_(text), furthest_(text.data()) {}
+  TextCursor begin() { return TextCursor(text_.data(), &furthest_); }
+  TextCursor end() { return TextCursor(text_.data() + text_.size(), &furthest_); }
+  size_t Consumed() const { return static_cast<size_t>(furthest_ - text_.data()); }
+
+private:
+  std::string_view text_;
+  const char* furthest_;
 };
 
 struct Place {
@@ -161,9 +192,8 @@ private:
 
 nlohmann::json ParseJsonText(std::string_view text) {
   TextBuffer buffer(text);
-  std::istream stream(&buffer);
   DocumentBuilder builder(text, buffer);
-  nlohmann::json::sax_parse(stream, &builder);
+  nlohmann::json::sax_parse(buffer.begin(), buffer.end(), &builder);
   return builder.Take();
 }
 

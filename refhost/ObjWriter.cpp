@@ -1,7 +1,8 @@
 #include "ObjWriter.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 
@@ -9,41 +10,57 @@ namespace refhost {
 
 namespace {
 
-// %.9g, except that infinities and NaNs are spelt the same way by every C runtime.
-void AppendNumber(std::string& line, float value) {
+// %.9g, except that infinities and NaNs are spelt the same way by every C runtime. std::to_chars with
+// that precision writes exactly what printf's %.9g does, many times faster.
+void AppendNumber(std::string& text, float value) {
   if (std::isnan(value)) {
-    line += "nan";
+    text += "nan";
   } else if (std::isinf(value)) {
-    line += value > 0 ? "inf" : "-inf";
+    text += value > 0 ? "inf" : "-inf";
   } else {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    line += text;
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 9);
+    text.append(digits, written.ptr);
   }
+}
+
+void AppendIndex(std::string& text, int64_t index) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, index);
+  text.append(digits, written.ptr);
 }
 
 } // namespace
 
 void WriteObj(std::ostream& out, const PolyhedronView& polyhedron) {
-  std::string line;
-  for (const Vector3f& vertex : polyhedron.vertices) {
-    line = "v";
-    for (float coordinate : {vertex.x, vertex.y, vertex.z}) {
-      line += ' ';
-      AppendNumber(line, coordinate);
+  // Lines are gathered into chunks of about a megabyte: a skin has millions of them.
+  constexpr size_t ChunkBytes = size_t{1} << 20;
+  std::string chunk;
+  chunk.reserve(ChunkBytes + 256);
+  const auto endLine = [&] {
+    chunk += '\n';
+    if (chunk.size() >= ChunkBytes) {
+      out << chunk;
+      chunk.clear();
     }
-    line += '\n';
-    out << line;
+  };
+  for (const Vector3f& vertex : polyhedron.vertices) {
+    chunk += 'v';
+    for (float coordinate : {vertex.x, vertex.y, vertex.z}) {
+      chunk += ' ';
+      AppendNumber(chunk, coordinate);
+    }
+    endLine();
   }
   for (const std::vector<int32_t>& face : polyhedron.faces) {
-    line = "f";
+    chunk += 'f';
     for (int32_t index : face) {
-      line += ' ';
-      line += std::to_string(int64_t{index} + 1);
+      chunk += ' ';
+      AppendIndex(chunk, int64_t{index} + 1);
     }
-    line += '\n';
-    out << line;
+    endLine();
   }
+  out << chunk;
 }
 
 void WriteObjFile(const std::string& path, const PolyhedronView& polyhedron) {

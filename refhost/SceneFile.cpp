@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <numeric>
 #include <span>
+#include <sstream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -387,7 +387,10 @@ SceneSpec ReadSceneFile(const std::string& path) {
   if (!file) {
     throw SceneFileError(path + ": cannot be opened");
   }
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // In blocks, not character by character: scene files can be tens of megabytes.
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  const std::string text = std::move(contents).str();
   if (file.bad()) {
     throw SceneFileError(path + ": cannot be read");
   }
