@@ -37,6 +37,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       line.run.applyAxesRotation = true;
     } else if (arg == "--fail-cylinder") {
       line.run.failCylinder = true;
+    } else if (arg == "--timings") {
+      line.timings = true;
     } else if (arg == "--obj") {
       const std::string* path = value("--obj");
       if (!path)

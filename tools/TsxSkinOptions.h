@@ -20,12 +20,13 @@ struct CommandLine {
   PictureOptions picture; // size and view of the PNG
   bool audit = false;     // the readable audit on standard output
   std::optional<std::string> auditJsonPath;
+  bool timings = false; // print how long reading, skinning and writing took
 };
 
 inline constexpr const char* Usage =
     "usage: tsxskin SCENE.json|SECTIONS.obj [--apply-axes-rotation] [--obj OUT.obj] [--report OUT.json]\n"
     "               [--png OUT.png] [--png-size WxH] [--view AZIMUTH,ELEVATION]\n"
-    "               [--audit] [--audit-json OUT.json] [--fail-alloc N] [--fail-cylinder]\n";
+    "               [--audit] [--audit-json OUT.json] [--fail-alloc N] [--fail-cylinder] [--timings]\n";
 
 // Parses the arguments after the program name; on a mistake gives nothing and sets `error`.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);

@@ -4,6 +4,7 @@
 //
 // Exit status: 0 skin made, 1 an error was reported, 2 conversion failure, 64 wrong usage,
 // 65 unreadable scene or OBJ file, 73 an output file could not be written.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,12 @@ bool WriteFile(const std::string& path, const std::string& what, auto&& write) {
   return true;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +61,7 @@ int main(int argc, char** argv) {
     return WrongUsage;
   }
 
+  const auto readStart = Clock::now();
   refhost::SceneSpec scene;
   try {
     scene = tsxskin::IsObjPath(line->scenePath) ? tsxskin::ReadObjSectionsFile(line->scenePath)
@@ -66,6 +74,8 @@ int main(int argc, char** argv) {
     return BadScene;
   }
 
+  const double readMs = MillisecondsSince(readStart);
+
   // The audit runs first and on its own: it tells what the command will do before anything is built.
   const std::string sceneName = std::filesystem::path(line->scenePath).filename().string();
   std::optional<tsxskin::SceneAudit> audit;
@@ -74,8 +84,11 @@ int main(int argc, char** argv) {
   if (line->audit)
     std::fputs(tsxskin::AuditText(*audit, sceneName).c_str(), stdout);
 
+  const auto skinStart = Clock::now();
   const tsxskin::RunResult result = tsxskin::RunSkinCommand(scene, line->run, /*echo*/ true);
+  const double skinMs = MillisecondsSince(skinStart);
 
+  const auto writeStart = Clock::now();
   bool written = true;
   if (line->pngPath) {
     const std::string failure = tsxskin::WriteSkinPicture(
@@ -96,6 +109,9 @@ int main(int argc, char** argv) {
   if (line->reportPath)
     written &= WriteFile(*line->reportPath, "report",
                          [&](std::ostream& out) { out << tsxskin::MakeReport(result).dump(2) << '\n'; });
+  if (line->timings)
+    std::fprintf(stderr, "read: %.1f ms, skin: %.1f ms, write: %.1f ms\n", readMs, skinMs,
+                 MillisecondsSince(writeStart));
   if (!written)
     return CantWrite;
 
