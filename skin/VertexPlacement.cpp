@@ -1,6 +1,8 @@
 // VertexPlacement.cpp - the captured rings written into the skin and moved by their transforms.
 #include "VertexPlacement.h"
 
+#include <algorithm>
+
 #include "SkinState.h"
 
 namespace skin {
@@ -16,13 +18,19 @@ void CopyScaledRingIntoBlock(const SectionRecord& record, const int32_t* map, in
   const float sx = scale[0], sy = scale[1], sz = scale[2];
   int pos = startPosition;
   int src = record.StartIndex;
-  for (int n = 0; n < ringSize; ++n) {
-    const Vector3f& v = record.Vertices[src];
-    skinVertices[map[pos]] = Vector3f{v.x * sx, v.y * sy, v.z * sz};
-    if (++pos > ringSize - 1)
-      pos = 0;
-    if (++src > ringSize - 1)
-      src = 0;
+  // Position and source index both wrap from R - 1 to 0; between two wraps they run side by side, so
+  // the ring is copied in at most three runs without a test per vertex.
+  for (int left = ringSize; left > 0;) {
+    const int run = std::min({left, ringSize - pos, ringSize - src});
+    if (run <= 0)
+      break; // never: ring mapping and capture keep both inside the ring
+    for (int k = 0; k < run; ++k) {
+      const Vector3f& v = record.Vertices[src + k];
+      skinVertices[map[pos + k]] = Vector3f{v.x * sx, v.y * sy, v.z * sz};
+    }
+    left -= run;
+    pos = pos + run == ringSize ? 0 : pos + run;
+    src = src + run == ringSize ? 0 : src + run;
   }
 }
 
