@@ -101,12 +101,18 @@ void TSXAPI tsxRotateVecs3f(int32_t count, const Vector3f* src, Vector3f* dst, c
     return;
   }
   const Mat3 r = Rotation3x3(*m);
+  // Rows 0 and 1 side by side in the two lanes of one register: each lane does the scalar operations in
+  // the scalar order, so the results are the same to the bit, in about half the instructions (a skin
+  // turns a million vectors).
+  using TwoRows = double __attribute__((vector_size(16)));
+  const TwoRows column0 = {r.m[0][0], r.m[1][0]};
+  const TwoRows column1 = {r.m[0][1], r.m[1][1]};
+  const TwoRows column2 = {r.m[0][2], r.m[1][2]};
   for (int32_t i = 0; i < count; ++i) {
     // The whole vector is read before any of it is written: src may equal dst.
     const Vec v = ToVec(src[i]);
-    dst[i] = ToFloat(Vec{r.m[0][0] * v.x + r.m[0][1] * v.y + r.m[0][2] * v.z,
-                         r.m[1][0] * v.x + r.m[1][1] * v.y + r.m[1][2] * v.z,
-                         r.m[2][0] * v.x + r.m[2][1] * v.y + r.m[2][2] * v.z});
+    const TwoRows xy = column0 * v.x + column1 * v.y + column2 * v.z;
+    dst[i] = ToFloat(Vec{xy[0], xy[1], r.m[2][0] * v.x + r.m[2][1] * v.y + r.m[2][2] * v.z});
   }
 }
 
