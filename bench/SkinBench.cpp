@@ -1,7 +1,7 @@
 // SkinBench.cpp - the Skin command end to end against the reference host, beside its floor.
 //
 // Every benchmark times itself (manual time) so that only the work in question is measured:
-// - Floor/S/R: WriteFloorSkin, the least work that writes the skin's output, into fresh memory.
+// - Floor/S/R: WriteFloorSkin, the least work that writes the skin's output, into memory it allocates.
 // - Memcpy/S/R: a plain copy of the S*R ring vertices into memory already touched.
 // - Skin/S/R: one BuildSkin on a freshly loaded scene. Loading the scene (and with it freeing the
 //   previous skin) is setup and stays outside the measured time. Call logging is off and messages go to
@@ -9,13 +9,17 @@
 //   Its counter floor_ratio is its time over Floor/S/R's time in the same run (measured on the spot
 //   when a filter left Floor/S/R out), and peak_host_bytes the host allocator's peak during the command.
 //
-// The big arrays (a skin's vertices and faces, the floor's output) are where the two compete for memory,
-// so the C library is told one rule for them, the same for both: by default every block of 128 KiB or
-// more comes fresh from the kernel and goes back when freed, as it does for a host that makes its first
-// big mesh; its first touch of every page is part of the cost. With --reuse_pages no memory goes back,
-// so that after the first iterations both work in pages they have touched before: that leaves the
-// cost of the work itself. glibc's default, a threshold that moves with the blocks freed, would give the
-// floor's tight loop reused pages and the skin, with a scene loaded between two runs, fresh ones.
+// Memory. Whether a page the work writes is touched for the first time (the kernel then finds and zeroes
+// it) can cost more than the work itself, and a process's history decides it, so both the floor and the
+// skin run under one rule, chosen on the command line:
+// - fresh pages (the default): blocks of 128 KiB and more are mapped anew and unmapped when freed, and
+//   just before every measured run every free page goes back to the kernel (malloc_trim). Whatever the
+//   work writes outside live data, the skin's host blocks and cylinder as the floor's arrays, comes fresh:
+//   the cost of a first big mesh.
+// - --reuse_pages: nothing goes back, so that after the first runs both work in pages touched before:
+//   the cost of the work alone.
+// glibc's own rule, a threshold that moves with the blocks freed, would give the floor's tight loop
+// reused pages and the skin, with a scene loaded between two runs, mostly fresh ones.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -59,7 +63,27 @@ std::map<SizeKey, double>& FloorSeconds() {
   return seconds;
 }
 
+enum class Pages { Fresh, Reused };
+Pages PagePolicy = Pages::Fresh;
+
+void SetPagePolicy(Pages pages) {
+  PagePolicy = pages;
+  if (pages == Pages::Fresh) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024); // glibc's own start value, kept fixed
+  } else {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the most glibc takes: every array of a skin fits below
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  }
+}
+
+// Untimed, just before a measured run.
+void PrepareMeasuredRun() {
+  if (PagePolicy == Pages::Fresh)
+    malloc_trim(0);
+}
+
 double TimeOneFloor(const bench::BenchScene& scene) {
+  PrepareMeasuredRun();
   const auto start = Clock::now();
   bench::FloorSkin out = bench::WriteFloorSkin(scene);
   benchmark::DoNotOptimize(out.vertices.get());
@@ -121,6 +145,7 @@ void Skin(benchmark::State& state) {
   for (auto _ : state) {
     refhost::LoadScene(scene.spec);
     refhost::SetCallLogging(false);
+    PrepareMeasuredRun();
     const auto start = Clock::now();
     skin::BuildSkin(false);
     const auto end = Clock::now();
@@ -172,17 +197,12 @@ bool TakeReusePagesFlag(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   const bool reusePages = TakeReusePagesFlag(argc, argv);
-  if (reusePages) {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the most glibc takes: every array of a skin fits below
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  } else {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024); // glibc's own start value, kept fixed
-  }
+  SetPagePolicy(reusePages ? Pages::Reused : Pages::Fresh);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  benchmark::AddCustomContext("pages",
-                              reusePages ? "reused (--reuse_pages)" : "fresh for blocks of 128 KiB and more");
+  benchmark::AddCustomContext("pages", reusePages ? "reused (--reuse_pages)"
+                                                  : "fresh (free pages go back before each run)");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
