@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "HostState.h"
 
 using namespace refhost;
@@ -19,29 +21,42 @@ Vector3f NewellNormal(const Polyhedron& polyhedron, size_t face) {
   if (corners.empty() || static_cast<uint32_t>(corners[0]) >= limit) {
     return Vector3f{0, 0, 0};
   }
-  // Sums over the edges (0, 1), (1, 2), ... and last the closing edge back to corner 0. Each corner is
-  // read and widened once: it ends one edge and starts the next.
-  double nx = 0, ny = 0, nz = 0;
-  const auto addEdge = [&](double ax, double ay, double az, double bx, double by, double bz) {
-    nx += (ay - by) * (az + bz);
-    ny += (az - bz) * (ax + bx);
-    nz += (ax - bx) * (ay + by);
+  // Sums over the edges (0, 1), (1, 2), ... and last the closing edge back to corner 0, in the two
+  // lanes of SSE2 registers (which both builds have): each lane does the scalar operations in the
+  // scalar order, so every sum is the same to the bit, in fewer instructions. Each corner is read and
+  // widened once: it ends one edge and starts the next.
+  struct Corner {
+    __m128d xy, yz, zx;
   };
-  const Vector3f& first = vertices[corners[0]];
-  double ax = first.x, ay = first.y, az = first.z;
+  const auto at = [&](uint32_t vertexIndex) {
+    const Vector3f& v = vertices[vertexIndex];
+    const auto twoFloats = [](const float* first) {
+      return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first))));
+    };
+    const __m128d xy = twoFloats(&v.x), yz = twoFloats(&v.y);
+    return Corner{xy, yz, _mm_shuffle_pd(yz, xy, 1)}; // zx = (z, x)
+  };
+  __m128d sumXY = _mm_setzero_pd(); // (nx, ny)
+  __m128d sumZ = _mm_setzero_pd();  // (nz, a lane that is not used)
+  const auto addEdge = [&](const Corner& a, const Corner& b) {
+    // ((ay - by)(az + bz), (az - bz)(ax + bx)) and ((ax - bx)(ay + by), ...)
+    sumXY = _mm_add_pd(sumXY, _mm_mul_pd(_mm_sub_pd(a.yz, b.yz), _mm_add_pd(a.zx, b.zx)));
+    sumZ = _mm_add_pd(sumZ, _mm_mul_pd(_mm_sub_pd(a.xy, b.xy), _mm_add_pd(a.yz, b.yz)));
+  };
+  const Corner first = at(static_cast<uint32_t>(corners[0]));
+  Corner a = first;
   for (size_t i = 1; i < corners.size(); ++i) {
     const auto index = static_cast<uint32_t>(corners[i]);
     if (index >= limit) {
       return Vector3f{0, 0, 0};
     }
-    const Vector3f& b = vertices[index];
-    const double bx = b.x, by = b.y, bz = b.z;
-    addEdge(ax, ay, az, bx, by, bz);
-    ax = bx;
-    ay = by;
-    az = bz;
+    const Corner b = at(index);
+    addEdge(a, b);
+    a = b;
   }
-  addEdge(ax, ay, az, first.x, first.y, first.z);
+  addEdge(a, first);
+  const double nx = _mm_cvtsd_f64(sumXY), ny = _mm_cvtsd_f64(_mm_unpackhi_pd(sumXY, sumXY));
+  const double nz = _mm_cvtsd_f64(sumZ);
   const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (length == 0) {
     return Vector3f{0, 0, 0};
