@@ -57,12 +57,12 @@ inline HostState& Host() {
   return host;
 }
 
-// Adds a call to the log unless logging is off. `function` must be a string literal: the log keeps the view.
 // Whether calls are logged. Kept apart from HostState, which a new scene replaces, and a plain flag, so
 // that with logging off a call costs one test: some operations run a million times in one Skin command.
 inline bool CallLogging = true;
 
 void AppendCall(std::string_view function, TsxHandle handle, int32_t arg1, int32_t arg2);
+// Adds a call to the log unless logging is off. `function` must be a string literal: the log keeps the view.
 inline void LogCall(std::string_view function, TsxHandle handle = 0, int32_t arg1 = 0, int32_t arg2 = 0) {
   if (CallLogging) {
     AppendCall(function, handle, arg1, arg2);
