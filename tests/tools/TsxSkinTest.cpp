@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CommandLineTestSupport.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -22,18 +24,10 @@ struct Outcome {
   json report;
 };
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using clitest::ReadText;
 
 fs::path OutputDir() {
-  const fs::path dir =
-      fs::path(TSXSKIN_TEST_OUTPUT) / testing::UnitTest::GetInstance()->current_test_info()->name();
-  fs::create_directories(dir);
-  return dir;
+  return clitest::TestOutputDir(TSXSKIN_TEST_OUTPUT);
 }
 
 // Runs tsxskin on an example scene with `options`, writing the report and the OBJ into the test's folder.
@@ -45,7 +39,7 @@ Outcome RunTsxSkin(const std::string& scene, const std::string& options, const s
                               options + " --report '" + report.string() + "' --obj '" + obj.string() +
                               "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(err), json()};
+  Outcome outcome{clitest::ExitStatus(raw), ReadText(err), json()};
   if (fs::exists(report))
     outcome.report = json::parse(ReadText(report));
   return outcome;
@@ -176,6 +170,6 @@ TEST(TsxSkin, WrongUsageAndUnreadableScenes) {
     const std::string command =
         std::string("cd '") + examples + "' && '" + TSXSKIN_BINARY + "' " + row.arguments + " 2>/dev/null";
     const int raw = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, row.status);
+    EXPECT_EQ(clitest::ExitStatus(raw), row.status);
   }
 }

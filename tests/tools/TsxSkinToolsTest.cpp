@@ -16,23 +16,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CommandLineTestSupport.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using clitest::ReadText;
 
 fs::path OutputDir() {
-  const fs::path dir =
-      fs::path(TSXSKIN_TOOLS_TEST_OUTPUT) / testing::UnitTest::GetInstance()->current_test_info()->name();
-  fs::create_directories(dir);
-  return dir;
+  return clitest::TestOutputDir(TSXSKIN_TOOLS_TEST_OUTPUT);
 }
 
 struct Outcome {
@@ -44,7 +38,7 @@ struct Outcome {
 Outcome Shell(const std::string& command, const std::string& tag) {
   const fs::path out = OutputDir() / (tag + ".stdout"), err = OutputDir() / (tag + ".stderr");
   const int raw = std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+  return {clitest::ExitStatus(raw), ReadText(out), ReadText(err)};
 }
 
 Outcome TsxSkin(const std::string& arguments, const std::string& tag) {
