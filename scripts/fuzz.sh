@@ -8,8 +8,9 @@
 #   --time S       each process fuzzes for S seconds (default 3600)
 #   --runs N       each process stops after N inputs instead
 #   --jobs N       N processes side by side (default: the processor count less two)
-# The corpus grows in build/fuzz/fuzz-corpus; findings land in build/fuzz/fuzz-artifacts, logs in
-# build/fuzz/fuzz-logs. At the end the total number of inputs run is printed.
+# The corpus grows in build/fuzz/fuzz-corpus; findings land in build/fuzz/fuzz-artifacts, the logs of
+# each run in a folder of its own under build/fuzz/fuzz-logs. At the end the total number of inputs
+# run is printed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -38,8 +39,8 @@ fuzz=$root/build/fuzz
 seeds=$fuzz/fuzz-seeds
 corpus=$fuzz/fuzz-corpus
 artifacts=$fuzz/fuzz-artifacts
-logs=$fuzz/fuzz-logs
-rm -rf "$seeds" "$logs"
+logs=$fuzz/fuzz-logs/$(date +%Y%m%d-%H%M%S)-$$
+rm -rf "$seeds"
 mkdir -p "$corpus" "$artifacts" "$logs"
 "$fuzz/tests/reliability/skin_fuzz_tool" seeds "$seeds" examples/*.json examples/errors/*.json
 found_before=$(find "$artifacts" -type f | wc -l)
