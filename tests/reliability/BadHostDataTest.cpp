@@ -71,6 +71,7 @@ FuzzCase FirstSectionOf(int count) {
 FuzzCase Chain(int depth, std::function<void(refhost::SceneSpec&, int)> bottom) {
   FuzzCase fuzzCase;
   refhost::SceneSpec& scene = fuzzCase.scene;
+  scene.nodes.reserve(size_t(depth) + 4);
   int parent = scene.AddGroup("G");
   scene.selection = parent;
   scene.AddPolyhedron("Top", parent, skintest::RegularRing(3, 1));
@@ -274,7 +275,7 @@ TEST(BadHostData, EmptyGroupsAndOtherObjectsAtEveryDepthAreRefused) {
     polyhedronSelected.scene.selection = 1;
     rows.push_back({"polyhedron selected", polyhedronSelected, Refused(errUnsuitableObject, 0)});
   }
-  for (int depth : {1, 2, 3, 4, 5, 64, 1'000'000}) {
+  for (int depth : {1, 2, 3, 4, 5, 64}) {
     rows.push_back({"empty group at depth " + std::to_string(depth), Chain(depth, Nothing),
                     Refused(errUnsuitableObject, 1)});
     rows.push_back({"other object at depth " + std::to_string(depth + 1), Chain(depth, ALamp),
@@ -296,6 +297,11 @@ TEST(BadHostData, EmptyGroupsAndOtherObjectsAtEveryDepthAreRefused) {
   emptyFirst.scene.selection = g;
   rows.push_back({"empty group before any section", emptyFirst, Refused(errUnsuitableObject, 0)});
   RunRows(rows);
+}
+
+TEST(BadHostData, EmptyGroupOrOtherObjectAMillionGroupsDownIsRefused) {
+  RunRows({{"empty group at depth 1,000,000", Chain(1'000'000, Nothing), Refused(errUnsuitableObject, 1)},
+           {"other object at depth 1,000,001", Chain(1'000'000, ALamp), Refused(errUnsuitableObject, 1)}});
 }
 
 TEST(BadHostData, MillionNestedGroupsAreWalkedInOrder) {
