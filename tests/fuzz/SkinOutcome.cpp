@@ -21,16 +21,24 @@ Outcome ConversionFailed(int sectionsBefore) {
   return Outcome{OutcomeKind::ConversionFailure, skin::errNone, sectionsBefore, 0, false};
 }
 
+namespace {
+
+std::string Sections(int count) {
+  return std::to_string(count) + (count == 1 ? " section" : " sections");
+}
+
+} // namespace
+
 std::string Describe(const Outcome& outcome) {
   switch (outcome.kind) {
   case OutcomeKind::SkinMade:
     return "skin of " + std::to_string(outcome.sectionCount) + " x " +
            std::to_string(outcome.ringVertexCount) + " vertices";
   case OutcomeKind::ErrorReported:
-    return "error " + std::to_string(outcome.code) + " after " + std::to_string(outcome.sectionCount) +
-           " sections" + (outcome.cylinderLeftOver ? ", cylinder left over" : "");
+    return "error " + std::to_string(outcome.code) + " after " + Sections(outcome.sectionCount) +
+           (outcome.cylinderLeftOver ? ", cylinder left over" : "");
   case OutcomeKind::ConversionFailure:
-    return "conversion failure after " + std::to_string(outcome.sectionCount) + " sections";
+    return "conversion failure after " + Sections(outcome.sectionCount);
   }
   return "?";
 }

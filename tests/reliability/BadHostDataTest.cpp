@@ -214,7 +214,8 @@ TEST(BadHostData, FaceIndicesOutsideTheRingAreRefused) {
 TEST(BadHostData, PolyhedraWithoutExactlyTwoFacesAreRefused) {
   std::vector<Row> rows;
   for (size_t faces : {0, 1, 3})
-    rows.push_back({std::to_string(faces) + " faces", ThreeSections([=](refhost::NodeSpec& node) {
+    rows.push_back({std::to_string(faces) + (faces == 1 ? " face" : " faces"),
+                    ThreeSections([=](refhost::NodeSpec& node) {
                       const std::vector<int32_t> ring = node.faces[0];
                       node.faces.resize(faces, ring);
                     }),
