@@ -92,6 +92,13 @@ std::vector<std::vector<int32_t>> DefaultFaces(int32_t vertexCount) {
   return {ring, std::vector<int32_t>(ring.rbegin(), ring.rend())};
 }
 
+size_t CornerCount(const refhost::NodeSpec& node) {
+  size_t corners = 0;
+  for (const std::vector<int32_t>& face : node.faces)
+    corners += face.size();
+  return corners;
+}
+
 float TurnAngle(uint8_t code) {
   return float(2.0 * std::numbers::pi * code / 256.0);
 }
@@ -248,12 +255,14 @@ private:
       return DefaultFaces(vertexCount);
     const size_t faceCount = code == FacesWide ? in_.U16() : code & 7;
     std::vector<std::vector<int32_t>> faces(faceCount);
+    size_t cornersLeft = MaxCorners - corners_;
     for (size_t f = 0; f < faceCount; ++f) {
       size_t length = size_t(vertexCount); // the host's guarantee for a section's two faces
       if (faceCount != 2) {
         const uint8_t lengthCode = in_.U8();
-        length = lengthCode == LengthWide ? in_.U16() : lengthCode;
+        length = std::min<size_t>(lengthCode == LengthWide ? in_.U16() : lengthCode, cornersLeft);
       }
+      cornersLeft -= std::min(length, cornersLeft);
       faces[f].resize(length);
       for (size_t i = 0; i < length; ++i)
         faces[f][i] = DecodeEntry(vertexCount, int32_t(i), f % 2 == 1);
@@ -347,9 +356,12 @@ private:
   int CurrentParent() const { return open_.empty() ? -1 : open_.back(); }
 
   bool Add(refhost::NodeSpec node) {
-    if (scene_.nodes.size() >= MaxNodes || node.vertices.size() > MaxVertices - vertices_)
+    const size_t corners = CornerCount(node);
+    if (scene_.nodes.size() >= MaxNodes || node.vertices.size() > MaxVertices - vertices_ ||
+        corners > MaxCorners - corners_)
       return false;
     vertices_ += node.vertices.size();
+    corners_ += corners;
     scene_.nodes.push_back(std::move(node));
     return true;
   }
@@ -366,6 +378,7 @@ private:
   std::vector<int> open_; // the groups that new nodes go into, innermost last
   int lastLeaf_ = -1;
   size_t vertices_ = 0;
+  size_t corners_ = 0;
 };
 
 class ByteWriter {
@@ -414,12 +427,15 @@ public:
 
     std::vector<int> open;
     size_t vertices = 0;
+    size_t corners = 0;
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
       const refhost::NodeSpec& node = scene.nodes[i];
       CloseUntil(open, node.parent, i);
       vertices += node.vertices.size();
-      if (vertices > MaxVertices)
-        throw std::invalid_argument("the scene has more than " + std::to_string(MaxVertices) + " vertices");
+      corners += CornerCount(node);
+      if (vertices > MaxVertices || corners > MaxCorners)
+        throw std::invalid_argument("the scene has more than " + std::to_string(MaxVertices) +
+                                    " vertices or " + std::to_string(MaxCorners) + " face entries");
       switch (node.kind) {
       case refhost::NodeKind::Group:
         out_.U8(OpOpenGroup);

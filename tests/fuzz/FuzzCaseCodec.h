@@ -39,8 +39,9 @@
 //   axes      := u8 a, by a & 3: 0 identity; 1 position (3 coords); 2 identity position, the X and Y
 //                axis directions turned about z by angle:u8; 3 position and X, Y, Z directions (12 coords)
 //
-// Decoding stops when the scene would exceed MaxNodes nodes or MaxVertices vertices in all (a larger
-// vertex count is cut to what is left), so that one input stays cheap to run; scenes beyond these
+// Decoding stops when the scene would exceed MaxNodes nodes, MaxVertices vertices or MaxCorners face
+// entries in all (a larger vertex count, or a face of other than two, is cut to what is left), so
+// that one input stays cheap to run; scenes beyond these
 // (a million vertices or groups, counts that wrap in 16 bits) are cases of the reliability tests.
 #ifndef VELDAMO_FUZZ_CASE_CODEC_H
 #define VELDAMO_FUZZ_CASE_CODEC_H
@@ -56,6 +57,7 @@ namespace skinfuzz {
 
 inline constexpr size_t MaxNodes = 5'000;
 inline constexpr size_t MaxVertices = 20'000;
+inline constexpr size_t MaxCorners = 60'000; // face entries
 
 // count bytes 0xF2 to 0xFF: around the limit of a ring (1001), and larger rings.
 inline constexpr uint32_t SpecialCounts[] = {1000, 1001, 1002, 1003, 2002, 2003, 240,
@@ -91,7 +93,7 @@ inline constexpr int32_t OtherTypes[] = {
 FuzzCase DecodeFuzzCase(std::span<const uint8_t> bytes);
 
 // Encodes a case whose scene is in depth-first order (each node's children follow it, before its next
-// sibling), as the scene file reader gives it, with at most MaxNodes nodes and MaxVertices vertices.
+// sibling), as the scene file reader gives it, within MaxNodes, MaxVertices and MaxCorners.
 // Decoding the result gives the same scene bit for bit, node names aside.
 std::vector<uint8_t> EncodeFuzzCase(const FuzzCase& fuzzCase);
 

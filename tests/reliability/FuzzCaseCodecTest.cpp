@@ -148,7 +148,7 @@ TEST(FuzzCaseCodec, AnyBytesDecodeToASceneTheHostTakes) {
     const refhost::SceneSpec& scene = decoded.scene;
     ASSERT_LE(scene.nodes.size(), skinfuzz::MaxNodes);
     ASSERT_LT(scene.selection, int(scene.nodes.size()));
-    size_t vertices = 0;
+    size_t vertices = 0, corners = 0;
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
       const refhost::NodeSpec& node = scene.nodes[i];
       ASSERT_LT(node.parent, int(i));
@@ -163,8 +163,26 @@ TEST(FuzzCaseCodec, AnyBytesDecodeToASceneTheHostTakes) {
           ASSERT_EQ(face.size(), node.vertices.size());
       }
       vertices += node.vertices.size();
+      for (const std::vector<int32_t>& face : node.faces)
+        corners += face.size();
     }
     ASSERT_LE(vertices, skinfuzz::MaxVertices);
+    ASSERT_LE(corners, skinfuzz::MaxCorners);
     ASSERT_NO_THROW(refhost::LoadScene(scene));
   }
+}
+
+TEST(FuzzCaseCodec, HugeFacesAreCutToWhatIsLeft) {
+  // One polyhedron of 3 vertices asking for 65535 faces of 65535 entries each.
+  std::vector<uint8_t> bytes = {0, 0, 0, 0, 0x00, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
+  for (int face = 0; face < 1000; ++face)
+    bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
+  const FuzzCase decoded = DecodeFuzzCase(bytes);
+  ASSERT_EQ(decoded.scene.nodes.size(), 1u);
+  const refhost::NodeSpec& polyhedron = decoded.scene.nodes[0];
+  EXPECT_EQ(polyhedron.faces.size(), 65535u);
+  size_t corners = 0;
+  for (const std::vector<int32_t>& face : polyhedron.faces)
+    corners += face.size();
+  EXPECT_EQ(corners, skinfuzz::MaxCorners);
 }
