@@ -49,6 +49,8 @@ TEST(OutOfMemory, EveryAllocationFailingOnceOrForGoodIsReportedOnceAndLeaksNothi
       EXPECT_EQ(allocations, uint64_t(3 * sections)); // a record, a vertex buffer and an index map each
 
       int runs = 0;
+      int broken = 0; // runs with a message too many, a block outstanding, an object added or a host fault
+      int cylindersLeftOver = 0;
       for (bool andAllAfter : {false, true})
         for (uint64_t k = 1; k <= allocations; ++k) {
           SCOPED_TRACE(testing::Message()
@@ -58,6 +60,8 @@ TEST(OutOfMemory, EveryAllocationFailingOnceOrForGoodIsReportedOnceAndLeaksNothi
           failing.failAllAfter = andAllAfter;
           const RunReport report = CheckSkinRun(failing);
           ++runs;
+          broken += !report.problems.empty();
+          cylindersLeftOver += report.outcome.cylinderLeftOver;
           EXPECT_TRUE(report.problems.empty()) << Problems(report);
           EXPECT_EQ(report.outcome, NoMemoryAt(k, sections)) << skinfuzz::Describe(report.outcome);
           EXPECT_EQ(report.shownText, "VLX : 07 - No memory available.");
@@ -65,8 +69,10 @@ TEST(OutOfMemory, EveryAllocationFailingOnceOrForGoodIsReportedOnceAndLeaksNothi
           ASSERT_TRUE(report.nextOutcome.has_value());
           EXPECT_EQ(*report.nextOutcome, skinfuzz::Made(sections, RingSize));
         }
-      std::printf("[ figures  ] %d sections, option %s: N = %llu, %d failing runs\n", sections,
-                  option ? "on " : "off", static_cast<unsigned long long>(allocations), runs);
+      std::printf("[ figures  ] %d sections, option %s: N = %llu, %d failing runs, %d broke a promise, "
+                  "%d cylinders kept out of the scene\n",
+                  sections, option ? "on " : "off", static_cast<unsigned long long>(allocations), runs,
+                  broken, cylindersLeftOver);
     }
 }
 
