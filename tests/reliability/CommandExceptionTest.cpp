@@ -22,13 +22,6 @@ void ThrowingMessageBox(const char*, SkinMessageKind) {
   throw BoxFailure();
 }
 
-bool TablesEmpty() {
-  for (int i = 0; i < MaxSections; ++i)
-    if (SectionTable[i] || RingIndexMaps[i])
-      return false;
-  return true;
-}
-
 } // namespace
 
 TEST(CommandExceptions, AMessageBoxThatThrowsLeavesNoBlockBehind) {
@@ -55,7 +48,7 @@ TEST(CommandExceptions, AMessageBoxThatThrowsLeavesNoBlockBehind) {
     EXPECT_THROW(BuildSkin(false), BoxFailure);
     SetSkinMessageHandler(nullptr);
     EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
-    EXPECT_TRUE(TablesEmpty());
+    EXPECT_TRUE(skintest::TablesEmpty());
     EXPECT_TRUE(refhost::Faults().empty());
     EXPECT_EQ(refhost::SceneObjects().size(), objectsBefore);
 
