@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "QuantizeFloat.h"
 #include "RingMapping.h"
 #include "SectionCapture.h"
 #include "SkinErrors.h"
@@ -66,8 +65,10 @@ void BuildSkin(bool ApplyAxesRotation) {
   ResetCommandState();
   try {
     MakeSkin(ApplyAxesRotation);
-  } catch (const EConvertError&) {
-    // The conversion failure ends the command without a report; its blocks must not outlive it.
+  } catch (...) {
+    // The conversion failure ends the command without a report, and the user interface's message box
+    // may raise one of its own before the report's release; either way the blocks must not outlive
+    // the command, for the next one starts from empty tables without freeing.
     ReleaseSections();
     throw;
   }

@@ -7,8 +7,8 @@
 namespace skin {
 
 // Runs one Skin command to its end. Its outcome is a new object in the host's scene, or one reported
-// error (message shown, code in LastErrorCode). May throw EConvertError (see QuantizeFloat.h), after
-// giving every block of the command back to the host.
+// error (message shown, code in LastErrorCode). May throw EConvertError (see QuantizeFloat.h), or
+// pass on what the message handler throws, after giving every block of the command back to the host.
 void BuildSkin(bool ApplyAxesRotation);
 
 // Checks that `group` (the selection, 0 for none) is a group and walks it.

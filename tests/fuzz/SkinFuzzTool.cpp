@@ -1,0 +1,153 @@
+// SkinFuzzTool.cpp - the fuzzer's companion in any build, without libFuzzer:
+//
+//   skin_fuzz_tool replay INPUT...            checks each input file (or every file of a folder) as the
+//                                             fuzzer does; exit status 1 when a promise is broken
+//   skin_fuzz_tool seeds OUT_DIR SCENE.json...  writes each scene file as fuzzer input, once without and
+//                                             once with "Apply Rotation of Axes"
+//   skin_fuzz_tool describe INPUT             prints the case an input decodes to
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FuzzCaseCodec.h"
+#include "SceneFile.h"
+#include "SkinRunCheck.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* Usage = "usage: skin_fuzz_tool replay INPUT...\n"
+                              "       skin_fuzz_tool seeds OUT_DIR SCENE.json...\n"
+                              "       skin_fuzz_tool describe INPUT\n";
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files named, a folder standing for the files in it, in name order.
+std::vector<fs::path> InputFiles(const std::vector<std::string>& arguments) {
+  std::vector<fs::path> files;
+  for (const std::string& argument : arguments) {
+    if (fs::is_directory(argument)) {
+      std::vector<fs::path> inFolder;
+      for (const fs::directory_entry& entry : fs::directory_iterator(argument))
+        if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
+          inFolder.push_back(entry.path());
+      std::sort(inFolder.begin(), inFolder.end());
+      files.insert(files.end(), inFolder.begin(), inFolder.end());
+    } else {
+      files.emplace_back(argument);
+    }
+  }
+  return files;
+}
+
+int Replay(const std::vector<std::string>& arguments) {
+  const std::vector<fs::path> files = InputFiles(arguments);
+  if (files.empty()) {
+    std::fprintf(stderr, "skin_fuzz_tool: no input to replay\n");
+    return 1;
+  }
+  int broken = 0;
+  for (const fs::path& file : files) {
+    if (!fs::is_regular_file(file)) {
+      std::fprintf(stderr, "skin_fuzz_tool: cannot read %s\n", file.c_str());
+      return 1;
+    }
+    const skinfuzz::RunReport report = skinfuzz::CheckSkinRun(skinfuzz::DecodeFuzzCase(ReadBytes(file)));
+    std::printf("%s %s: %s\n", report.problems.empty() ? "ok    " : "BROKEN", file.filename().c_str(),
+                skinfuzz::Describe(report.outcome).c_str());
+    for (const std::string& problem : report.problems)
+      std::printf("         %s\n", problem.c_str());
+    broken += !report.problems.empty();
+  }
+  std::printf("%zu inputs replayed, %d broke a promise\n", files.size(), broken);
+  return broken == 0 ? 0 : 1;
+}
+
+int WriteSeeds(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2) {
+    std::fputs(Usage, stderr);
+    return 64;
+  }
+  const fs::path folder = arguments[0];
+  fs::create_directories(folder);
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    skinfuzz::FuzzCase seed;
+    try {
+      seed.scene = refhost::ReadSceneFile(arguments[i]);
+    } catch (const refhost::SceneFileError& error) {
+      std::fprintf(stderr, "skin_fuzz_tool: %s\n", error.what());
+      return 65;
+    }
+    const std::string stem = fs::path(arguments[i]).stem().string();
+    for (bool option : {false, true}) {
+      seed.applyAxesRotation = option;
+      const std::vector<uint8_t> bytes = skinfuzz::EncodeFuzzCase(seed);
+      std::ofstream out(folder / (stem + (option ? "-axes-rotation" : "") + ".bin"), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      if (!out) {
+        std::fprintf(stderr, "skin_fuzz_tool: cannot write into %s\n", folder.c_str());
+        return 73;
+      }
+    }
+  }
+  return 0;
+}
+
+const char* KindName(refhost::NodeKind kind) {
+  switch (kind) {
+  case refhost::NodeKind::Group:
+    return "group";
+  case refhost::NodeKind::Polyhedron:
+    return "polyhedron";
+  case refhost::NodeKind::Other:
+    return "other";
+  }
+  return "?";
+}
+
+int DescribeInput(const std::string& path) {
+  const skinfuzz::FuzzCase fuzzCase = skinfuzz::DecodeFuzzCase(ReadBytes(path));
+  std::printf(
+      "option %s, fail allocation %llu%s%s%s, selection %d, %zu nodes\n",
+      fuzzCase.applyAxesRotation ? "on" : "off", static_cast<unsigned long long>(fuzzCase.failAllocation),
+      fuzzCase.failAllAfter ? " and all after" : "", fuzzCase.failCylinder ? ", cylinder refused" : "",
+      fuzzCase.messageBoxThrows ? ", message box throws" : "", fuzzCase.scene.selection,
+      fuzzCase.scene.nodes.size());
+  for (size_t i = 0; i < fuzzCase.scene.nodes.size(); ++i) {
+    const refhost::NodeSpec& node = fuzzCase.scene.nodes[i];
+    std::printf("%zu: %s in %d", i, KindName(node.kind), node.parent);
+    if (node.kind == refhost::NodeKind::Other)
+      std::printf(", type %d", node.otherType);
+    if (node.kind == refhost::NodeKind::Polyhedron) {
+      std::printf(", %zu vertices, %zu faces", node.vertices.size(), node.faces.size());
+      for (size_t v = 0; v < std::min<size_t>(node.vertices.size(), 8); ++v)
+        std::printf(" (%g %g %g)", double(node.vertices[v].x), double(node.vertices[v].y),
+                    double(node.vertices[v].z));
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + std::min(argc, 2), argv + argc);
+  const std::string mode = argc >= 2 ? argv[1] : "";
+  if (mode == "replay")
+    return Replay(arguments);
+  if (mode == "seeds")
+    return WriteSeeds(arguments);
+  if (mode == "describe" && arguments.size() == 1)
+    return DescribeInput(arguments[0]);
+  std::fputs(Usage, stderr);
+  return 64;
+}
