@@ -9,22 +9,32 @@ Transform3f IdentityTransform() {
   return Transform3f{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
 }
 
-int SceneSpec::AddGroup(std::string name, int parent, Axes axes) {
+namespace {
+
+NodeSpec NewNode(std::string name, NodeKind kind, int parent) {
   NodeSpec node;
   node.name = std::move(name);
-  node.kind = NodeKind::Group;
+  node.kind = kind;
   node.parent = parent;
-  node.axes = axes;
+  return node;
+}
+
+int Append(std::vector<NodeSpec>& nodes, NodeSpec node) {
   nodes.push_back(std::move(node));
   return static_cast<int>(nodes.size()) - 1;
 }
 
+} // namespace
+
+int SceneSpec::AddGroup(std::string name, int parent, Axes axes) {
+  NodeSpec node = NewNode(std::move(name), NodeKind::Group, parent);
+  node.axes = axes;
+  return Append(nodes, std::move(node));
+}
+
 int SceneSpec::AddPolyhedron(std::string name, int parent, std::vector<Vector3f> vertices,
                              Transform3f transform, Axes axes, std::vector<std::vector<int32_t>> faces) {
-  NodeSpec node;
-  node.name = std::move(name);
-  node.kind = NodeKind::Polyhedron;
-  node.parent = parent;
+  NodeSpec node = NewNode(std::move(name), NodeKind::Polyhedron, parent);
   node.axes = axes;
   node.transform = transform;
   if (faces.empty()) {
@@ -35,18 +45,13 @@ int SceneSpec::AddPolyhedron(std::string name, int parent, std::vector<Vector3f>
   }
   node.vertices = std::move(vertices);
   node.faces = std::move(faces);
-  nodes.push_back(std::move(node));
-  return static_cast<int>(nodes.size()) - 1;
+  return Append(nodes, std::move(node));
 }
 
 int SceneSpec::AddOther(std::string name, int32_t type, int parent) {
-  NodeSpec node;
-  node.name = std::move(name);
-  node.kind = NodeKind::Other;
+  NodeSpec node = NewNode(std::move(name), NodeKind::Other, parent);
   node.otherType = type;
-  node.parent = parent;
-  nodes.push_back(std::move(node));
-  return static_cast<int>(nodes.size()) - 1;
+  return Append(nodes, std::move(node));
 }
 
 } // namespace refhost
