@@ -78,8 +78,9 @@ std::unique_ptr<Polyhedron> MakeCylinder(int32_t perRing, int32_t rings, float r
   // Vertex indices stay below MaxCylinderVertices, so they and the corner counts fit 32 bits.
   const auto ringSize = static_cast<int32_t>(n);
   const auto quadCount = static_cast<uint32_t>(n * (k - 1));
-  FaceList faces =
-      FaceList::Unwritten(size_t{quadCount} + 2, size_t{4} * quadCount + 2 * static_cast<size_t>(n));
+  // The quads need no starts: face f < quadCount owns corners 4f to 4f + 3.
+  FaceList faces = FaceList::Unwritten(size_t{quadCount} + 2,
+                                       size_t{4} * quadCount + 2 * static_cast<size_t>(n), quadCount, 4);
   int32_t* corner = faces.cornerVertices.get();
   uint32_t* faceStarts = faces.faceStarts.get();
   for (int32_t ring = 0; ring < ringSize * static_cast<int32_t>(k - 1); ring += ringSize) {
@@ -93,14 +94,11 @@ std::unique_ptr<Polyhedron> MakeCylinder(int32_t perRing, int32_t rings, float r
       corner += 4;
     }
   }
-  for (uint32_t quad = 0; quad <= quadCount; ++quad) {
-    faceStarts[quad] = 4 * quad;
-  }
   // The first ring's cap runs backwards (facing down), the last ring's forwards (facing up).
   for (int32_t m = ringSize - 1; m >= 0; --m) {
     *corner++ = m;
   }
-  faceStarts[quadCount + 1] = 4 * quadCount + static_cast<uint32_t>(ringSize);
+  faceStarts[1] = 4 * quadCount + static_cast<uint32_t>(ringSize); // where the last cap starts
   const int32_t lastRing = ringSize * static_cast<int32_t>(k - 1);
   for (int32_t m = 0; m < ringSize; ++m) {
     *corner++ = lastRing + m;

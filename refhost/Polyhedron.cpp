@@ -8,17 +8,23 @@
 
 namespace refhost {
 
-FaceList FaceList::Unwritten(size_t faces, size_t corners) {
+FaceList FaceList::Unwritten(size_t faces, size_t corners, size_t uniformFaces, uint32_t uniformCorners) {
   if (corners > std::numeric_limits<uint32_t>::max()) {
     throw std::length_error("a polyhedron has more face corners than the host can count");
+  }
+  if (uniformFaces > faces || uniformFaces * uniformCorners > corners) {
+    throw std::invalid_argument("a face list's uniform faces do not fit in it");
   }
   FaceList list;
   list.faceCount = faces;
   list.cornerCount = corners;
+  list.uniformFaces = uniformFaces;
+  list.uniformCorners = uniformCorners;
   // At least one entry each, so that even an empty face has a valid, non-null corner pointer.
   list.cornerVertices = std::make_unique_for_overwrite<int32_t[]>(std::max<size_t>(corners, 1));
-  list.faceStarts = std::make_unique_for_overwrite<uint32_t[]>(faces + 1);
-  list.faceStarts[faces] = static_cast<uint32_t>(corners);
+  list.faceStarts = std::make_unique_for_overwrite<uint32_t[]>(faces - uniformFaces + 1);
+  list.faceStarts[0] = static_cast<uint32_t>(uniformFaces * uniformCorners);
+  list.faceStarts[faces - uniformFaces] = static_cast<uint32_t>(corners);
   return list;
 }
 
@@ -56,8 +62,9 @@ FaceRecord** Polyhedron::FacePointers() {
     records_.assign(faceCount, FaceRecord{});
     facePointers_.resize(faceCount);
     for (size_t f = 0; f < faceCount; ++f) {
-      records_[f].hostHeader = faces_.faceStarts[f + 1] - faces_.faceStarts[f];
-      records_[f].vertices = entries_.data() + faces_.faceStarts[f];
+      const uint32_t start = faces_.Start(f);
+      records_[f].hostHeader = faces_.Start(f + 1) - start;
+      records_[f].vertices = entries_.data() + start;
       facePointers_[f] = &records_[f];
     }
   }
@@ -77,6 +84,12 @@ std::ptrdiff_t Polyhedron::FaceIndexOf(const FaceRecord* face) const {
     return -1;
   }
   return static_cast<std::ptrdiff_t>(offset / sizeof(FaceRecord));
+}
+
+bool Polyhedron::FaceRecordIntact(size_t face) const {
+  const uint32_t start = faces_.Start(face);
+  return records_[face].vertices == entries_.data() + start &&
+         records_[face].hostHeader == faces_.Start(face + 1) - start;
 }
 
 } // namespace refhost

@@ -13,17 +13,28 @@
 
 namespace refhost {
 
-// Faces as two flat arrays: the vertex index of every corner, face after face, and where each face's
-// corners start. Arrays rather than vectors, so that a maker of millions of corners writes each once
-// instead of after a pass that zeroes them.
+// Faces as flat arrays: the vertex index of every corner, face after face, and where each face's corners
+// start. Arrays rather than vectors, so that a maker of millions of corners writes each once instead of
+// after a pass that zeroes them. A leading run of faces with the same number of corners (a cylinder's
+// quads) needs no starts: face f < uniformFaces owns the corners from f * uniformCorners on.
 struct FaceList {
   size_t faceCount = 0;
   size_t cornerCount = 0;
+  size_t uniformFaces = 0;
+  uint32_t uniformCorners = 0;
   std::unique_ptr<int32_t[]> cornerVertices; // cornerCount entries; indices are kept as given
-  std::unique_ptr<uint32_t[]> faceStarts;    // faceCount + 1 entries: face f owns the corners
-                                          // faceStarts[f] to faceStarts[f + 1] - 1; the last is cornerCount
-  // Room for `faces` faces of `corners` corners in all, not yet written.
-  static FaceList Unwritten(size_t faces, size_t corners);
+  // faceCount - uniformFaces + 1 entries: face uniformFaces + k owns the corners faceStarts[k] to
+  // faceStarts[k + 1] - 1; the first entry is uniformFaces * uniformCorners, the last cornerCount.
+  std::unique_ptr<uint32_t[]> faceStarts;
+  // Room for `faces` faces of `corners` corners in all, not yet written, except the first and the last
+  // start; the first `uniformFaces` faces have `uniformCorners` corners each.
+  static FaceList Unwritten(size_t faces, size_t corners, size_t uniformFaces = 0,
+                            uint32_t uniformCorners = 0);
+  // Where face f's corners start (f = faceCount gives cornerCount).
+  uint32_t Start(size_t face) const {
+    return face < uniformFaces ? static_cast<uint32_t>(face) * uniformCorners
+                               : faceStarts[face - uniformFaces];
+  }
 };
 
 class Polyhedron {
@@ -45,10 +56,12 @@ public:
   FaceRecord** FacePointers();
   // The index of `face` among this polyhedron's face records, or -1 when it is none of them.
   std::ptrdiff_t FaceIndexOf(const FaceRecord* face) const;
+  // Whether face record `face` still holds the corner count and the vertex list the host gave it.
+  bool FaceRecordIntact(size_t face) const;
   // The vertex indices of one face's corners.
   std::span<const int32_t> FaceCorners(size_t face) const {
-    const uint32_t start = faces_.faceStarts[face];
-    return {faces_.cornerVertices.get() + start, faces_.faceStarts[face + 1] - start};
+    const uint32_t start = faces_.Start(face);
+    return {faces_.cornerVertices.get() + start, faces_.Start(face + 1) - start};
   }
 
 private:
