@@ -13,12 +13,14 @@ namespace {
 
 // Newell's normal of a face in the polyhedron's own coordinates, normalised; (0, 0, 0) when it has no
 // direction, and also when a corner names no vertex of the polyhedron (scene data may hold any index).
-Vector3f NewellNormal(const Polyhedron& polyhedron, size_t face) {
-  const std::span<const int32_t> corners = polyhedron.FaceCorners(face);
+// It is worked out from the face record that the host hands out, the face as its caller sees it (and
+// the memory that caller reads next).
+Vector3f NewellNormal(const Polyhedron& polyhedron, const FaceRecord& face) {
+  const std::span<const FaceVertexEntry> corners(face.vertices, face.hostHeader);
   const Vector3f* vertices = polyhedron.vertices.data();
   // As unsigned, a negative index is at least 2^31: one comparison with this limit tests both ends.
   const auto limit = static_cast<uint32_t>(std::min<size_t>(polyhedron.vertices.size(), size_t{1} << 31));
-  if (corners.empty() || static_cast<uint32_t>(corners[0]) >= limit) {
+  if (corners.empty() || static_cast<uint32_t>(corners[0].vertexIndex) >= limit) {
     return Vector3f{0, 0, 0};
   }
   // Sums over the edges (0, 1), (1, 2), ... and last the closing edge back to corner 0, in the two
@@ -43,10 +45,10 @@ Vector3f NewellNormal(const Polyhedron& polyhedron, size_t face) {
     sumXY = _mm_add_pd(sumXY, _mm_mul_pd(_mm_sub_pd(a.yz, b.yz), _mm_add_pd(a.zx, b.zx)));
     sumZ = _mm_add_pd(sumZ, _mm_mul_pd(_mm_sub_pd(a.xy, b.xy), _mm_add_pd(a.yz, b.yz)));
   };
-  const Corner first = at(static_cast<uint32_t>(corners[0]));
+  const Corner first = at(static_cast<uint32_t>(corners[0].vertexIndex));
   Corner a = first;
   for (size_t i = 1; i < corners.size(); ++i) {
-    const auto index = static_cast<uint32_t>(corners[i]);
+    const auto index = static_cast<uint32_t>(corners[i].vertexIndex);
     if (index >= limit) {
       return Vector3f{0, 0, 0};
     }
@@ -115,7 +117,13 @@ void TSXAPI tsxPolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vector
                 "the face pointer is no face of polyhedron " + std::to_string(polyhedron));
     return;
   }
-  *normal = NewellNormal(*found, static_cast<size_t>(index));
+  if (!found->FaceRecordIntact(static_cast<size_t>(index))) {
+    RecordFault("tsxPolyhGetFaceNormal", "the caller has changed the record of face " +
+                                             std::to_string(index) + " of polyhedron " +
+                                             std::to_string(polyhedron));
+    return;
+  }
+  *normal = NewellNormal(*found, *face);
 }
 
 void TSXAPI tsxPolyhComputeFaceAdjacency(TsxHandle polyhedron) {

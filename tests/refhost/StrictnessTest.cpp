@@ -116,6 +116,20 @@ TEST(Strictness, FaceNormalOfAForeignFaceIsAFault) {
   auto* inside = reinterpret_cast<FaceRecord*>(reinterpret_cast<char*>(facesOfA[0]) + 4);
   tsxPolyhGetFaceNormal(1, inside, &normal);
   ExpectOneFault("tsxPolyhGetFaceNormal: the face pointer is no face of polyhedron 1");
+
+  // The normal is read from the record: one whose count or vertex list was overwritten is not trusted.
+  for (int field = 0; field < 2; ++field) {
+    refhost::LoadScene(scene);
+    FaceRecord* face = tsxPolyhGetFaceptrArray(1)[1];
+    if (field == 0)
+      face->hostHeader = 1000000;
+    else
+      face->vertices = nullptr;
+    normal = Vector3f{7, 7, 7};
+    tsxPolyhGetFaceNormal(1, face, &normal);
+    ExpectOneFault("tsxPolyhGetFaceNormal: the caller has changed the record of face 1 of polyhedron 1");
+    EXPECT_EQ(normal.x, 7.0f);
+  }
 }
 
 TEST(Strictness, NullPointerArgumentsAreFaults) {
