@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include <emmintrin.h>
+
 #include "QuantizeFloat.h"
 #include "SkinErrors.h"
 #include "SkinState.h"
@@ -32,21 +34,22 @@ const FaceRecord* ChooseRingFace(TsxHandle polyhedron, FaceRecord* const* faces)
   return ringFace;
 }
 
-// True when the first `count` entries of the face name vertices inside the polyhedron's array.
-bool RingIndicesValid(const FaceRecord* face, int count, int32_t vertexCount) {
+// Copies the vertices named by the first `count` entries of the face into `ring`, bit for bit. False,
+// with the ring partly written, when the face has no vertex list or an entry names no vertex of the
+// polyhedron's array.
+bool CopyRing(Vector3f* ring, const Vector3f* vertices, const FaceRecord* face, int count,
+              int32_t vertexCount) {
   if (!face || !face->vertices)
     return false;
+  // As unsigned, a negative index is at least 2^31: one comparison tests both ends.
+  const auto limit = uint32_t(vertexCount);
   for (int i = 0; i < count; ++i) {
-    const int32_t index = face->vertices[i].vertexIndex;
-    if (index < 0 || index >= vertexCount)
+    const auto index = uint32_t(face->vertices[i].vertexIndex);
+    if (index >= limit)
       return false;
+    std::memcpy(&ring[i], &vertices[index], sizeof(Vector3f));
   }
   return true;
-}
-
-void CopyRing(Vector3f* ring, const Vector3f* vertices, const FaceRecord* face, int count) {
-  for (int i = 0; i < count; ++i)
-    std::memcpy(&ring[i], &vertices[face->vertices[i].vertexIndex], sizeof(Vector3f)); // bit for bit
 }
 
 // Turns the ring and the reference point by the section's rotation against its own axes about Z.
@@ -76,29 +79,53 @@ void ApplyAxesCorrection(SectionRecord* record, Vector3f* reference) {
   tsxRotateVecs3f(1, reference, reference, &correction);
 }
 
+// The keys of x and of |x| of the first `count` ring vertices, as QuantizeFloat gives them, the conversion
+// failure included and raised at the same vertex. While both products of a pair lie well inside the
+// 32-bit range, the pair is keyed at once in the two lanes of an SSE2 register (which both builds have),
+// by the operations of QuantizeFloat's fast path; from the first pair that does not, vertex by vertex.
+void QuantizeRingX(const Vector3f* ring, int count, int32_t* keyX, int32_t* keyAbsX) {
+  const __m128d scale = _mm_set1_pd(10000.0);
+  const __m128d limit = _mm_set1_pd(2147483647.0);
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  const __m128d half = _mm_set1_pd(0.5);
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    const __m128d product = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(ring[i].x, ring[i + 1].x, 0, 0)), scale);
+    // |product| < limit, false for NaN: the range test of QuantizeFloat.
+    if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, product), limit)) != 3)
+      break;
+    const __m128d rounded = _mm_add_pd(product, _mm_or_pd(_mm_and_pd(product, signBit), half));
+    const __m128i keys = _mm_cvttpd_epi32(rounded);
+    // In this range no key is -2147483648, so each magnitude is (k ^ s) - s with s the sign of k.
+    const __m128i sign = _mm_srai_epi32(keys, 31);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&keyX[i]), keys);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&keyAbsX[i]), _mm_sub_epi32(_mm_xor_si128(keys, sign), sign));
+  }
+  for (; i < count; ++i) {
+    keyX[i] = QuantizeFloat(ring[i].x);
+    // Rounding halves away from zero is symmetric, so the key of |x| is the magnitude of the key of x,
+    // except for -2147483648, whose magnitude does not fit: there QuantizeFloat raises the failure.
+    keyAbsX[i] = keyX[i] != INT32_MIN ? std::abs(keyX[i]) : QuantizeFloat(std::fabs(ring[i].x));
+  }
+}
+
 // Gives the index of the start vertex of `ring` (RingVertexCount vertices, at least one).
 uint16_t ChooseStartVertex(const Vector3f* ring, const Vector3f& reference) {
   const int count = RingVertexCount;
   // Every entry that is read is written first, so the tables need no clearing.
+  int32_t KeyX[MaxRingVertices];
+  int32_t KeyAbsX[MaxRingVertices];
   int32_t CandidateList[MaxRingVertices];
   int32_t CandidateDistance[MaxRingVertices];
+  QuantizeRingX(ring, count, KeyX, KeyAbsX);
 
-  // Keep the vertices of smallest |x| key and, among them, of largest x key, in ascending order. Each
-  // vertex is weighed against the list's last entry as soon as its keys are known; those of the last
-  // entry are all that the comparison needs, so they are kept rather than the keys of every vertex.
+  // The vertices of smallest |x| key and, among them, of largest x key, in ascending order. Each vertex
+  // is weighed against the list's last entry, whose keys are all that the comparison needs.
   int candidates = 1;
   CandidateList[0] = 0;
-  int32_t lastX = 0, lastAbsX = 0;
-  for (int i = 0; i < count; ++i) {
-    const int32_t keyX = QuantizeFloat(ring[i].x);
-    // Rounding halves away from zero is symmetric, so the key of |x| is the magnitude of the key of x,
-    // except for -2147483648, whose magnitude does not fit: there QuantizeFloat raises the failure.
-    const int32_t keyAbsX = keyX != INT32_MIN ? std::abs(keyX) : QuantizeFloat(std::fabs(ring[i].x));
-    if (i == 0) { // vertex 0 is the list's only entry
-      lastX = keyX;
-      lastAbsX = keyAbsX;
-      continue;
-    }
+  int32_t lastX = KeyX[0], lastAbsX = KeyAbsX[0];
+  for (int i = 1; i < count; ++i) {
+    const int32_t keyX = KeyX[i], keyAbsX = KeyAbsX[i];
     if (keyAbsX > lastAbsX || (keyAbsX == lastAbsX && keyX < lastX))
       continue;
     if (keyAbsX == lastAbsX && keyX == lastX) {
@@ -169,7 +196,9 @@ void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation) {
   tsxGNodeGetAxesPosition(polyhedron, &record->AxesPosition);
   tsxGNodeGetAxesOrientation(polyhedron, record->AxesOrientation);
 
-  std::memset(record->Vertices, 0, VertexBufferBytes); // all bits zero: every coordinate +0.0
+  // All bits zero, every coordinate +0.0, beyond the ring: the ring's own entries are copied in below
+  // before anything reads them (a failure on the way gives the buffer back unread).
+  std::memset(record->Vertices + RingVertexCount, 0, (MaxRingVertices - RingVertexCount) * sizeof(Vector3f));
   record->StartIndex = 0;
   Vector3f reference = RingReferencePoint;
 
@@ -182,11 +211,10 @@ void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation) {
   }
 
   const FaceRecord* ringFace = ChooseRingFace(polyhedron, faces);
-  if (!RingIndicesValid(ringFace, RingVertexCount, vertexCount)) {
-    ReportSkinError(errUnsuitableObject);
+  if (!CopyRing(record->Vertices, vertices, ringFace, RingVertexCount, vertexCount)) {
+    ReportSkinError(errUnsuitableObject); // the buffer goes back with the record, unread
     return;
   }
-  CopyRing(record->Vertices, vertices, ringFace, RingVertexCount);
 
   if (ApplyAxesRotation) {
     ApplyAxesCorrection(record, &reference);
@@ -196,8 +224,8 @@ void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation) {
 
   record->StartIndex = ChooseStartVertex(record->Vertices, reference);
 
-  if (ApplyAxesRotation)
-    CopyRing(record->Vertices, vertices, ringFace, RingVertexCount); // the stored ring is never turned
+  if (ApplyAxesRotation) // the stored ring is never turned; the face was read above, so this copy succeeds
+    CopyRing(record->Vertices, vertices, ringFace, RingVertexCount, vertexCount);
 
   ++SectionCount;
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <random>
 
 #include "QuantizeFloat.h"
 #include "RefHost.h"
@@ -69,6 +71,55 @@ TEST(Capture, StartVertexFollowsSmallestAbsXThenPositiveSideThenDistance) {
     ASSERT_EQ(SectionCount, 1);
     EXPECT_EQ(SectionTable[0]->StartIndex, row.start);
     EXPECT_EQ(skintest::CallsOf("tsxDistanceToPoint3f"), row.candidates);
+  }
+  EXPECT_TRUE(recorder.Shown().empty());
+}
+
+// The start vertex rule written out plainly: every key first, then the candidates, then their distances.
+uint16_t StartVertexByTheRule(const std::vector<Vector3f>& ring, Vector3f reference) {
+  std::vector<int32_t> keyX, keyAbsX;
+  for (const Vector3f& v : ring) {
+    keyX.push_back(QuantizeFloat(v.x));
+    keyAbsX.push_back(QuantizeFloat(std::fabs(v.x)));
+  }
+  const int32_t smallestAbs = *std::min_element(keyAbsX.begin(), keyAbsX.end());
+  int32_t largestX = INT32_MIN;
+  for (size_t i = 0; i < ring.size(); ++i)
+    if (keyAbsX[i] == smallestAbs)
+      largestX = std::max(largestX, keyX[i]);
+  int best = -1;
+  int32_t bestDistance = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    if (keyAbsX[i] != smallestAbs || keyX[i] != largestX)
+      continue;
+    const int32_t distance = QuantizeFloat(tsxDistanceToPoint3f(&reference, &ring[i]));
+    if (best < 0 || distance < bestDistance) {
+      best = int(i);
+      bestDistance = distance;
+    }
+  }
+  return uint16_t(best);
+}
+
+TEST(Capture, StartVertexFollowsTheRuleOnRingsFullOfTies) {
+  // Coordinates on both sides of key boundaries, signed zeros and denormals, so that many vertices share
+  // keys; ring sizes of both parities up to the full capacity.
+  const float xs[] = {0.0f,  -0.0f,    0.00004f,  -0.00004f, 0.00005f, -0.00005f, 0.00006f, -0.00006f, 1.0f,
+                      -1.0f, 1.00004f, -0.99996f, 1e-40f,    -1e-40f,  3.5f,      20000.5f, -20000.5f, 0.25f};
+  const float ys[] = {1.0f, 1.001f, -1.0f, 2.0f, 0.0f, 50000.0f, -3.0f};
+  std::mt19937 random(20261218);
+  MessageRecorder recorder;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int size = trial < 290 ? 1 + int(random() % 40) : MaxRingVertices - int(random() % 2);
+    std::vector<Vector3f> ring;
+    for (int i = 0; i < size; ++i)
+      ring.push_back({xs[random() % std::size(xs)], ys[random() % std::size(ys)], float(random() % 3)});
+    std::vector<int32_t> order(ring.size());
+    std::iota(order.begin(), order.end(), 0);
+    Capture(skintest::OneSection(ring, {order, order}));
+    ASSERT_EQ(SectionCount, 1) << "trial " << trial;
+    ASSERT_EQ(SectionTable[0]->StartIndex, StartVertexByTheRule(ring, RingReferencePoint))
+        << "trial " << trial;
   }
   EXPECT_TRUE(recorder.Shown().empty());
 }
@@ -254,6 +305,15 @@ TEST(Capture, KeysBeyondTheIntegerRangeEndTheCommandWithTheConversionFailure) {
        {{0, -200000, 0}, {1, 0, 0}, {2, 0, 0}},
        "'2500000000' は整数ではありません"},
       {"NaN coordinate", {{Nan, 0, 0}, {0, 1, 0}, {1, 0, 0}}, "'NAN' は整数ではありません"},
+      // The keys are taken in ring order, whichever way they are computed: the first failing vertex
+      // names the failure.
+      {"a NaN at an odd position", {{0, 1, 0}, {Nan, 0, 0}, {300000, 0, 0}}, "'NAN' は整数ではありません"},
+      {"the earlier of two failing vertices",
+       {{0, 1, 0}, {0, 2, 0}, {-300000, 0, 0}, {Nan, 0, 0}},
+       "'-3000000000' は整数ではありません"},
+      {"the last vertex of an odd ring",
+       {{0, 1, 0}, {1, 0, 0}, {300000, 0, 0}},
+       "'3000000000' は整数ではありません"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
