@@ -23,14 +23,16 @@ void BuildRingMaps(TsxHandle skinObject) {
     }
     RingIndexMaps[i] = static_cast<int32_t*>(block);
   }
-  for (int i = 0; i < sections; ++i)
-    std::fill(RingIndexMaps[i], RingIndexMaps[i] + MaxRingVertices, 0);
-
-  // Section i goes into block S-1-i, its positions running down through the block.
+  // Section i goes into block S-1-i, its positions running down through the block; the entries beyond
+  // the ring are 0. Each entry is written once, with the value that zeroing every entry and then
+  // writing the ring's positions would leave in it.
   int32_t skinIndex = sections * ringSize - 1;
-  for (int i = 0; i < sections; ++i)
+  for (int i = 0; i < sections; ++i) {
+    int32_t* map = RingIndexMaps[i];
     for (int j = 0; j < ringSize; ++j)
-      RingIndexMaps[i][j] = skinIndex--;
+      map[j] = skinIndex--;
+    std::fill(map + ringSize, map + MaxRingVertices, 0);
+  }
 
   const Vector3f* skinVertices = tsxPolyhGetVxArray(skinObject);
   if (!skinVertices) {

@@ -43,7 +43,8 @@ void PlaceRing(const SectionRecord& record, const int32_t* map, int32_t startPos
   tsxUnMatrix3f(&record.VertexTransform, &rotation, scale);
   CopyScaledRingIntoBlock(record, map, startPosition, scale, skinVertices);
 
-  // map[R-1] is the block's lowest index, so the host turns exactly the block's R vectors.
+  // map[R-1] is the block's lowest index and the map runs through the block, so the block's R vectors
+  // are exactly the ring's: the host turns them, and the translation walks them in memory order.
   Vector3f* block = &skinVertices[map[ringSize - 1]];
   tsxRotateVecs3f(ringSize, block, block, &rotation);
 
@@ -51,7 +52,7 @@ void PlaceRing(const SectionRecord& record, const int32_t* map, int32_t startPos
   tsxGetMxTranslation3f(&translation, &record.VertexTransform);
   const float lowering = CylinderHeight / 2.0f;
   for (int j = 0; j < ringSize; ++j) {
-    Vector3f& v = skinVertices[map[j]];
+    Vector3f& v = block[j];
     v.x = v.x + translation.x;
     v.y = v.y + translation.y;
     v.z = (v.z + translation.z) - lowering;
