@@ -3,9 +3,12 @@
 // Every benchmark times itself (manual time) so that only the work in question is measured:
 // - Floor/S/R: WriteFloorSkin, the least work that writes the skin's output, into memory it allocates.
 // - Memcpy/S/R: a plain copy of the S*R ring vertices into memory already touched.
-// - Skin/S/R: one BuildSkin on a freshly loaded scene. Loading the scene (and with it freeing the
-//   previous skin) is setup and stays outside the measured time. Call logging is off and messages go to
-//   a counting handler that shows nothing; a command that reports anything fails the benchmark.
+// - Skin/S/R: one BuildSkin on the scene, loaded once per benchmark as a user loads a scene before
+//   skinning it; after each run the skin is taken out of the scene and freed, outside the measured time,
+//   as the floor frees its output after each run. (Loading the scene anew before each run would leave
+//   tens of megabytes of freshly written cache lines to be written back inside the next measured run.)
+//   Call logging is off and messages go to a counting handler that shows nothing; a command that
+//   reports anything, or a host fault, fails the benchmark.
 //   Its counter floor_ratio is its time over Floor/S/R's time in the same run (measured on the spot
 //   when a filter left Floor/S/R out), and peak_host_bytes the host allocator's peak during the command.
 //
@@ -142,9 +145,10 @@ void Skin(benchmark::State& state) {
   MessagesShown = 0;
   double total = 0;
   size_t peakBytes = 0;
+  refhost::LoadScene(scene.spec);
+  refhost::SetCallLogging(false);
   for (auto _ : state) {
-    refhost::LoadScene(scene.spec);
-    refhost::SetCallLogging(false);
+    refhost::ResetCounters();
     PrepareMeasuredRun();
     const auto start = Clock::now();
     skin::BuildSkin(false);
@@ -154,11 +158,12 @@ void Skin(benchmark::State& state) {
 
     const refhost::AllocationStats stats = refhost::Allocations();
     if (skin::LastErrorCode != skin::errNone || MessagesShown != 0 || stats.outstandingBlocks != 0 ||
-        refhost::SceneObjects().size() != 2) {
+        refhost::SceneObjects().size() != 2 || !refhost::Faults().empty()) {
       state.SkipWithError("the Skin command did not make its skin cleanly");
       break;
     }
     peakBytes = stats.peakBytes;
+    refhost::DiscardMadeObjects(); // the skin goes, as the floor's output is freed after its run
   }
   refhost::Reset(); // the last skin is not kept past the benchmark
   if (state.iterations() == 0 || state.error_occurred())

@@ -55,6 +55,7 @@ void LoadScene(const SceneSpec& scene) {
   host.callLog = std::move(callLog);
 
   host.nodes.resize(count);
+  host.loadedNodes = count;
   // The last child so far of each node, so that children keep file order without a search.
   std::vector<TsxHandle> lastChild(count, 0);
   for (size_t i = 0; i < count; ++i) {
@@ -92,6 +93,29 @@ void LoadScene(const SceneSpec& scene) {
 
 void Reset() {
   LoadScene(SceneSpec{});
+}
+
+void DiscardMadeObjects() {
+  HostState& host = Host();
+  const size_t loaded = host.loadedNodes;
+  if (host.nodes.size() <= loaded) {
+    return;
+  }
+  // Added objects join the scene at the end of the top-level list: it ends at its last loaded node.
+  TsxHandle lastLoaded = 0;
+  for (TsxHandle h = host.firstTopLevel; h != 0 && h <= loaded; h = host.nodes[h - 1].next) {
+    lastLoaded = h;
+  }
+  host.nodes.resize(loaded);
+  if (lastLoaded == 0) {
+    host.firstTopLevel = 0;
+  } else {
+    host.nodes[lastLoaded - 1].next = 0;
+  }
+  host.lastTopLevel = lastLoaded;
+  if (host.selection > loaded) {
+    host.selection = 0;
+  }
 }
 
 TsxHandle HandleOf(std::string_view name) {

@@ -32,6 +32,7 @@ struct Node {
 
 struct HostState {
   std::vector<Node> nodes; // node of handle h at h - 1
+  size_t loadedNodes = 0;  // the nodes of the loaded scene; those after them were made since
   TsxHandle selection = 0;
   TsxHandle firstTopLevel = 0;
   TsxHandle lastTopLevel = 0;

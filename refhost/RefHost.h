@@ -56,6 +56,10 @@ struct SceneSpec {
 void LoadScene(const SceneSpec& scene);
 // Empties the host as LoadScene of an empty scene does.
 void Reset();
+// Takes every object made since the scene was loaded (cylinders, added to the scene or not) out of the
+// host and frees it, as if the user had deleted them; the loaded scene, the blocks, the faults and the
+// call log stay as they are.
+void DiscardMadeObjects();
 
 TsxHandle HandleOf(std::string_view name); // 0 when there is no such node
 std::string NameOf(TsxHandle handle);      // "" for unknown handles and unnamed objects

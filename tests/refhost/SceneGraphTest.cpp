@@ -124,6 +124,31 @@ TEST_F(SceneGraph, FinishingCallsAreRecorded) {
               view.materialsInitialized);
 }
 
+TEST_F(SceneGraph, MadeObjectsCanBeDiscardedLeavingTheLoadedScene) {
+  const TsxHandle added = tsxCreateCylinder(4, 2, 1, 1, 1);
+  const TsxHandle orphan = tsxCreateCylinder(3, 1, 1, 1, 1);
+  tsxSceneAddObject(added, 0);
+  refhost::Select(added);
+  ASSERT_EQ(refhost::SceneObjects(), (std::vector<TsxHandle>{1, 5, added}));
+  ASSERT_EQ(refhost::OrphanObjects(), std::vector<TsxHandle>{orphan});
+
+  refhost::DiscardMadeObjects();
+  EXPECT_EQ(refhost::SceneObjects(), (std::vector<TsxHandle>{1, 5}));
+  EXPECT_TRUE(refhost::OrphanObjects().empty());
+  EXPECT_EQ(tsxGetCurrentSelection(), 0u); // the selected object went with the rest
+  EXPECT_EQ(tsxGNodeGetNext(5), 0u);
+  EXPECT_EQ(refhost::NameOf(2), "S0");
+
+  // The next object made takes the first free handle and joins the scene after the loaded nodes.
+  const TsxHandle again = tsxCreateCylinder(4, 2, 1, 1, 1);
+  EXPECT_EQ(again, added);
+  tsxSceneAddObject(again, 0);
+  EXPECT_EQ(refhost::SceneObjects(), (std::vector<TsxHandle>{1, 5, again}));
+  refhost::DiscardMadeObjects();
+  refhost::DiscardMadeObjects(); // nothing left to discard
+  EXPECT_EQ(refhost::SceneObjects(), (std::vector<TsxHandle>{1, 5}));
+}
+
 TEST_F(SceneGraph, ViewOfANonPolyhedronIsEmpty) {
   const refhost::PolyhedronView view = refhost::ViewPolyhedron(1);
   EXPECT_TRUE(view.vertices.empty());
