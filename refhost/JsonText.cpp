@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 namespace refhost {
 
@@ -35,48 +43,6 @@ float NearestFloat(std::string_view decimal) {
 
 namespace {
 
-// Walks the text for the parser, one character at a time, and remembers how far it has gone. The parser
-// takes characters straight from it, without the virtual calls of a stream, which in a scene file of
-// tens of megabytes is most of the reading.
-class TextCursor {
-public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  TextCursor(const char* position, const char** furthest) : position_(position), furthest_(furthest) {}
-  reference operator*() const { return *position_; }
-  TextCursor& operator++() {
-    *furthest_ = ++position_;
-    return *this;
-  }
-  TextCursor operator++(int) {
-    TextCursor before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const TextCursor& other) const { return position_ == other.position_; }
-
-private:
-  const char* position_;
-  const char** furthest_;
-};
-
-// The text and how much of it the parser has read.
-class TextBuffer {
-public:
-  explicit TextBuffer(std::string_view text) : text_(text), furthest_(text.data()) {}
-  TextCursor begin() { return TextCursor(text_.data(), &furthest_); }
-  TextCursor end() { return TextCursor(text_.data() + text_.size(), &furthest_); }
-  size_t Consumed() const { return static_cast<size_t>(furthest_ - text_.data()); }
-
-private:
-  std::string_view text_;
-  const char* furthest_;
-};
-
 struct Place {
   size_t line, column;
 };
@@ -85,116 +51,279 @@ struct Place {
 Place PlaceOf(std::string_view text, size_t offset) {
   offset = std::min(offset, text.size());
   const std::string_view before = text.substr(0, offset);
-  size_t line = 1;
-  for (char c : before) {
-    line += c == '\n' ? 1 : 0;
-  }
-  const size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+  const size_t lastBreak = before.rfind('\n');
+  const size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
   return Place{line, offset - lineStart + 1};
 }
 
-// nlohmann's message without its own prefix and place: "syntax error while parsing value - ...".
-std::string Description(const std::string& message) {
-  const size_t column = message.find("column ");
-  if (const size_t colon = column == std::string::npos ? column : message.find(": ", column);
-      colon != std::string::npos) {
-    return message.substr(colon + 2);
-  }
-  const size_t prefixEnd = message.rfind("] ", message.find(' '));
-  return prefixEnd == std::string::npos ? message : message.substr(prefixEnd + 2);
-}
-
-// Builds the document from parser events; nlohmann's own builder would lose the digits of floats and
-// let a repeated key overwrite the first.
-class DocumentBuilder {
+// The keys of the objects being read, so that a key written twice in one object is refused. An object's
+// first few keys are compared one by one; from then on they are also kept sorted, so that even an object
+// of millions of keys costs a few comparisons per key (sorted rather than hashed: no choice of keys can
+// make it slow).
+class OpenObjectKeys {
 public:
-  DocumentBuilder(std::string_view text, const TextBuffer& buffer) : text_(text), buffer_(buffer) {}
+  OpenObjectKeys() = default;
+  OpenObjectKeys(const OpenObjectKeys&) = delete; // the sorted sets point back at this
+  OpenObjectKeys& operator=(const OpenObjectKeys&) = delete;
 
-  bool null() { return Add(nullptr); }
-  bool boolean(bool value) { return Add(value); }
-  bool number_integer(nlohmann::json::number_integer_t value) { return Add(value); }
-  bool number_unsigned(nlohmann::json::number_unsigned_t value) { return Add(value); }
-  bool number_float(nlohmann::json::number_float_t, const std::string& digits) {
-    return Add(static_cast<double>(NearestFloat(digits)));
-  }
-  bool string(std::string& value) { return Add(std::move(value)); }
-  bool binary(nlohmann::json::binary_t&) { return false; } // JSON text has none
-  bool start_object(size_t) { return Open(nlohmann::json::object()); }
-  bool end_object() { return Close(); }
-  bool start_array(size_t) { return Open(nlohmann::json::array()); }
-  bool end_array() { return Close(); }
-  bool key(std::string& name) {
-    if (open_.back()->contains(name)) {
-      // The parser has just read the key's closing quote.
-      const size_t offset = buffer_.Consumed() == 0 ? 0 : buffer_.Consumed() - 1;
-      const Place place = PlaceOf(text_, offset);
-      error_ = JsonTextError(place.line, place.column, "key \"" + name + "\" appears twice in one object");
-      failed_ = true;
-      return false;
+  void Open() { objects_.push_back(Object{keys_.size(), nullptr}); }
+  void Close() {
+    const size_t first = objects_.back().firstKey;
+    if (first < keys_.size()) {
+      text_.resize(keys_[first].offset);
+      keys_.resize(first);
     }
-    key_ = std::move(name);
+    objects_.pop_back();
+  }
+  // Adds `key` to the innermost open object; false if that object has it already.
+  bool Add(std::string_view key) {
+    Object& object = objects_.back();
+    const size_t index = keys_.size();
+    keys_.push_back(Span{text_.size(), key.size()});
+    text_.append(key);
+    if (object.sorted) {
+      return object.sorted->insert(index).second;
+    }
+    for (size_t earlier = object.firstKey; earlier < index; ++earlier) {
+      if (Key(earlier) == key) {
+        return false;
+      }
+    }
+    if (index + 1 - object.firstKey == fewKeys) {
+      object.sorted = std::make_unique<KeySet>(KeyOrder{this});
+      for (size_t k = object.firstKey; k <= index; ++k) {
+        object.sorted->insert(k);
+      }
+    }
     return true;
-  }
-  bool parse_error(size_t position, const std::string&, const nlohmann::json::exception& exception) {
-    // `position` counts the characters read, the offending one included.
-    const Place place = PlaceOf(text_, position == 0 ? 0 : position - 1);
-    error_ = JsonTextError(place.line, place.column, Description(exception.what()));
-    failed_ = true;
-    return false;
-  }
-
-  nlohmann::json Take() {
-    if (failed_) {
-      throw error_;
-    }
-    return std::move(root_);
   }
 
 private:
-  nlohmann::json* Insert(nlohmann::json value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return &root_;
+  static constexpr size_t fewKeys = 16;
+
+  struct Span {
+    size_t offset, size;
+  };
+  std::string_view Key(size_t index) const {
+    return std::string_view(text_).substr(keys_[index].offset, keys_[index].size);
+  }
+  struct KeyOrder {
+    const OpenObjectKeys* keys;
+    bool operator()(size_t a, size_t b) const { return keys->Key(a) < keys->Key(b); }
+  };
+  using KeySet = std::set<size_t, KeyOrder>; // indices into keys_
+  struct Object {
+    size_t firstKey;                // its keys are keys_[firstKey ..]
+    std::unique_ptr<KeySet> sorted; // once it has fewKeys keys
+  };
+
+  std::string text_;            // the keys of the open objects, one after another
+  std::vector<Span> keys_;      // each in text_, the outermost object's first
+  std::vector<Object> objects_; // innermost last
+};
+
+// Passes the reader's events on to the document, with each number made a typed value the way scene files
+// need it and each key checked against the others of its object. When it stops the reader, it says why,
+// and where from the stream's position.
+class DocumentFeed {
+public:
+  DocumentFeed(rapidjson::Document& document, const rapidjson::MemoryStream& stream)
+      : document_(document), stream_(stream) {}
+
+  bool Null() { return document_.Null(); }
+  bool Bool(bool value) { return document_.Bool(value); }
+  // Numbers come as their digits (RawNumber); these are here for the reader's other paths.
+  bool Int(int value) { return document_.Int(value); }
+  bool Uint(unsigned value) { return document_.Uint(value); }
+  bool Int64(int64_t value) { return document_.Int64(value); }
+  bool Uint64(uint64_t value) { return document_.Uint64(value); }
+  bool Double(double value) { return document_.Double(value); }
+  bool RawNumber(const char* digits, rapidjson::SizeType length, bool) {
+    const std::string_view number(digits, length);
+    const char* const last = digits + length;
+    if (std::none_of(digits, last, [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
+      // An integer; beyond 64 bits it is taken as a float like any other number.
+      if (number.front() == '-') {
+        int64_t value = 0;
+        if (std::from_chars(digits, last, value).ec == std::errc{}) {
+          return document_.Int64(value);
+        }
+      } else {
+        uint64_t value = 0;
+        if (std::from_chars(digits, last, value).ec == std::errc{}) {
+          return document_.Uint64(value);
+        }
+      }
     }
-    nlohmann::json& container = *open_.back();
-    if (container.is_array()) {
-      container.push_back(std::move(value));
-      return &container.back();
+    const float value = NearestFloat(number);
+    if (std::isinf(value)) {
+      // Beyond the float range. Beyond the double range is refused, as the parser itself refuses most
+      // such numbers (1e400) before they come here.
+      double wide = 0;
+      if (std::from_chars(digits, last, wide).ec == std::errc::result_out_of_range) {
+        // The parser has just read the number's last digit.
+        return Refuse(stream_.Tell() - length, "number overflow parsing '" + std::string(number) + "'");
+      }
     }
-    nlohmann::json& slot = container[key_];
-    slot = std::move(value);
-    return &slot;
+    return document_.Double(value);
   }
-  bool Add(nlohmann::json value) {
-    Insert(std::move(value));
-    return true;
+  bool String(const char* text, rapidjson::SizeType length, bool copy) {
+    return document_.String(text, length, copy);
   }
-  // A container stays where it was put while it is open: nothing is added to its parent meanwhile.
-  bool Open(nlohmann::json container) {
-    open_.push_back(Insert(std::move(container)));
-    return true;
+  bool StartObject() {
+    keys_.Open();
+    return document_.StartObject();
   }
-  bool Close() {
-    open_.pop_back();
-    return true;
+  bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+    if (!keys_.Add(std::string_view(text, length))) {
+      // The parser has just read the key's closing quote.
+      return Refuse(stream_.Tell() - 1,
+                    "key \"" + std::string(text, length) + "\" appears twice in one object");
+    }
+    return document_.Key(text, length, copy);
+  }
+  bool EndObject(rapidjson::SizeType members) {
+    keys_.Close();
+    return document_.EndObject(members);
+  }
+  bool StartArray() { return document_.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) { return document_.EndArray(elements); }
+
+  size_t RefusedAt() const { return refusedAt_; }
+  const std::string& Refusal() const { return refusal_; }
+
+private:
+  bool Refuse(size_t offset, std::string problem) {
+    refusedAt_ = offset;
+    refusal_ = std::move(problem);
+    return false;
   }
 
-  std::string_view text_;
-  const TextBuffer& buffer_;
-  nlohmann::json root_;
-  std::vector<nlohmann::json*> open_;
-  std::string key_;
-  bool failed_ = false;
-  JsonTextError error_{0, 0, ""};
+  rapidjson::Document& document_;
+  const rapidjson::MemoryStream& stream_;
+  OpenObjectKeys keys_;
+  size_t refusedAt_ = 0;
+  std::string refusal_;
 };
+
+// The feed reads the stream's position while the parser works on it, so the parser must not work on a
+// copy of the stream.
+static_assert(!rapidjson::StreamTraits<rapidjson::MemoryStream>::copyOptimization);
+
+// The number that starts at `offset`, as written.
+std::string_view NumberAt(std::string_view text, size_t offset) {
+  const size_t end = text.find_first_not_of("+-.0123456789eE", offset);
+  return text.substr(offset, end == std::string_view::npos ? std::string_view::npos : end - offset);
+}
+
+// The character at `offset` as a message shows it.
+std::string Shown(std::string_view text, size_t offset) {
+  if (offset >= text.size()) {
+    return "end of input";
+  }
+  const auto byte = static_cast<unsigned char>(text[offset]);
+  if (byte > ' ' && byte < 0x7f) {
+    return std::string("'") + text[offset] + "'";
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "byte 0x%02X", byte);
+  return hex;
+}
+
+// What is wrong with the text at `offset`, where the parser stopped with `code`.
+std::string SyntaxProblem(rapidjson::ParseErrorCode code, std::string_view text, size_t offset) {
+  const char* expected = nullptr;
+  switch (code) {
+  case rapidjson::kParseErrorNone:
+  case rapidjson::kParseErrorTermination: // the feed's own refusals, told apart by the caller
+  case rapidjson::kParseErrorUnspecificSyntaxError:
+    expected = "syntax error";
+    break;
+  case rapidjson::kParseErrorDocumentEmpty:
+    expected = "expected a value";
+    break;
+  case rapidjson::kParseErrorDocumentRootNotSingular:
+    expected = "expected nothing after the top-level value";
+    break;
+  case rapidjson::kParseErrorValueInvalid:
+    expected = "invalid value";
+    break;
+  case rapidjson::kParseErrorObjectMissName:
+    expected = "expected a key in double quotes";
+    break;
+  case rapidjson::kParseErrorObjectMissColon:
+    expected = "expected ':' after the key";
+    break;
+  case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+    expected = "expected ',' or '}' after an object member";
+    break;
+  case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+    expected = "expected ',' or ']' after an array element";
+    break;
+  case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+    expected = "invalid \\u escape in a string";
+    break;
+  case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+    expected = "invalid surrogate pair of \\u escapes in a string";
+    break;
+  case rapidjson::kParseErrorStringEscapeInvalid:
+    // Also an unescaped control character, which the parser reports where it stands.
+    expected = offset < text.size() && text[offset] != '\\' ? "unescaped control character in a string"
+                                                            : "invalid escape in a string";
+    break;
+  case rapidjson::kParseErrorStringMissQuotationMark:
+    expected = "string without its closing quote";
+    break;
+  case rapidjson::kParseErrorStringInvalidEncoding:
+    expected = "invalid UTF-8 in a string";
+    break;
+  case rapidjson::kParseErrorNumberTooBig:
+    return "number overflow parsing '" + std::string(NumberAt(text, offset)) + "'";
+  case rapidjson::kParseErrorNumberMissFraction:
+    expected = "expected digits after the decimal point";
+    break;
+  case rapidjson::kParseErrorNumberMissExponent:
+    expected = "expected digits in the exponent";
+    break;
+  }
+  return std::string(expected) + ": unexpected " + Shown(text, offset);
+}
 
 } // namespace
 
-nlohmann::json ParseJsonText(std::string_view text) {
-  TextBuffer buffer(text);
-  DocumentBuilder builder(text, buffer);
-  nlohmann::json::sax_parse(buffer.begin(), buffer.end(), &builder);
-  return builder.Take();
+rapidjson::Document ParseJsonText(std::string_view text) {
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(byteOrderMark)) {
+    // Places are counted from after it, as an editor shows them.
+    text.remove_prefix(byteOrderMark.size());
+  }
+  // Iterative: nesting of any depth is fine. Numbers as their digits: floats are taken from the digits,
+  // never through a double first.
+  constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
+                             rapidjson::kParseValidateEncodingFlag;
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  rapidjson::Reader reader;
+  rapidjson::Document document;
+  DocumentFeed feed(document, stream);
+  rapidjson::ParseResult result;
+  auto parse = [&](rapidjson::Document&) {
+    result = reader.Parse<flags>(stream, feed);
+    // The parser takes a zero byte for the end of the text; after the top-level value it must be.
+    if (!result.IsError() && stream.Tell() != text.size()) {
+      result.Set(rapidjson::kParseErrorDocumentRootNotSingular, stream.Tell());
+    }
+    return !result.IsError();
+  };
+  document.Populate(parse);
+  if (result.IsError()) {
+    const bool refused = result.Code() == rapidjson::kParseErrorTermination;
+    const size_t offset = refused ? feed.RefusedAt() : result.Offset();
+    const Place place = PlaceOf(text, offset);
+    throw JsonTextError(place.line, place.column,
+                        refused ? feed.Refusal() : SyntaxProblem(result.Code(), text, offset));
+  }
+  return document;
 }
 
 } // namespace refhost

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 namespace refhost {
 
@@ -24,9 +24,11 @@ public:
 // double could round twice). Beyond the float range: infinity, below it: zero, with the sign written.
 float NearestFloat(std::string_view decimal);
 
-// Parses `text`. Integers stay integers; every other number holds NearestFloat of its digits. Iterative
-// throughout, so nesting of any depth is fine. Throws JsonTextError.
-nlohmann::json ParseJsonText(std::string_view text);
+// Parses `text` (a UTF-8 byte-order mark at its start is skipped). An integer that fits 64 bits stays an
+// integer (Int64 or Uint64); every other number is a Double holding NearestFloat of its digits, and one
+// beyond the double range is refused. Strings must be valid UTF-8, and no object may have a key twice.
+// Iterative throughout, so nesting of any depth is fine. Throws JsonTextError.
+rapidjson::Document ParseJsonText(std::string_view text);
 
 } // namespace refhost
 

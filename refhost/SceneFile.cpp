@@ -16,7 +16,38 @@ namespace refhost {
 
 namespace {
 
-using nlohmann::json;
+using rapidjson::Value;
+
+std::string_view Text(const Value& string) {
+  return std::string_view(string.GetString(), string.GetStringLength());
+}
+
+bool IsString(const Value& value, std::string_view text) {
+  return value.IsString() && Text(value) == text;
+}
+
+// The member `name` of `object`, or null. Keys are unique: the parser refuses a key written twice.
+const Value* Field(const Value& object, std::string_view name) {
+  for (const auto& member : object.GetObject()) {
+    if (Text(member.name) == name) {
+      return &member.value;
+    }
+  }
+  return nullptr;
+}
+
+// The members of `object` in the order of their keys, the order in which the checks take them: of two
+// faults in one object, the same one is named whatever order the file writes them in.
+std::vector<const Value::Member*> MembersByKey(const Value& object) {
+  std::vector<const Value::Member*> members;
+  members.reserve(object.MemberCount());
+  for (const auto& member : object.GetObject()) {
+    members.push_back(&member);
+  }
+  std::sort(members.begin(), members.end(),
+            [](const Value::Member* a, const Value::Member* b) { return Text(a->name) < Text(b->name); });
+  return members;
+}
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -26,16 +57,16 @@ std::string Indexed(std::string_view field, size_t index) {
   return std::string(field) + "[" + std::to_string(index) + "]";
 }
 
-bool ToCoordinate(const json& value, float& out) {
-  if (value.is_number()) {
+bool ToCoordinate(const Value& value, float& out) {
+  if (value.IsNumber()) {
     // Non-integers already hold their nearest float; integers convert to their nearest float here.
-    out = value.is_number_float()      ? static_cast<float>(value.get<double>())
-          : value.is_number_unsigned() ? static_cast<float>(value.get<uint64_t>())
-                                       : static_cast<float>(value.get<int64_t>());
+    out = value.IsDouble()   ? static_cast<float>(value.GetDouble())
+          : value.IsUint64() ? static_cast<float>(value.GetUint64())
+                             : static_cast<float>(value.GetInt64());
     return true;
   }
-  if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
+  if (value.IsString()) {
+    const std::string_view text = Text(value);
     if (text == "nan") {
       out = std::numeric_limits<float>::quiet_NaN();
       return true;
@@ -48,24 +79,13 @@ bool ToCoordinate(const json& value, float& out) {
   return false;
 }
 
-bool ToInt32(const json& value, int32_t& out) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<uint64_t>();
-    if (number > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-      return false;
-    }
-    out = static_cast<int32_t>(number);
-    return true;
+// An integer (never a float, even with an integral value) that fits 32 bits.
+bool ToInt32(const Value& value, int32_t& out) {
+  if (!value.IsInt()) {
+    return false;
   }
-  if (value.is_number_integer()) {
-    const auto number = value.get<int64_t>();
-    if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) {
-      return false;
-    }
-    out = static_cast<int32_t>(number);
-    return true;
-  }
-  return false;
+  out = value.GetInt();
+  return true;
 }
 
 const char* KindName(NodeKind kind) {
@@ -86,22 +106,21 @@ class SceneReader {
 public:
   explicit SceneReader(const std::string& name) : name_(name) {}
 
-  SceneSpec Read(const json& document) {
-    if (!document.is_object()) {
+  SceneSpec Read(const Value& document) {
+    if (!document.IsObject()) {
       Fail("the top level must be an object with \"nodes\"");
     }
-    for (const auto& [key, value] : document.items()) {
-      if (key != "nodes" && key != "selection") {
+    for (const Value::Member* member : MembersByKey(document)) {
+      if (const std::string_view key = Text(member->name); key != "nodes" && key != "selection") {
         Fail("unknown top-level field " + Quoted(key));
       }
     }
-    const auto nodes = document.find("nodes");
-    if (nodes == document.end() || !nodes->is_array()) {
+    const Value* nodes = Field(document, "nodes");
+    if (nodes == nullptr || !nodes->IsArray()) {
       Fail("\"nodes\" must be an array of nodes");
     }
     ReadTree(*nodes);
-    const auto selection = document.find("selection");
-    if (selection != document.end()) {
+    if (const Value* selection = Field(document, "selection"); selection != nullptr) {
       ReadSelection(*selection);
     }
     return std::move(spec_);
@@ -109,67 +128,64 @@ public:
 
 private:
   struct Level {
-    const json* nodes;
+    const Value* nodes;
     size_t next;
     int parent;
   };
 
-  void ReadTree(const json& topLevel) {
+  void ReadTree(const Value& topLevel) {
     std::vector<Level> levels{{&topLevel, 0, -1}};
     while (!levels.empty()) {
       Level& level = levels.back();
-      if (level.next == level.nodes->size()) {
+      if (level.next == level.nodes->Size()) {
         levels.pop_back();
         continue;
       }
       const size_t position = level.next++;
       const int parent = level.parent;
-      const json& value = (*level.nodes)[position];
+      const Value& value = level.nodes->Begin()[position];
       const int index = static_cast<int>(spec_.nodes.size());
       spec_.nodes.emplace_back();
       spec_.nodes.back().parent = parent;
       positions_.push_back(position);
-      const json* children = ReadNode(value, index);
-      if (children != nullptr && !children->empty()) {
+      const Value* children = ReadNode(value, index);
+      if (children != nullptr && !children->Empty()) {
         levels.push_back(Level{children, 0, index}); // `level` is not used after this
       }
     }
   }
 
   // Fills node `index` from `value`; gives the node's children, if it is a group that has any.
-  const json* ReadNode(const json& value, int index) {
-    if (!value.is_object()) {
+  const Value* ReadNode(const Value& value, int index) {
+    if (!value.IsObject()) {
       FailAt(index, "a node must be an object");
     }
     NodeSpec& node = spec_.nodes[static_cast<size_t>(index)];
     ReadName(value, index);
     ReadType(value, index);
     CheckFields(value, index);
-    if (const auto axes = value.find("axes"); axes != value.end()) {
+    if (const Value* axes = Field(value, "axes"); axes != nullptr) {
       node.axes = ReadAxes(*axes, index);
     }
     if (node.kind == NodeKind::Polyhedron) {
       ReadPolyhedron(value, index);
     }
-    const auto children = value.find("children");
-    if (children == value.end()) {
-      return nullptr;
-    }
-    if (!children->is_array()) {
+    const Value* children = Field(value, "children");
+    if (children != nullptr && !children->IsArray()) {
       FailAt(index, "\"children\" must be an array of nodes");
     }
-    return &*children;
+    return children;
   }
 
-  void ReadName(const json& value, int index) {
-    const auto name = value.find("name");
-    if (name == value.end()) {
+  void ReadName(const Value& value, int index) {
+    const Value* name = Field(value, "name");
+    if (name == nullptr) {
       return;
     }
-    if (!name->is_string()) {
+    if (!name->IsString()) {
       FailAt(index, "\"name\" must be a string");
     }
-    const std::string& text = name->get_ref<const std::string&>();
+    const std::string text(Text(*name));
     if (text.empty()) {
       return;
     }
@@ -180,15 +196,15 @@ private:
     }
   }
 
-  void ReadType(const json& value, int index) {
+  void ReadType(const Value& value, int index) {
     NodeSpec& node = spec_.nodes[static_cast<size_t>(index)];
-    const auto type = value.find("type");
-    if (type == value.end()) {
+    const Value* type = Field(value, "type");
+    if (type == nullptr) {
       FailAt(index, "the node has no \"type\"");
     }
-    if (type->is_string() && *type == "group") {
+    if (IsString(*type, "group")) {
       node.kind = NodeKind::Group;
-    } else if (type->is_string() && *type == "polyhedron") {
+    } else if (IsString(*type, "polyhedron")) {
       node.kind = NodeKind::Polyhedron;
     } else if (int32_t code = 0; ToInt32(*type, code)) {
       if (code == ObjTypeGroup || code == ObjTypePolyhedron) {
@@ -202,7 +218,7 @@ private:
     }
   }
 
-  void CheckFields(const json& value, int index) {
+  void CheckFields(const Value& value, int index) {
     const NodeKind kind = spec_.nodes[static_cast<size_t>(index)].kind;
     static constexpr std::string_view groupFields[] = {"name", "type", "axes", "children"};
     static constexpr std::string_view polyhedronFields[] = {"name",     "type",  "axes",
@@ -212,28 +228,30 @@ private:
         kind == NodeKind::Group        ? std::span<const std::string_view>(groupFields)
         : kind == NodeKind::Polyhedron ? std::span<const std::string_view>(polyhedronFields)
                                        : std::span<const std::string_view>(otherFields);
-    for (const auto& [key, field] : value.items()) {
-      if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
+    for (const Value::Member* member : MembersByKey(value)) {
+      if (const std::string_view key = Text(member->name);
+          std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
         FailAt(index, "unknown field " + Quoted(key) + " for " + KindName(kind));
       }
     }
   }
 
-  void ReadPolyhedron(const json& value, int index) {
+  void ReadPolyhedron(const Value& value, int index) {
     NodeSpec& node = spec_.nodes[static_cast<size_t>(index)];
-    const auto vertices = value.find("vertices");
-    if (vertices == value.end() || !vertices->is_array()) {
+    const Value* vertices = Field(value, "vertices");
+    if (vertices == nullptr || !vertices->IsArray()) {
       FailAt(index, "a polyhedron needs \"vertices\", an array of [x, y, z]");
     }
-    node.vertices.resize(vertices->size());
-    for (size_t i = 0; i < vertices->size(); ++i) {
-      ReadCoordinates((*vertices)[i], &node.vertices[i].x, 3, index, [&] { return Indexed("vertices", i); });
+    node.vertices.resize(vertices->Size());
+    for (size_t i = 0; i < vertices->Size(); ++i) {
+      ReadCoordinates(vertices->Begin()[i], &node.vertices[i].x, 3, index,
+                      [&] { return Indexed("vertices", i); });
     }
-    if (const auto transform = value.find("transform"); transform != value.end()) {
+    if (const Value* transform = Field(value, "transform"); transform != nullptr) {
       node.transform = ReadTransform(*transform, index);
     }
-    const auto faces = value.find("faces");
-    if (faces == value.end()) {
+    const Value* faces = Field(value, "faces");
+    if (faces == nullptr) {
       // The two sides of one polygon: the ring, and the ring reversed.
       std::vector<int32_t> ring(node.vertices.size());
       std::iota(ring.begin(), ring.end(), 0);
@@ -252,19 +270,19 @@ private:
     }
   }
 
-  std::vector<std::vector<int32_t>> ReadFaces(const json& value, int index) {
-    if (!value.is_array()) {
+  std::vector<std::vector<int32_t>> ReadFaces(const Value& value, int index) {
+    if (!value.IsArray()) {
       FailAt(index, "\"faces\" must be an array of faces, each an array of vertex indices");
     }
-    std::vector<std::vector<int32_t>> faces(value.size());
-    for (size_t f = 0; f < value.size(); ++f) {
-      const json& face = value[f];
-      if (!face.is_array()) {
+    std::vector<std::vector<int32_t>> faces(value.Size());
+    for (size_t f = 0; f < value.Size(); ++f) {
+      const Value& face = value.Begin()[f];
+      if (!face.IsArray()) {
         FailAt(index, Indexed("faces", f) + " must be an array of vertex indices");
       }
-      faces[f].resize(face.size());
-      for (size_t c = 0; c < face.size(); ++c) {
-        if (!ToInt32(face[c], faces[f][c])) {
+      faces[f].resize(face.Size());
+      for (size_t c = 0; c < face.Size(); ++c) {
+        if (!ToInt32(face.Begin()[c], faces[f][c])) {
           FailAt(index, Indexed(Indexed("faces", f), c) + " must be a 32-bit integer");
         }
       }
@@ -272,31 +290,34 @@ private:
     return faces;
   }
 
-  Transform3f ReadTransform(const json& value, int index) {
-    if (!value.is_array() || value.size() != 3) {
+  Transform3f ReadTransform(const Value& value, int index) {
+    if (!value.IsArray() || value.Size() != 3) {
       FailAt(index, "\"transform\" must be an array of 3 rows of 4 numbers");
     }
     Transform3f transform{};
     for (size_t row = 0; row < 3; ++row) {
-      ReadCoordinates(value[row], transform.m[row], 4, index, [&] { return Indexed("transform", row); });
+      ReadCoordinates(value.Begin()[row], transform.m[row], 4, index,
+                      [&] { return Indexed("transform", row); });
     }
     return transform;
   }
 
-  Axes ReadAxes(const json& value, int index) {
-    if (!value.is_object()) {
+  Axes ReadAxes(const Value& value, int index) {
+    if (!value.IsObject()) {
       FailAt(index, "\"axes\" must be an object with \"position\" and \"orientation\"");
     }
     Axes axes;
-    for (const auto& [key, field] : value.items()) {
+    for (const Value::Member* member : MembersByKey(value)) {
+      const std::string_view key = Text(member->name);
+      const Value& field = member->value;
       if (key == "position") {
         ReadCoordinates(field, &axes.position.x, 3, index, [] { return std::string("axes.position"); });
       } else if (key == "orientation") {
-        if (!field.is_array() || field.size() != 3) {
+        if (!field.IsArray() || field.Size() != 3) {
           FailAt(index, "\"axes.orientation\" must be an array of the 3 axis directions");
         }
         for (size_t axis = 0; axis < 3; ++axis) {
-          ReadCoordinates(field[axis], &axes.orientation[axis].x, 3, index,
+          ReadCoordinates(field.Begin()[axis], &axes.orientation[axis].x, 3, index,
                           [&] { return Indexed("axes.orientation", axis); });
         }
       } else {
@@ -308,27 +329,28 @@ private:
 
   // Reads an array of `count` coordinates into out[0 .. count - 1]; `where` names the array in messages.
   template <class Where>
-  void ReadCoordinates(const json& value, float* out, size_t count, int index, Where where) {
-    if (!value.is_array() || value.size() != count) {
+  void ReadCoordinates(const Value& value, float* out, size_t count, int index, Where where) {
+    if (!value.IsArray() || value.Size() != count) {
       FailAt(index, where() + " must be an array of " + std::to_string(count) + " numbers");
     }
     for (size_t i = 0; i < count; ++i) {
-      if (!ToCoordinate(value[i], out[i])) {
+      if (!ToCoordinate(value.Begin()[i], out[i])) {
         FailAt(index, Indexed(where(), i) + " must be a number, \"nan\", \"inf\" or \"-inf\"");
       }
     }
   }
 
-  void ReadSelection(const json& value) {
-    if (value.is_null()) {
+  void ReadSelection(const Value& value) {
+    if (value.IsNull()) {
       return;
     }
-    if (!value.is_string()) {
+    if (!value.IsString()) {
       Fail("\"selection\" must be a node's name or null");
     }
-    const auto found = names_.find(value.get<std::string>());
+    const std::string name(Text(value));
+    const auto found = names_.find(name);
     if (found == names_.end()) {
-      Fail("the selection " + Quoted(value.get<std::string>()) + " names no node");
+      Fail("the selection " + Quoted(name) + " names no node");
     }
     spec_.selection = found->second;
   }
@@ -372,7 +394,7 @@ private:
 } // namespace
 
 SceneSpec ReadSceneText(std::string_view text, const std::string& name) {
-  json document;
+  rapidjson::Document document;
   try {
     document = ParseJsonText(text);
   } catch (const JsonTextError& error) {

@@ -4,7 +4,7 @@
 set -eu
 
 packages="cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  googletest nlohmann-json3-dev wine wine32:i386 xvfb xauth fonts-ipafont-gothic locales util-linux"
+  googletest nlohmann-json3-dev rapidjson-dev wine wine32:i386 xvfb xauth fonts-ipafont-gothic locales util-linux"
 
 installed() {
   [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]

@@ -113,17 +113,25 @@ TEST(SceneFile, NumbersAreTheNearestFloat) {
       {"16777217", 16777216.0f},
       {"16777219", 16777220.0f},
       {"-9223372036854775807", -9223372036854775807.0f},
+      {"-9223372036854775808", -9223372036854775808.0f},
+      {"18446744073709551615", 18446744073709551615.0f},
+      // Integers beyond 64 bits are read as floats.
+      {"-9223372036854775809", -9223372036854775809.0f},
+      {"18446744073709551617", 18446744073709551617.0f},
       {"123456789012345678901234567890", 123456789012345678901234567890.0f},
       // Just above the midpoint between 1 and the next float; the double nearest to it is the midpoint
       // itself, so a detour through double would round to 1.
       {"1.00000005960464477539062501", std::nextafter(1.0f, 2.0f)},
       {"3.4028235e38", std::numeric_limits<float>::max()},
       {"3.4028236e38", inf},
+      {"1.7e308", inf},
       {"1e39", inf},
       {"-1e300", -inf},
       {"8e-46", std::numeric_limits<float>::denorm_min()},
       {"7e-46", 0.0f},
       {"1e-400", 0.0f},
+      // An integer zero is +0 whatever its sign; a float zero keeps its sign (below).
+      {"-0", 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -131,6 +139,13 @@ TEST(SceneFile, NumbersAreTheNearestFloat) {
   }
   EXPECT_TRUE(std::signbit(ReadX("-1e-50")));
   EXPECT_TRUE(std::signbit(ReadX("-0.0")));
+  EXPECT_TRUE(std::signbit(ReadX("-1e-400")));
+}
+
+TEST(SceneFile, SkipsAByteOrderMark) {
+  const SceneSpec scene = ReadSceneText("\xEF\xBB\xBF" + std::string(DesignExample), "marked.json");
+  ASSERT_EQ(scene.nodes.size(), 3u);
+  EXPECT_EQ(scene.nodes[0].name, "Vase");
 }
 
 std::string NestedGroups(int depth, const std::string& deepest) {
@@ -180,21 +195,67 @@ std::string Nodes(const std::string& nodes) {
 
 const std::string Square = R"("vertices": [[1,0,0],[0,1,0],[-1,0,0],[0,-1,0]])";
 
+// An object of `count` keys k0, k1, ... and then `last`.
+std::string ManyKeys(int count, const std::string& last) {
+  std::string text = R"({"type": "group")";
+  for (int i = 0; i < count; ++i) {
+    text += R"(, "k)" + std::to_string(i) + R"(": 0)";
+  }
+  return text + last + "}";
+}
+
+// A node of many keys, `key` among them, and `key` again at the end; the place is its second closing quote.
+Malformed RepeatedKey(const char* what, const std::string& key) {
+  const std::string node = ManyKeys(40, ", \"" + key + "\": 1");
+  const size_t column = node.rfind("\"" + key + "\"") + key.size() + 2;
+  return {what,
+          "{\"nodes\": [\n" + node + "]}",
+          {"bad.json:2:" + std::to_string(column) + ": ", "key \"" + key + "\" appears twice"}};
+}
+
 std::vector<Malformed> MalformedFiles() {
+  const std::string manyDigits = "1" + std::string(400, '0');
   return {
       {"empty file", "", {"bad.json:1:1: ", "unexpected end of input"}},
       {"bad literal on line 3",
        "{\n \"nodes\": [\n  {\"type\": grup}\n]}",
-       {"bad.json:3:12: ", "invalid literal"}},
+       {"bad.json:3:12: ", "invalid value: unexpected 'g'"}},
       {"trailing comma", R"({"nodes": [1,]})", {"bad.json:1:14: ", "unexpected ']'"}},
+      {"trailing comma after a byte-order mark",
+       "\xEF\xBB\xBF{\"nodes\": [1,]}",
+       {"bad.json:1:14: ", "unexpected ']'"}},
+      {"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{}", {"bad.json:1:1: ", "unexpected byte 0xEF"}},
+      {"no colon", R"({"nodes" []})", {"bad.json:1:10: ", "expected ':'", "unexpected '['"}},
+      {"zero byte after the top level",
+       std::string("{\"nodes\": []}\0{}", 16),
+       {"bad.json:1:14: ", "unexpected byte 0x00"}},
+      {"invalid UTF-8",
+       "{\"nodes\": [], \"selection\": \"\xFF\"}",
+       {"bad.json:1:29: ", "invalid UTF-8 in a string"}},
+      {"control character in a string",
+       "{\"nodes\": [], \"selection\": \"a\tb\"}",
+       {"bad.json:1:30: ", "control character in a string"}},
       // The JSON parser itself refuses numbers beyond the double range; "inf" is the way to write them.
       {"number beyond double",
        Nodes(R"({"type": "polyhedron", "vertices": [[1e400, 0, 0]]})"),
-       {"bad.json:1:", "number overflow parsing '1e400'"}},
+       {"bad.json:1:49: ", "number overflow parsing '1e400'"}},
+      {"number just beyond double",
+       Nodes(R"({"type": "polyhedron", "vertices": [[0, -1.8e308, 0]]})"),
+       {"bad.json:1:52: ", "number overflow parsing '-1.8e308'"}},
+      {"integer beyond double",
+       Nodes(R"({"type": "polyhedron", "vertices": [[)" + manyDigits + ", 0, 0]]}"),
+       {"bad.json:1:49: ", "number overflow parsing '" + manyDigits + "'"}},
       {"unterminated", R"({"nodes": [])", {"bad.json:1:13: ", "unexpected end of input"}},
       {"key twice",
        "{\"nodes\": [\n{\"type\": \"group\", \"type\": \"group\"}]}",
        {"bad.json:2:24: ", "key \"type\" appears twice"}},
+      // An object's first keys are compared one by one, the rest looked up among all kept sorted.
+      RepeatedKey("key twice in an object of many keys, first among the first", "k3"),
+      RepeatedKey("key twice in an object of many keys, first among the rest", "k17"),
+      // The same object without the repeated key passes the parser.
+      {"many keys",
+       Nodes(ManyKeys(40, "")),
+       {"bad.json: node nodes[0]: ", "unknown field \"k0\" for a group"}},
       {"top level array", "[]", {"bad.json: ", "top level must be an object"}},
       {"unknown top-level field",
        R"({"nodes": [], "selected": "A"})",
@@ -287,6 +348,19 @@ std::vector<Malformed> MalformedFiles() {
       {"children not an array",
        Nodes(R"({"name": "G", "type": "group", "children": {}})"),
        {"node \"G\"", "\"children\" must be an array"}},
+      // Of two faults in one object, the one of the first key in key order is named, wherever it is written.
+      {"two unknown fields",
+       Nodes(R"({"name": "G", "type": "group", "zeta": 1, "alpha": 2})"),
+       {"node \"G\"", "unknown field \"alpha\" for a group"}},
+      {"two unknown top-level fields",
+       R"({"zz": 1, "nodes": [], "aa": 2})",
+       {"unknown top-level field \"aa\""}},
+      {"bad position and orientation",
+       Nodes(R"({"name": "G", "type": "group", "axes": {"position": [0, 0], "orientation": []}})"),
+       {"node \"G\"", "\"axes.orientation\" must be"}},
+      {"bad position and unknown axes field",
+       Nodes(R"({"name": "G", "type": "group", "axes": {"position": [0, 0], "origin": []}})"),
+       {"node \"G\"", "unknown field \"origin\" in \"axes\""}},
       {"faces on another object",
        Nodes(R"({"name": "L", "type": 205, "faces": []})"),
        {"node \"L\"", "unknown field \"faces\" for an object of another type"}},
