@@ -9,8 +9,8 @@
 //   tens of megabytes of freshly written cache lines to be written back inside the next measured run.)
 //   Call logging is off and messages go to a counting handler that shows nothing; a command that
 //   reports anything, or a host fault, fails the benchmark.
-//   Its counter floor_ratio is its time over Floor/S/R's time in the same run (measured on the spot
-//   when a filter left Floor/S/R out), and peak_host_bytes the host allocator's peak during the command.
+//   Its counter floor_ratio is its time over the time of floor runs made one before each command (the
+//   floor's own times are Floor/S/R's), and peak_host_bytes the host allocator's peak during the command.
 //
 // Memory. Whether a page the work writes is touched for the first time (the kernel then finds and zeroes
 // it) can cost more than the work itself, and a process's history decides it, so both the floor and the
@@ -60,12 +60,6 @@ const bench::BenchScene& SceneOf(const benchmark::State& state) {
   return found->second;
 }
 
-// Mean seconds of one floor run, per size, as the last run of Floor/S/R measured it.
-std::map<SizeKey, double>& FloorSeconds() {
-  static std::map<SizeKey, double> seconds;
-  return seconds;
-}
-
 enum class Pages { Fresh, Reused };
 Pages PagePolicy = Pages::Fresh;
 
@@ -96,28 +90,10 @@ double TimeOneFloor(const bench::BenchScene& scene) {
   return SecondsBetween(start, end); // the output is freed after the clock stopped
 }
 
-double FloorSecondsFor(const bench::BenchScene& scene) {
-  const SizeKey key{scene.sections, scene.ringSize};
-  if (const auto found = FloorSeconds().find(key); found != FloorSeconds().end())
-    return found->second;
-  double total = 0;
-  int runs = 0;
-  while (runs < 5 || (total < 0.2 && runs < 100000)) {
-    total += TimeOneFloor(scene);
-    ++runs;
-  }
-  return FloorSeconds()[key] = total / runs;
-}
-
 void Floor(benchmark::State& state) {
   const bench::BenchScene& scene = SceneOf(state);
-  double total = 0;
-  for (auto _ : state) {
-    const double seconds = TimeOneFloor(scene);
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  FloorSeconds()[{scene.sections, scene.ringSize}] = total / double(state.iterations());
+  for (auto _ : state)
+    state.SetIterationTime(TimeOneFloor(scene));
   state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
 }
 
@@ -143,11 +119,14 @@ void Skin(benchmark::State& state) {
   const bench::BenchScene& scene = SceneOf(state);
   skin::SetSkinMessageHandler(&CountMessage);
   MessagesShown = 0;
-  double total = 0;
+  double total = 0, floorTotal = 0;
   size_t peakBytes = 0;
   refhost::LoadScene(scene.spec);
   refhost::SetCallLogging(false);
   for (auto _ : state) {
+    // A floor run just before each command, for the ratio: both are measured in the same moments, so
+    // that a machine whose speed drifts during the run moves both alike.
+    floorTotal += TimeOneFloor(scene);
     refhost::ResetCounters();
     PrepareMeasuredRun();
     const auto start = Clock::now();
@@ -168,13 +147,12 @@ void Skin(benchmark::State& state) {
   refhost::Reset(); // the last skin is not kept past the benchmark
   if (state.iterations() == 0 || state.error_occurred())
     return;
-  const double skinSeconds = total / double(state.iterations());
-  state.counters["floor_ratio"] = skinSeconds / FloorSecondsFor(scene);
+  state.counters["floor_ratio"] = total / floorTotal;
   state.counters["peak_host_bytes"] = double(peakBytes);
   state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
 }
 
-// Floor and Memcpy of every size run before the Skin benchmarks, which read the floor's times.
+// The three sizes, each benchmark timing itself.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Args({10, 32})->Args({101, 101})->Args({1001, 1001});
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
