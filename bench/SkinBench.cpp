@@ -10,7 +10,8 @@
 //   Call logging is off and messages go to a counting handler that shows nothing; a command that
 //   reports anything, or a host fault, fails the benchmark.
 //   Its counter floor_ratio is its time over the time of floor runs made one before each command (the
-//   floor's own times are Floor/S/R's), and peak_host_bytes the host allocator's peak during the command.
+//   floor's own times are Floor/S/R's; floor_us is the mean of those runs), and peak_host_bytes the host
+//   allocator's peak during the command.
 //
 // Memory. Whether a page the work writes is touched for the first time (the kernel then finds and zeroes
 // it) can cost more than the work itself, and a process's history decides it, so both the floor and the
@@ -148,6 +149,7 @@ void Skin(benchmark::State& state) {
   if (state.iterations() == 0 || state.error_occurred())
     return;
   state.counters["floor_ratio"] = total / floorTotal;
+  state.counters["floor_us"] = 1e6 * floorTotal / double(state.iterations()); // those floor runs' mean
   state.counters["peak_host_bytes"] = double(peakBytes);
   state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
 }
