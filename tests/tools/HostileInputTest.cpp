@@ -1,0 +1,157 @@
+// tsxskin against careless and hostile use: failed writes, outputs that would mislead, bad bytes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CommandLineTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clitest::ReadText;
+
+struct Outcome {
+  int status; // -1 when the program did not exit by itself
+  std::string stderrText;
+};
+
+struct Limits {
+  rlim_t fileSize = RLIM_INFINITY;
+};
+
+// Runs tsxskin with `arguments` (no shell in between, so any byte can be passed) under `limits`.
+Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}) {
+  const fs::path err = clitest::TestOutputDir(HOSTILE_INPUT_TEST_OUTPUT) / "stderr.txt";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int nullFd = ::open("/dev/null", O_WRONLY);
+    if (errFd < 0 || nullFd < 0)
+      _exit(120);
+    ::dup2(errFd, 2);
+    ::dup2(nullFd, 1);
+    const rlimit fileSize{limits.fileSize, limits.fileSize};
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    std::vector<char*> argv{const_cast<char*>(TSXSKIN_BINARY)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TSXSKIN_BINARY, argv.data());
+    _exit(121);
+  }
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  return {clitest::ExitStatus(raw), ReadText(err)};
+}
+
+std::string Example(const std::string& name) {
+  return std::string(EXAMPLES_DIR) + "/" + name;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names of the files in `dir`, sorted.
+std::vector<std::string> FilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder with nothing in it for the outputs of one case.
+fs::path EmptyFolder(const std::string& name) {
+  const fs::path dir = clitest::TestOutputDir(HOSTILE_INPUT_TEST_OUTPUT) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct OutputOption {
+  const char* option;
+  const char* file;
+};
+
+const OutputOption outputOptions[] = {{"--report", "out.json"},
+                                      {"--audit-json", "audit.json"},
+                                      {"--obj", "skin.obj"},
+                                      {"--png", "picture.png"}};
+
+} // namespace
+
+TEST(AtomicOutputs, AWriteCutShortLeavesTheEarlierFileAndNoPartOfTheNewOne) {
+  for (const OutputOption& output : outputOptions) {
+    SCOPED_TRACE(output.option);
+    const fs::path dir = EmptyFolder(std::string("cut-") + (output.option + 2));
+    const fs::path target = dir / output.file;
+    WriteText(target, "an earlier run's output\n");
+    // Every output of the vase is larger than 2000 bytes.
+    const Outcome outcome =
+        RunTsxSkin({Example("vase.json"), output.option, target.string()}, {.fileSize = 2000});
+    EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find("cannot write"), std::string::npos) << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find(target.string()), std::string::npos) << outcome.stderrText;
+    EXPECT_EQ(ReadText(target), "an earlier run's output\n");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{output.file});
+  }
+}
+
+TEST(AtomicOutputs, AWholeWriteReplacesTheEarlierFileWithTheUsualPermissions) {
+  for (const OutputOption& output : outputOptions) {
+    SCOPED_TRACE(output.option);
+    const fs::path dir = EmptyFolder(std::string("whole-") + (output.option + 2));
+    const fs::path target = dir / output.file;
+    WriteText(target, "an earlier run's output\n");
+    const mode_t mask = ::umask(022);
+    const Outcome outcome = RunTsxSkin({Example("vase.json"), output.option, target.string()});
+    ::umask(mask);
+    EXPECT_EQ(outcome.status, 0) << outcome.stderrText;
+    EXPECT_GT(fs::file_size(target), 2000u);
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{output.file});
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+  }
+}
+
+TEST(AtomicOutputs, AFullDeviceIsACannotWrite) {
+  for (const OutputOption& output : outputOptions) {
+    SCOPED_TRACE(output.option);
+    const Outcome outcome = RunTsxSkin({Example("vase.json"), output.option, "/dev/full"});
+    EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find("cannot write"), std::string::npos) << outcome.stderrText;
+  }
+}
+
+TEST(AtomicOutputs, AFolderInTheWayIsACannotWriteAndStaysAsItWas) {
+  const fs::path dir = EmptyFolder("folder-in-the-way");
+  fs::create_directory(dir / "out.json");
+  const Outcome outcome = RunTsxSkin({Example("vase.json"), "--report", (dir / "out.json").string()});
+  EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+  EXPECT_TRUE(fs::is_directory(dir / "out.json"));
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.json"});
+}
+
+TEST(AtomicOutputs, NoSkinRemovesAnEarlierObjAndSaysSo) {
+  const fs::path dir = EmptyFolder("no-skin");
+  const fs::path obj = dir / "skin.obj";
+  WriteText(obj, "o an earlier skin\n");
+  const Outcome outcome = RunTsxSkin({Example("errors/one-face.json"), "--obj", obj.string()});
+  EXPECT_EQ(outcome.status, 1) << outcome.stderrText;
+  EXPECT_FALSE(fs::exists(obj));
+  EXPECT_NE(outcome.stderrText.find("no skin was made; removed the earlier file " + obj.string()),
+            std::string::npos)
+      << outcome.stderrText;
+}
