@@ -1,16 +1,16 @@
 #include "SceneFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <numeric>
 #include <span>
-#include <sstream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "InputFile.h"
 #include "JsonText.h"
+#include "SafeText.h"
 
 namespace refhost {
 
@@ -49,8 +49,9 @@ std::vector<const Value::Member*> MembersByKey(const Value& object) {
   return members;
 }
 
+// Names and keys in messages: short and escaped, however they are written in the file.
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return "\"" + Excerpt(text) + "\"";
 }
 
 std::string Indexed(std::string_view field, size_t index) {
@@ -380,7 +381,9 @@ private:
     return name.empty() ? "node " + Path(index) : "node " + Quoted(name) + " (" + Path(index) + ")";
   }
 
-  [[noreturn]] void Fail(const std::string& problem) const { throw SceneFileError(name_ + ": " + problem); }
+  [[noreturn]] void Fail(const std::string& problem) const {
+    throw SceneFileError(Excerpt(name_, 200) + ": " + problem);
+  }
   [[noreturn]] void FailAt(int index, const std::string& problem) const {
     Fail(Describe(index) + ": " + problem);
   }
@@ -398,23 +401,18 @@ SceneSpec ReadSceneText(std::string_view text, const std::string& name) {
   try {
     document = ParseJsonText(text);
   } catch (const JsonTextError& error) {
-    throw SceneFileError(name + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
-                         error.what());
+    throw SceneFileError(Excerpt(name, 200) + ":" + std::to_string(error.line) + ":" +
+                         std::to_string(error.column) + ": " + error.what());
   }
   return SceneReader(name).Read(document);
 }
 
 SceneSpec ReadSceneFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw SceneFileError(path + ": cannot be opened");
-  }
-  // In blocks, not character by character: scene files can be tens of megabytes.
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  const std::string text = std::move(contents).str();
-  if (file.bad()) {
-    throw SceneFileError(path + ": cannot be read");
+  std::string text;
+  try {
+    text = InputFile(path).ReadAll();
+  } catch (const InputFileError& error) {
+    throw SceneFileError(Excerpt(path, 200) + ": " + error.what());
   }
   return ReadSceneText(text, path);
 }

@@ -27,6 +27,7 @@ struct Outcome {
 
 struct Limits {
   rlim_t fileSize = RLIM_INFINITY;
+  rlim_t addressSpace = RLIM_INFINITY;
 };
 
 // Runs tsxskin with `arguments` (no shell in between, so any byte can be passed) under `limits`.
@@ -42,6 +43,8 @@ Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}
     ::dup2(nullFd, 1);
     const rlimit fileSize{limits.fileSize, limits.fileSize};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
+    ::setrlimit(RLIMIT_AS, &addressSpace);
     std::vector<char*> argv{const_cast<char*>(TSXSKIN_BINARY)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -154,4 +157,32 @@ TEST(AtomicOutputs, NoSkinRemovesAnEarlierObjAndSaysSo) {
   EXPECT_NE(outcome.stderrText.find("no skin was made; removed the earlier file " + obj.string()),
             std::string::npos)
       << outcome.stderrText;
+}
+
+TEST(UnreadableInput, AFolderIsNamedAsOneForBothReaders) {
+  const fs::path dir = EmptyFolder("folder-as-scene");
+  for (const char* name : {"scene.json", "sections.obj"}) {
+    SCOPED_TRACE(name);
+    fs::create_directory(dir / name);
+    const Outcome outcome = RunTsxSkin({(dir / name).string()});
+    EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
+    EXPECT_EQ(outcome.stderrText, "tsxskin: " + (dir / name).string() + ": is a folder, not a file\n");
+  }
+}
+
+TEST(UnreadableInput, AFileLargerThanMemoryIsSaidToBeSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program where an allocation fails";
+#else
+  const fs::path dir = EmptyFolder("larger-than-memory");
+  const fs::path scene = dir / "huge.json";
+  { std::ofstream(scene) << "{"; }
+  // Sparse: it takes no room on the disk, but 8 TiB of memory to hold.
+  fs::resize_file(scene, uintmax_t(8) << 40);
+  const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = rlim_t(16) << 30});
+  fs::remove(scene);
+  EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
+  EXPECT_EQ(outcome.stderrText,
+            "tsxskin: " + scene.string() + ": is too large to read into memory (8796093022208 bytes)\n");
+#endif
 }
