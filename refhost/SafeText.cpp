@@ -1,6 +1,7 @@
 // SafeText.cpp - UTF-8 checked byte by byte, bad bytes replaced or escaped.
 #include "SafeText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -40,10 +41,14 @@ size_t SequenceLength(std::string_view text) {
 
 } // namespace
 
-std::string ValidUtf8(std::string_view text) {
+std::string ValidUtf8(std::string_view text, size_t characters) {
   std::string valid;
-  valid.reserve(text.size());
-  while (!text.empty()) {
+  valid.reserve(std::min(text.size(), characters));
+  for (size_t count = 0; !text.empty(); ++count) {
+    if (count == characters) {
+      valid += "...";
+      break;
+    }
     const size_t length = SequenceLength(text);
     if (length == 0) {
       valid += "\xEF\xBF\xBD";

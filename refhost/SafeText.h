@@ -10,7 +10,8 @@ namespace refhost {
 
 // `text` with each byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD; text that is
 // already UTF-8 comes back unchanged. For every output that promises UTF-8 (JSON, OBJ names, labels).
-std::string ValidUtf8(std::string_view text);
+// A text of more than `characters` characters (a bad byte counts as one) is cut there and ends in "...".
+std::string ValidUtf8(std::string_view text, size_t characters = std::string_view::npos);
 
 // A short piece of `text` for a message: control characters, backslashes and bytes that are not UTF-8 are
 // written as \xNN (so a NUL byte cannot cut the message short), and a text longer than `characters`

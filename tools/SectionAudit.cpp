@@ -12,6 +12,7 @@
 #include "SkinCommand.h"
 #include "SkinErrors.h"
 #include "SkinState.h"
+#include "WalkPaths.h"
 
 namespace tsxskin {
 
@@ -84,13 +85,17 @@ struct WalkEntry {
 
 std::vector<WalkEntry> WalkSelection(TsxHandle group) {
   std::vector<WalkEntry> entries;
+  // Each level keeps its path as an id into `paths`, never as text: at any depth the walk takes memory in
+  // proportion to the number of nodes. Only the entries get their path's text, which has a bounded size.
+  WalkPaths paths;
   struct Level {
     TsxHandle next;
-    std::string path;
+    int path;
   };
-  std::vector<Level> stack{{tsxGNodeGetFirstChild(group), refhost::NameOf(group)}};
+  std::vector<Level> stack{
+      {tsxGNodeGetFirstChild(group), paths.Add(WalkPaths::None, refhost::NameOf(group))}};
   if (stack.back().next == 0)
-    entries.push_back({group, refhost::NameOf(group), refhost::NameOf(group), ObjTypeGroup, true});
+    entries.push_back({group, refhost::NameOf(group), paths.Text(stack.back().path), ObjTypeGroup, true});
   while (!stack.empty()) {
     Level& level = stack.back();
     const TsxHandle node = level.next;
@@ -99,19 +104,16 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
       continue;
     }
     level.next = tsxGNodeGetNext(node);
-    WalkEntry entry{node, refhost::NameOf(node), level.path + "/" + refhost::NameOf(node),
-                    tsxSobjGetType(node)};
-    if (entry.type == ObjTypeGroup) {
-      const TsxHandle first = tsxGNodeGetFirstChild(node);
-      if (first == 0) {
-        entry.emptyGroup = true;
-        entries.push_back(entry);
-      } else {
-        stack.push_back({first, entry.path});
+    const std::string name = refhost::NameOf(node);
+    const int path = paths.Add(level.path, name);
+    const int32_t type = tsxSobjGetType(node);
+    if (type == ObjTypeGroup) {
+      if (const TsxHandle first = tsxGNodeGetFirstChild(node); first != 0) {
+        stack.push_back({first, path}); // `level` is not used after this
+        continue;
       }
-      continue;
     }
-    entries.push_back(entry);
+    entries.push_back({node, name, paths.Text(path), type, type == ObjTypeGroup});
   }
   return entries;
 }
