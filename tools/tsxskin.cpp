@@ -110,7 +110,8 @@ int Run(int argc, char** argv) {
   const auto writeStart = Clock::now();
   bool written = true;
   if (line->pngPath) {
-    const tsxskin::PictureContent content = tsxskin::MakePictureContent(result, *audit, sceneName);
+    const tsxskin::PictureContent content =
+        tsxskin::MakePictureContent(result, *audit, sceneName, line->picture);
     written &=
         Written("PNG", *line->pngPath, tsxskin::WriteOutputFile(*line->pngPath, [&](const std::string& file) {
                   return tsxskin::WriteSkinPicture(content, line->picture, file);
