@@ -1,5 +1,5 @@
 // InputFile.cpp - reading with the system's reasons kept.
-#include "InputFile.h"
+#include "refhost/InputFile.h"
 
 #include <cerrno>
 #include <cstring>

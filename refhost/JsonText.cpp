@@ -1,4 +1,4 @@
-#include "JsonText.h"
+#include "refhost/JsonText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +15,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include "SafeText.h"
+#include "refhost/SafeText.h"
 
 namespace refhost {
 

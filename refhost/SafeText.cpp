@@ -1,5 +1,5 @@
 // SafeText.cpp - UTF-8 checked byte by byte, bad bytes replaced or escaped.
-#include "SafeText.h"
+#include "refhost/SafeText.h"
 
 #include <algorithm>
 #include <cstdint>

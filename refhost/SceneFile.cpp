@@ -1,4 +1,4 @@
-#include "SceneFile.h"
+#include "refhost/SceneFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "InputFile.h"
-#include "JsonText.h"
-#include "SafeText.h"
+#include "refhost/InputFile.h"
+#include "refhost/JsonText.h"
+#include "refhost/SafeText.h"
 
 namespace refhost {
 

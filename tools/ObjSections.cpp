@@ -1,5 +1,5 @@
 // ObjSections.cpp - a small, strict OBJ reader for section polygons.
-#include "ObjSections.h"
+#include "tools/ObjSections.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "InputFile.h"
-#include "SafeText.h"
+#include "refhost/InputFile.h"
+#include "refhost/SafeText.h"
 
 namespace tsxskin {
 

@@ -1,5 +1,5 @@
 // OutputFile.cpp - outputs through a temporary file and a rename.
-#include "OutputFile.h"
+#include "tools/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
 // PictureScene.cpp - from a run and its audit to the picture's content.
-#include "PictureScene.h"
+#include "tools/PictureScene.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "Counted.h"
+#include "tools/Counted.h"
 
 namespace tsxskin {
 

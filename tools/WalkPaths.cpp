@@ -1,9 +1,9 @@
 // WalkPaths.cpp - shared paths, and their bounded texts.
-#include "WalkPaths.h"
+#include "tools/WalkPaths.h"
 
 #include <algorithm>
 
-#include "SafeText.h"
+#include "refhost/SafeText.h"
 
 namespace tsxskin {
 

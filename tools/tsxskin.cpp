@@ -17,16 +17,16 @@
 #include <system_error>
 #include <vector>
 
-#include "AuditReport.h"
-#include "ObjSections.h"
-#include "ObjWriter.h"
-#include "OutputFile.h"
-#include "PictureScene.h"
-#include "SceneFile.h"
-#include "SectionAudit.h"
-#include "SkinReport.h"
-#include "SkinRun.h"
-#include "TsxSkinOptions.h"
+#include "refhost/ObjWriter.h"
+#include "refhost/SceneFile.h"
+#include "tools/AuditReport.h"
+#include "tools/ObjSections.h"
+#include "tools/OutputFile.h"
+#include "tools/PictureScene.h"
+#include "tools/SectionAudit.h"
+#include "tools/SkinReport.h"
+#include "tools/SkinRun.h"
+#include "tools/TsxSkinOptions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "SectionAudit.h"
+#include "tools/SectionAudit.h"
 
 namespace {
 

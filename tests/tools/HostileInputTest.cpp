@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLineTestSupport.h"
+#include "tests/support/CommandLineTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "PictureScene.h"
-#include "SectionAudit.h"
-#include "SkinRun.h"
+#include "tools/PictureScene.h"
+#include "tools/SectionAudit.h"
+#include "tools/SkinRun.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "WalkPaths.h"
+#include "tools/WalkPaths.h"
 
 namespace {
 
