@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "refhost/SafeText.h"
 #include "skin/SkinCommand.h"
 #include "tools/Counted.h"
 #include "tools/WalkPaths.h"
@@ -89,7 +90,8 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
   std::vector<Level> stack{
       {tsxGNodeGetFirstChild(group), paths.Add(WalkPaths::None, refhost::NameOf(group))}};
   if (stack.back().next == 0)
-    entries.push_back({group, refhost::NameOf(group), paths.Text(stack.back().path), ObjTypeGroup, true});
+    entries.push_back({group, refhost::ValidUtf8(refhost::NameOf(group)), paths.Text(stack.back().path),
+                       ObjTypeGroup, true});
   while (!stack.empty()) {
     Level& level = stack.back();
     const TsxHandle node = level.next;
@@ -98,7 +100,8 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
       continue;
     }
     level.next = tsxGNodeGetNext(node);
-    const std::string name = refhost::NameOf(node);
+    // Names reach the audit's text, its JSON and the picture: bytes that are not UTF-8 are replaced here.
+    const std::string name = refhost::ValidUtf8(refhost::NameOf(node));
     const int path = paths.Add(level.path, name);
     const int32_t type = tsxSobjGetType(node);
     if (type == ObjTypeGroup) {
@@ -345,7 +348,7 @@ SceneAudit AuditScene(const refhost::SceneSpec& scene, bool applyAxesRotation) {
   }
 
   const TsxHandle selection = tsxGetCurrentSelection();
-  audit.selection = refhost::NameOf(selection);
+  audit.selection = refhost::ValidUtf8(refhost::NameOf(selection));
   const std::vector<WalkEntry> walk = selection != 0 && tsxSobjGetType(selection) == ObjTypeGroup
                                           ? WalkSelection(selection)
                                           : std::vector<WalkEntry>{};

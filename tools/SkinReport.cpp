@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "refhost/SafeText.h"
+
 namespace tsxskin {
 
 nlohmann::ordered_json FloatToJson(float value) {
@@ -42,7 +44,9 @@ nlohmann::ordered_json SkinToJson(TsxHandle skin) {
 nlohmann::ordered_json SceneObjectsToJson(const std::vector<TsxHandle>& objects) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (TsxHandle object : objects)
-    list.push_back({{"handle", object}, {"name", refhost::NameOf(object)}, {"type", tsxSobjGetType(object)}});
+    list.push_back({{"handle", object},
+                    {"name", refhost::ValidUtf8(refhost::NameOf(object))},
+                    {"type", tsxSobjGetType(object)}});
   return list;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "refhost/ObjWriter.h"
+#include "refhost/SafeText.h"
 #include "refhost/SceneFile.h"
 #include "tools/AuditReport.h"
 #include "tools/ObjSections.h"
@@ -96,7 +97,9 @@ int Run(int argc, char** argv) {
   const double readMs = MillisecondsSince(readStart);
 
   // The audit runs first and on its own: it tells what the command will do before anything is built.
-  const std::string sceneName = std::filesystem::path(line->scenePath).filename().string();
+  // The file's name goes into every output, which are all UTF-8.
+  const std::string sceneName =
+      refhost::ValidUtf8(std::filesystem::path(line->scenePath).filename().string());
   std::optional<tsxskin::SceneAudit> audit;
   if (line->audit || line->auditJsonPath || line->pngPath)
     audit = tsxskin::AuditScene(scene, line->run.applyAxesRotation);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "tests/support/CommandLineTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +24,7 @@ using clitest::ReadText;
 
 struct Outcome {
   int status; // -1 when the program did not exit by itself
-  std::string stderrText;
+  std::string stderrText, stdoutText;
 };
 
 struct Limits {
@@ -33,14 +35,15 @@ struct Limits {
 // Runs tsxskin with `arguments` (no shell in between, so any byte can be passed) under `limits`.
 Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}) {
   const fs::path err = clitest::TestOutputDir(HOSTILE_INPUT_TEST_OUTPUT) / "stderr.txt";
+  const fs::path out = clitest::TestOutputDir(HOSTILE_INPUT_TEST_OUTPUT) / "stdout.txt";
   const pid_t child = fork();
   if (child == 0) {
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int nullFd = ::open("/dev/null", O_WRONLY);
-    if (errFd < 0 || nullFd < 0)
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errFd < 0 || outFd < 0)
       _exit(120);
     ::dup2(errFd, 2);
-    ::dup2(nullFd, 1);
+    ::dup2(outFd, 1);
     const rlimit fileSize{limits.fileSize, limits.fileSize};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
     const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
@@ -54,7 +57,7 @@ Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}
   }
   int raw = 0;
   ::waitpid(child, &raw, 0);
-  return {clitest::ExitStatus(raw), ReadText(err)};
+  return {clitest::ExitStatus(raw), ReadText(err), ReadText(out)};
 }
 
 std::string Example(const std::string& name) {
@@ -185,4 +188,54 @@ TEST(UnreadableInput, AFileLargerThanMemoryIsSaidToBeSo) {
   EXPECT_EQ(outcome.stderrText,
             "tsxskin: " + scene.string() + ": is too large to read into memory (8796093022208 bytes)\n");
 #endif
+}
+
+// Well-formed JSON text that is UTF-8 throughout.
+bool IsUtf8Json(const std::string& text) {
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+  return !document.HasParseError();
+}
+
+TEST(BadBytes, NamesThatAreNotUtf8ReachEveryOutputAsUtf8) {
+  const std::string replacement = "\xEF\xBF\xBD"; // U+FFFD
+  struct Row {
+    const char* what;
+    std::string sceneFile; // its name has a byte that is not UTF-8
+    std::string text;
+    std::string shownName; // a name with its bad byte replaced, as the audit shows it
+    std::string inReport;  // a name the report shows
+  };
+  const Row rows[] = {
+      {"OBJ section names and file name", "sections\xFE.obj",
+       "o Ring\xFF"
+       "0\nv 1 0 0\nv 0 1 0\nv -1 0 0\nf 1 2 3\n"
+       "o Ring\xC3\nv 1 0 1\nv 0 1 1\nv -1 0 1\nf 4 5 6\n",
+       "Ring" + replacement + "0", "sections" + replacement}, // the group is named after the file
+      {"a scene file's name", "vase\xFF.json", ReadText(Example("vase.json")), "vase" + replacement + ".json",
+       "Vase"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path dir =
+        EmptyFolder(std::string("bad-bytes-") + (row.sceneFile.back() == 'j' ? "obj" : "json"));
+    const fs::path scene = dir / row.sceneFile;
+    WriteText(scene, row.text);
+    const Outcome outcome =
+        RunTsxSkin({scene.string(), "--audit", "--audit-json", (dir / "audit.json").string(), "--report",
+                    (dir / "report.json").string(), "--png", (dir / "picture.png").string(), "--obj",
+                    (dir / "skin.obj").string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.stderrText;
+    const std::string audit = ReadText(dir / "audit.json"), report = ReadText(dir / "report.json");
+    EXPECT_TRUE(IsUtf8Json(audit)) << audit.substr(0, 300);
+    EXPECT_TRUE(IsUtf8Json(report)) << report.substr(0, 300);
+    EXPECT_NE(report.find("\"" + row.inReport + "\""), std::string::npos) << report.substr(0, 300);
+    EXPECT_TRUE(fs::exists(dir / "picture.png"));
+    EXPECT_TRUE(fs::exists(dir / "skin.obj"));
+    for (const std::string* text : {&audit, &outcome.stdoutText}) {
+      EXPECT_NE(text->find(row.shownName), std::string::npos) << text->substr(0, 300);
+      for (const char bad : {'\xFF', '\xFE'})
+        EXPECT_EQ(text->find(bad), std::string::npos) << text->substr(0, 300);
+    }
+  }
 }
