@@ -239,3 +239,25 @@ TEST(BadBytes, NamesThatAreNotUtf8ReachEveryOutputAsUtf8) {
     }
   }
 }
+
+TEST(BadBytes, WrongArgumentsAreQuotedShortAndEscaped) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string longWord(100'000, 'w'); // one argument may have at most 128 KiB
+  const Row rows[] = {
+      {{"--" + longWord}, "tsxskin: unknown option --" + std::string(38, 'w') + "... (100002 bytes)\n"},
+      {{"--fail-alloc", "1\x01" + longWord, "x.json"},
+       "tsxskin: --fail-alloc takes a whole number from 1 on, not '1\\x01" + std::string(38, 'w') +
+           "... (100002 bytes)'\n"},
+      {{"--png-size", "4x\xFF", "x.json"},
+       "tsxskin: --png-size takes WIDTHxHEIGHT from 160x120 to 4096x4096, not '4x\\xFF'\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message.substr(0, 60));
+    const Outcome outcome = RunTsxSkin(row.arguments);
+    EXPECT_EQ(outcome.status, 64);
+    EXPECT_EQ(outcome.stderrText.substr(0, outcome.stderrText.find('\n') + 1), row.message);
+  }
+}
