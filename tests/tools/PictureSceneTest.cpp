@@ -78,10 +78,10 @@ TEST(PictureScene, ASkinFinerThanThePixelsIsDrawnThroughACoarserGridTheSameWayOu
     const char* note; // in the note when coarse
   };
   const Row rows[] = {
-      {300, 400, 480, 360, true, "skin drawn through every 2nd ring and every 2nd vertex"},
-      {300, 400, 960, 720, false, ""},
-      {40, 1000, 200, 200, true, "skin drawn through every 1st ring and every 11th vertex"},
-      {10, 16, 480, 360, false, ""},
+      {100, 170, 160, 120, true, "skin drawn through every 2nd ring and every 3rd vertex"},
+      {100, 170, 480, 360, false, ""},
+      {20, 400, 160, 120, true, "skin drawn through every 1st ring and every 6th vertex"},
+      {10, 16, 160, 120, false, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.sections) + "x" + std::to_string(row.perRing) + " at " +
