@@ -24,6 +24,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8
 export LC_ALL=ja_JP.UTF-8
 
+# Wine's own fonts, where Debian's fonts-wine puts them.
+wine_fonts=${VELDAMO_WINE_FONTS:-/usr/share/wine/fonts}
+
 screen_width=1024
 screen_height=768
 
@@ -46,6 +49,18 @@ mkdir -p "$(dirname "$prefix")"
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver --wait
     touch "$prefix/.veldamo-prefix-ready"
+  fi
+  # Wine draws the caption buttons with glyphs of its Marlett font (Debian's fonts-wine), and without it
+  # shows letters instead; this Wine reads fonts from the prefix's Fonts folder, not from its own one.
+  fonts="$prefix/drive_c/windows/Fonts"
+  if [ ! -f "$fonts/marlett.ttf" ]; then
+    if [ ! -f "$wine_fonts/marlett.ttf" ]; then
+      echo "wine-run.sh: $wine_fonts/marlett.ttf is missing (scripts/install-windows-deps.sh installs it)" >&2
+      exit 1
+    fi
+    mkdir -p "$fonts"
+    cp "$wine_fonts/marlett.ttf" "$fonts/marlett.ttf.part"
+    mv "$fonts/marlett.ttf.part" "$fonts/marlett.ttf"
   fi
 ) 9>"$prefix.lock"
 
