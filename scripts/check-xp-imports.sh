@@ -7,7 +7,8 @@
 # the host's own) must be declared by the MinGW-w64 headers limited to Windows XP (_WIN32_WINNT and
 # WINVER 0x0501, the msvcrt.dll of XP, 7.0): the headers' version guards record which Windows brought a
 # function. A C file that names each import is compiled with CC; an undeclared name
-# fails it. Imports by ordinal alone cannot be checked and fail too.
+# fails it. Imports by ordinal alone cannot be checked and fail too, and so do DLLs that XP lacks
+# whatever their headers say (API sets, the universal C runtime).
 # versions: the PE header's OS and subsystem versions are 5.1, Windows XP.
 set -eu
 
@@ -84,6 +85,16 @@ startup="_amsg_exit _initterm _lock _unlock"
 } >"$work/imports.c"
 status=0
 count=0
+# API sets (Windows 7 on) and the universal C runtime (Windows 10 on) are not on XP, whatever the
+# headers say of their functions.
+for dll in $(cut -d' ' -f1 "$work/system" | sort -u); do
+  case $(echo "$dll" | tr 'A-Z' 'a-z') in
+  api-ms-win-* | ext-ms-* | ucrtbase.dll | vcruntime*.dll)
+    echo "FAILED: $dll is not a DLL of Windows XP" >&2
+    status=1
+    ;;
+  esac
+done
 while read -r dll name; do
   case $name in
   \#*)
