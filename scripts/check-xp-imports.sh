@@ -17,6 +17,11 @@ fail() {
   exit 1
 }
 
+# DLL names are compared without regard to case, as Windows does.
+lower() {
+  printf '%s\n' "$1" | tr '[:upper:]' '[:lower:]'
+}
+
 mode=${1:-}
 [ $# -ge 1 ] && shift
 case $mode in
@@ -65,7 +70,7 @@ awk '
 while read -r dll name; do
   local_dll=no
   for own in "$@"; do
-    [ "$(echo "$dll" | tr 'A-Z' 'a-z')" = "$(echo "$own" | tr 'A-Z' 'a-z')" ] && local_dll=yes
+    [ "$(lower "$dll")" = "$(lower "$own")" ] && local_dll=yes
   done
   [ "$local_dll" = yes ] || echo "$dll $name" >>"$work/system"
 done <"$work/all"
@@ -87,14 +92,15 @@ status=0
 count=0
 # API sets (Windows 7 on) and the universal C runtime (Windows 10 on) are not on XP, whatever the
 # headers say of their functions.
-for dll in $(cut -d' ' -f1 "$work/system" | sort -u); do
-  case $(echo "$dll" | tr 'A-Z' 'a-z') in
+cut -d' ' -f1 "$work/system" | sort -u >"$work/dlls"
+while read -r dll; do
+  case $(lower "$dll") in
   api-ms-win-* | ext-ms-* | ucrtbase.dll | vcruntime*.dll)
     echo "FAILED: $dll is not a DLL of Windows XP" >&2
     status=1
     ;;
   esac
-done
+done <"$work/dlls"
 while read -r dll name; do
   case $name in
   \#*)
@@ -105,7 +111,7 @@ while read -r dll name; do
   esac
   case " $startup " in
   *" $name "*)
-    [ "$(echo "$dll" | tr 'A-Z' 'a-z')" = msvcrt.dll ] && continue
+    [ "$(lower "$dll")" = msvcrt.dll ] && continue
     ;;
   esac
   # A line of its own per import, so that the compiler's message names it and its DLL.
