@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Screenshot.h"
-#include "WindowProbe.h"
+#include "tests/windows/Screenshot.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 
