@@ -1,5 +1,6 @@
 // "Skin!" end to end: the plug-in under Wine against the reference host as tsxapi.dll. The new skin
 // is written as OBJ for the comparison with the native tsxskin (CTest: SkinObjMatchesNativeTsxskin).
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ std::vector<Vector3f> VerticesOf(TsxHandle object) {
 
 class Skin : public HostTest, public ::testing::WithParamInterface<SkinRow> {};
 
+// Where a skin is written: a run of its own (the one under Windows XP) names its folder in the
+// environment, so that its skins are compared apart.
+std::string SkinOutputPath(const char* file) {
+  const char* folder = std::getenv("VELDAMO_SKIN_OUTPUT_DIR");
+  return BuildOutputPath(folder && *folder ? folder : VELDAMO_SKIN_OUTPUT_DIR, file);
+}
+
 } // namespace
 
 TEST_P(Skin, ButtonAddsOneSkinAndGivesEveryBlockBack) {
@@ -52,9 +60,7 @@ TEST_P(Skin, ButtonAddsOneSkinAndGivesEveryBlockBack) {
   EXPECT_EQ(refhostOutstandingBlocks(), 0u);
   EXPECT_EQ(refhostFaultCount(), 0u);
   char error[512];
-  EXPECT_EQ(refhostWriteObjFile(skin, BuildOutputPath(VELDAMO_SKIN_OUTPUT_DIR, row.objectFile).c_str(), error,
-                                sizeof error),
-            0)
+  EXPECT_EQ(refhostWriteObjFile(skin, SkinOutputPath(row.objectFile).c_str(), error, sizeof error), 0)
       << error;
 }
 
