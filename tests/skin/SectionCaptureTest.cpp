@@ -185,10 +185,10 @@ TEST(Capture, AxesRotationChangesOnlyTheStartVertex) {
       // Turned back by half a turn, vertices 1 and 2 lie at x = 1, and the reference point, turned with
       // them, lies below: vertex 1, at y = -1, is nearer. An unturned reference point would pick 2.
       {"square turned by 180 degrees", {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}}, pi, 0, 1},
-      // Turned back by a quarter turn, vertices 0 and 2 both come to x = 0 (the keys of their few 1e-5
-      // tie at 0), at y = 1000 and y = -1000, and the reference point to (50000, -x, 0) of its own x:
-      // at x = 0 they tie and the lower index wins. Were its x 1 or -1, one of these two rows would
-      // change.
+      // Turned back by a quarter turn, vertices 0 and 2 come to within 1e-4 of x = 0 (both keys 0), at
+      // y = 1000 and y = -1000, and the reference point (x, 50000, 0) comes to (50000, -x, 0). Its x of 0
+      // leaves them equally far, and the lower index wins; were its x 1 or -1, one of these two rows
+      // would change.
       {"quarter turn, x of the reference point: plus side second",
        {{-1000, 0, 0}, {0, 5, 0}, {1000, 0, 0}, {0, -5, 0}},
        pi / 2,
