@@ -1,8 +1,8 @@
-#include "WindowProbe.h"
+#include "tests/windows/WindowProbe.h"
 
 #include <algorithm>
 
-#include "RefHostHooks.h"
+#include "refhost/win32/RefHostHooks.h"
 
 std::wstring ClassNameOf(HWND window) {
   wchar_t name[256] = {};
