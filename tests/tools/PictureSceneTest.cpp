@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <set>
 #include <string>
@@ -121,6 +122,22 @@ TEST(PictureScene, ASkinFinerThanThePixelsIsDrawnThroughACoarserGridTheSameWayOu
       EXPECT_GE(onGrid, ring.points.size() / 12) << ring.name;
     }
   }
+}
+
+TEST(PictureScene, TextThatIsNotUtf8IsDrawnWithoutComplaint) {
+  PictureContent content;
+  content.title = "bad\xFF.json: no skin";
+  content.message = "\xC3";
+  content.note = "note \xE6\x96";
+  content.rings.push_back({"Ring\xFE", {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, 0, true});
+  const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "not-utf8-picture.png";
+  testing::internal::CaptureStderr();
+  const std::string failure = tsxskin::WriteSkinPicture(content, {}, path.string());
+  const std::string complaints = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(complaints, "");
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
 }
 
 } // namespace
