@@ -5,9 +5,11 @@
 // Exit status: 0 skin made, 1 an error was reported, 2 conversion failure, 64 wrong usage,
 // 65 unreadable scene or OBJ file, 70 an internal fault (out of memory included), 73 an output file could
 // not be written.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -71,8 +73,6 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-} // namespace
-
 int Run(int argc, char** argv) {
   std::string usageError;
   const auto line = tsxskin::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), usageError);
@@ -103,15 +103,20 @@ int Run(int argc, char** argv) {
   std::optional<tsxskin::SceneAudit> audit;
   if (line->audit || line->auditJsonPath || line->pngPath)
     audit = tsxskin::AuditScene(scene, line->run.applyAxesRotation);
-  if (line->audit)
-    std::fputs(tsxskin::AuditText(*audit, sceneName).c_str(), stdout);
+  bool written = true;
+  if (line->audit) {
+    const std::string text = tsxskin::AuditText(*audit, sceneName);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "tsxskin: cannot write the audit to standard output: %s\n", std::strerror(errno));
+      written = false;
+    }
+  }
 
   const auto skinStart = Clock::now();
   const tsxskin::RunResult result = tsxskin::RunSkinCommand(scene, line->run, /*echo*/ true);
   const double skinMs = MillisecondsSince(skinStart);
 
   const auto writeStart = Clock::now();
-  bool written = true;
   if (line->pngPath) {
     const tsxskin::PictureContent content =
         tsxskin::MakePictureContent(result, *audit, sceneName, line->picture);
@@ -143,6 +148,8 @@ int Run(int argc, char** argv) {
     return ConversionFailure;
   return result.SkinMade() ? SkinMade : ErrorReported;
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
   // Past a file size limit a write fails with EFBIG instead of killing the tool, so that the unfinished

@@ -30,6 +30,7 @@ struct Outcome {
 struct Limits {
   rlim_t fileSize = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;
+  const char* standardOutput = nullptr; // a file to write it to instead of one the test reads
 };
 
 // Runs tsxskin with `arguments` (no shell in between, so any byte can be passed) under `limits`.
@@ -39,7 +40,8 @@ Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}
   const pid_t child = fork();
   if (child == 0) {
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int outFd = ::open(limits.standardOutput ? limits.standardOutput : out.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (errFd < 0 || outFd < 0)
       _exit(120);
     ::dup2(errFd, 2);
@@ -139,6 +141,13 @@ TEST(AtomicOutputs, AFullDeviceIsACannotWrite) {
     EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
     EXPECT_NE(outcome.stderrText.find("cannot write"), std::string::npos) << outcome.stderrText;
   }
+}
+
+TEST(AtomicOutputs, AnAuditThatCannotBeWrittenToStandardOutputIsACannotWrite) {
+  const Outcome outcome = RunTsxSkin({Example("vase.json"), "--audit"}, {.standardOutput = "/dev/full"});
+  EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+  EXPECT_EQ(outcome.stderrText,
+            "tsxskin: cannot write the audit to standard output: No space left on device\n");
 }
 
 TEST(AtomicOutputs, AFolderInTheWayIsACannotWriteAndStaysAsItWas) {
