@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tsxskin: %s\n%s", usageError.c_str(), tsxskin::Usage);
     return WrongUsage;
   }
+  if (line->help) {
+    std::fputs(tsxskin::Usage, stdout);
+    return SkinMade;
+  }
 
   const auto readStart = Clock::now();
   refhost::SceneSpec scene;

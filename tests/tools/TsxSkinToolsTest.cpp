@@ -283,6 +283,25 @@ TEST(TsxSkinObjRoute, BadObjFilesAreRefusedWithFileLineAndReason) {
   EXPECT_EQ(missing.status, 65);
 }
 
+TEST(TsxSkinOptions, HelpPrintsTheUsageWithEveryOptionAndSucceeds) {
+  for (const char* arguments : {"--help", "-h", "vase.json --obj --help", "--frobnicate --help"}) {
+    SCOPED_TRACE(arguments);
+    const Outcome run =
+        Shell(std::string("cd '") + EXAMPLES_DIR + "' && '" + TSXSKIN_BINARY + "' " + arguments, "help");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("usage: tsxskin", 0), 0u) << run.out;
+    // Each option appears as "[--option]" or "[--option VALUE]".
+    auto names = [&](const std::string& option) {
+      return run.out.find("[" + option + "]") != std::string::npos ||
+             run.out.find("[" + option + " ") != std::string::npos;
+    };
+    for (const char* option : {"--apply-axes-rotation", "--obj", "--report", "--png", "--png-size", "--view",
+                               "--audit", "--audit-json", "--fail-alloc", "--fail-cylinder", "--timings"})
+      EXPECT_TRUE(names(option)) << option << " missing from:\n" << run.out;
+  }
+}
+
 TEST(TsxSkinOptions, WrongUsageOfTheNewOptions) {
   for (const char* arguments : {"vase.json --png", "vase.json --audit-json", "vase.json --png-size 100x100",
                                 "vase.json --png-size 480", "vase.json --view 30,90", "vase.json --view 30",
