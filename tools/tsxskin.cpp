@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
 
   const auto readStart = Clock::now();
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   try {
     scene = tsxskin::IsObjPath(line->scenePath) ? tsxskin::ReadObjSectionsFile(line->scenePath)
                                                 : refhost::ReadSceneFile(line->scenePath);

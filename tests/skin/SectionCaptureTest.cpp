@@ -22,7 +22,7 @@ using skintest::MessageRecorder;
 namespace {
 
 // Captures the one section of `scene` through the walk, the way the command does.
-void Capture(const refhost::SceneSpec& scene, bool applyAxesRotation = false) {
+void Capture(const refhost::SceneDescription& scene, bool applyAxesRotation = false) {
   skintest::LoadFreshScene(scene);
   skintest::StartCommandByHand();
   CollectSections(refhost::HandleOf("G"), applyAxesRotation);
@@ -232,7 +232,7 @@ TEST(Capture, RefusesSectionsItCannotRead) {
   const std::vector<Vector3f> square = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
   struct Row {
     const char* name;
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     int32_t code;
     uint64_t allocations; // host blocks asked for before the refusal
   };
@@ -278,7 +278,7 @@ TEST(Capture, RingsOfOneAndOfTheFullCapacityAreTaken) {
 }
 
 TEST(Capture, LaterSectionWithAnotherVertexCountFailsBeforeAllocating) {
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   scene.selection = scene.AddGroup("G");
   scene.AddPolyhedron("A", scene.selection, skintest::RegularRing(4));
   scene.AddPolyhedron("B", scene.selection, skintest::RegularRing(5));
