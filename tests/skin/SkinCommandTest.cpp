@@ -328,7 +328,7 @@ TEST(SkinCommand, SkinVerticesAreTheRingsMovedByTheirTransformsAndLowered) {
 TEST(SkinCommand, EachCommandStartsFromZeroCountsAndStartPositions) {
   MessageRecorder recorder;
   // A hexagon turned a little against the cylinder's rings, so that its start positions are not 0.
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   scene.selection = scene.AddGroup("G");
   for (int i = 0; i < 3; ++i)
     scene.AddPolyhedron("S" + std::to_string(i), scene.selection, skintest::RegularRing(6, 1, 0, 2.0 + i));
