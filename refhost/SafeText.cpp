@@ -41,6 +41,13 @@ size_t SequenceLength(std::string_view text) {
 
 } // namespace
 
+bool IsValidUtf8(std::string_view text) {
+  for (size_t length = 0; !text.empty(); text.remove_prefix(length))
+    if ((length = SequenceLength(text)) == 0)
+      return false;
+  return true;
+}
+
 std::string ValidUtf8(std::string_view text, size_t characters) {
   std::string valid;
   valid.reserve(std::min(text.size(), characters));

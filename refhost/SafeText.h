@@ -8,6 +8,9 @@
 
 namespace refhost {
 
+// True when `text` is well-formed UTF-8 throughout.
+bool IsValidUtf8(std::string_view text);
+
 // `text` with each byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD; text that is
 // already UTF-8 comes back unchanged. For every output that promises UTF-8 (JSON, OBJ names, labels).
 // A text of more than `characters` characters (a bad byte counts as one) is cut there and ends in "...".

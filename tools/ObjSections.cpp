@@ -57,11 +57,11 @@ public:
       Fail(line, "unknown statement '" + refhost::Excerpt(keyword) + "'");
   }
 
-  refhost::SceneSpec Finish(const std::string& groupName, LineNumber lastLine) {
+  refhost::SceneDescription Finish(const std::string& groupName, LineNumber lastLine) {
     if (sections_.empty())
       Fail(std::max<LineNumber>(lastLine, 1), "no sections: no 'o' or 'g' statement is followed by a face");
     CheckFaceCount();
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     const int group = scene.AddGroup(groupName);
     scene.selection = group;
     for (const ObjSection& section : sections_)
@@ -141,7 +141,7 @@ private:
     return vertices_[size_t(corner)];
   }
 
-  void AddSection(refhost::SceneSpec& scene, int group, const ObjSection& section) const {
+  void AddSection(refhost::SceneDescription& scene, int group, const ObjSection& section) const {
     const ObjFace& first = section.faces[0];
     std::vector<Vector3f> vertices;
     for (int64_t corner : first.corners)
@@ -193,8 +193,8 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 // Reads the text that `read` hands out in blocks (it fills up to the size it is given and gives how many
 // bytes it wrote, 0 at the end), line by line.
-refhost::SceneSpec ReadObjLines(const std::function<size_t(char*, size_t)>& read, const std::string& fileName,
-                                const std::string& groupName) {
+refhost::SceneDescription ReadObjLines(const std::function<size_t(char*, size_t)>& read,
+                                       const std::string& fileName, const std::string& groupName) {
   Reader reader(fileName);
   std::vector<char> block(1 << 16);
   std::string line, statement;
@@ -255,8 +255,8 @@ refhost::SceneSpec ReadObjLines(const std::function<size_t(char*, size_t)>& read
 
 } // namespace
 
-refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName,
-                                   const std::string& groupName) {
+refhost::SceneDescription ReadObjSections(std::istream& in, const std::string& fileName,
+                                          const std::string& groupName) {
   return ReadObjLines(
       [&](char* buffer, size_t size) {
         in.read(buffer, std::streamsize(size));
@@ -267,7 +267,7 @@ refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName
       fileName, groupName);
 }
 
-refhost::SceneSpec ReadObjSectionsFile(const std::string& path) {
+refhost::SceneDescription ReadObjSectionsFile(const std::string& path) {
   try {
     refhost::InputFile file(path);
     return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path,

@@ -64,8 +64,8 @@ namespace {
 
 // `depth` groups, each the only child of the one above, with two sections in the deepest and one more
 // every thousand levels on the way down.
-refhost::SceneSpec NestedGroups(int depth) {
-  refhost::SceneSpec scene;
+refhost::SceneDescription NestedGroups(int depth) {
+  refhost::SceneDescription scene;
   const std::vector<Vector3f> square = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
   int parent = -1;
   for (int level = 0; level < depth; ++level) {
@@ -80,7 +80,7 @@ refhost::SceneSpec NestedGroups(int depth) {
 }
 
 // The most bytes live at once while the audit of `scene` runs, beyond those live before it.
-size_t AuditPeakBytes(const refhost::SceneSpec& scene, tsxskin::SceneAudit& audit) {
+size_t AuditPeakBytes(const refhost::SceneDescription& scene, tsxskin::SceneAudit& audit) {
   const size_t before = liveBytes.load();
   peakBytes = before;
   audit = tsxskin::AuditScene(scene, false);
@@ -91,7 +91,7 @@ TEST(AuditMemory, GrowsInProportionToTheDepthOfTheGroupTree) {
   constexpr int depth = 100'000;
   size_t peaks[2] = {};
   for (int half = 0; half < 2; ++half) {
-    const refhost::SceneSpec scene = NestedGroups(depth / (2 - half));
+    const refhost::SceneDescription scene = NestedGroups(depth / (2 - half));
     tsxskin::SceneAudit audit;
     peaks[half] = AuditPeakBytes(scene, audit);
     ASSERT_EQ(audit.sections.size(), size_t(depth / (2 - half) / 1000 + 2));
@@ -104,7 +104,7 @@ TEST(AuditMemory, GrowsInProportionToTheDepthOfTheGroupTree) {
 }
 
 TEST(AuditMemory, DeepPathsAreShownWithTheirMiddleLeftOut) {
-  const refhost::SceneSpec scene = NestedGroups(20'000);
+  const refhost::SceneDescription scene = NestedGroups(20'000);
   tsxskin::SceneAudit audit;
   AuditPeakBytes(scene, audit);
   ASSERT_FALSE(audit.sections.empty());

@@ -18,8 +18,8 @@ namespace {
 using tsxskin::PictureContent;
 
 // A selected group of `sections` circles of `perRing` vertices, one above the other.
-refhost::SceneSpec Tube(int sections, int perRing, double radius = 1) {
-  refhost::SceneSpec scene;
+refhost::SceneDescription Tube(int sections, int perRing, double radius = 1) {
+  refhost::SceneDescription scene;
   scene.selection = scene.AddGroup("Tube");
   for (int i = 0; i < sections; ++i) {
     std::vector<Vector3f> ring;
@@ -32,7 +32,7 @@ refhost::SceneSpec Tube(int sections, int perRing, double radius = 1) {
   return scene;
 }
 
-PictureContent Picture(const refhost::SceneSpec& scene, int width = 480, int height = 360) {
+PictureContent Picture(const refhost::SceneDescription& scene, int width = 480, int height = 360) {
   const tsxskin::SceneAudit audit = tsxskin::AuditScene(scene, false);
   const tsxskin::RunResult result = tsxskin::RunSkinCommand(scene, {}, false);
   tsxskin::PictureOptions options;
@@ -64,7 +64,7 @@ TEST(PictureScene, WithoutASkinAtMostAsManyRingsAsWithOneAreDrawnAndTheRestCount
 }
 
 TEST(PictureScene, WithoutASkinAFewSectionsAreAllDrawn) {
-  refhost::SceneSpec scene = Tube(3, 4);
+  refhost::SceneDescription scene = Tube(3, 4);
   scene.AddPolyhedron("Odd", 0, {{1, 0, 5}, {0, 1, 5}, {-1, 0, 5}}); // three vertices: the command stops here
   const PictureContent content = Picture(scene);
   ASSERT_FALSE(content.skin);
