@@ -130,7 +130,7 @@ private:
 // and where from the stream's position.
 class DocumentFeed {
 public:
-  DocumentFeed(rapidjson::Document& document, const rapidjson::MemoryStream& stream)
+  DocumentFeed(JsonDocument& document, const rapidjson::MemoryStream& stream)
       : document_(document), stream_(stream) {}
 
   bool Null() { return document_.Null(); }
@@ -202,7 +202,7 @@ private:
     return false;
   }
 
-  rapidjson::Document& document_;
+  JsonDocument& document_;
   const rapidjson::MemoryStream& stream_;
   OpenObjectKeys keys_;
   size_t refusedAt_ = 0;
@@ -294,7 +294,7 @@ std::string SyntaxProblem(rapidjson::ParseErrorCode code, std::string_view text,
 
 } // namespace
 
-rapidjson::Document ParseJsonText(std::string_view text) {
+JsonDocument ParseJsonText(std::string_view text) {
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(byteOrderMark)) {
     // Places are counted from after it, as an editor shows them.
@@ -305,11 +305,11 @@ rapidjson::Document ParseJsonText(std::string_view text) {
   constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
                              rapidjson::kParseValidateEncodingFlag;
   rapidjson::MemoryStream stream(text.data(), text.size());
-  rapidjson::Reader reader;
-  rapidjson::Document document;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator> reader;
+  JsonDocument document;
   DocumentFeed feed(document, stream);
   rapidjson::ParseResult result;
-  auto parse = [&](rapidjson::Document&) {
+  auto parse = [&](JsonDocument&) {
     result = reader.Parse<flags>(stream, feed);
     // The parser takes a zero byte for the end of the text; after the top-level value it must be.
     if (!result.IsError() && stream.Tell() != text.size()) {

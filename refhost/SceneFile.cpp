@@ -16,7 +16,7 @@ namespace refhost {
 
 namespace {
 
-using rapidjson::Value;
+using Value = JsonValue;
 
 std::string_view Text(const Value& string) {
   return std::string_view(string.GetString(), string.GetStringLength());
@@ -397,14 +397,20 @@ private:
 } // namespace
 
 SceneDescription ReadSceneText(std::string_view text, const std::string& name) {
-  rapidjson::Document document;
   try {
-    document = ParseJsonText(text);
-  } catch (const JsonTextError& error) {
-    throw SceneFileError(Excerpt(name, 200) + ":" + std::to_string(error.line) + ":" +
-                         std::to_string(error.column) + ": " + error.what());
+    JsonDocument document;
+    try {
+      document = ParseJsonText(text);
+    } catch (const JsonTextError& error) {
+      throw SceneFileError(Excerpt(name, 200) + ":" + std::to_string(error.line) + ":" +
+                           std::to_string(error.column) + ": " + error.what());
+    }
+    return SceneReader(name).Read(document);
+  } catch (const std::bad_alloc&) {
+    // The document and the scene it describes take several times the text's size.
+    throw SceneFileError(Excerpt(name, 200) + ": is too large to read into memory (" +
+                         std::to_string(text.size()) + " bytes)");
   }
-  return SceneReader(name).Read(document);
 }
 
 SceneDescription ReadSceneFile(const std::string& path) {

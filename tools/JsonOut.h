@@ -15,6 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "refhost/JsonAllocator.h"
 #include "refhost/SafeText.h"
 #include "tsxapi/TsxApi.h"
 
@@ -98,8 +99,10 @@ public:
   std::string_view Text() const { return {buffer_.GetString(), buffer_.GetSize()}; }
 
 private:
-  rapidjson::StringBuffer buffer_;
-  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer_;
+  // A text that does not fit in memory throws std::bad_alloc.
+  using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, refhost::JsonAllocator>;
+  Buffer buffer_;
+  rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, refhost::JsonAllocator> writer_;
 };
 
 } // namespace tsxskin

@@ -206,6 +206,25 @@ bool IsUtf8Json(const std::string& text) {
   return !document.HasParseError();
 }
 
+TEST(UnreadableInput, AFileWhoseSceneDoesNotFitInMemoryIsSaidToBeSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program where an allocation fails";
+#else
+  // 40 MB of text that reads in, but whose parsed document takes about ten times that.
+  const fs::path scene = EmptyFolder("scene-larger-than-memory") / "zeros.json";
+  std::string text = R"({"nodes": [{"name": "P", "type": "polyhedron", "vertices": [[0,0,0])";
+  for (int i = 1; i < 5'000'000; ++i)
+    text += ",[0,0,0]";
+  text += "]}]}";
+  WriteText(scene, text);
+  const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = rlim_t(250) << 20});
+  fs::remove(scene);
+  EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
+  EXPECT_EQ(outcome.stderrText, "tsxskin: " + scene.string() + ": is too large to read into memory (" +
+                                    std::to_string(text.size()) + " bytes)\n");
+#endif
+}
+
 TEST(BadBytes, NamesThatAreNotUtf8ReachEveryOutputAsUtf8) {
   const std::string replacement = "\xEF\xBF\xBD"; // U+FFFD
   struct Row {
