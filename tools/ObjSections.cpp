@@ -274,6 +274,8 @@ refhost::SceneDescription ReadObjSectionsFile(const std::string& path) {
                         std::filesystem::path(path).stem().string());
   } catch (const refhost::InputFileError& error) {
     throw ObjSectionsError(refhost::Excerpt(path, 200) + ": " + error.what());
+  } catch (const std::bad_alloc&) {
+    throw ObjSectionsError(refhost::Excerpt(path, 200) + ": is too large to read into memory");
   }
 }
 

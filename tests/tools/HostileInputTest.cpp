@@ -210,18 +210,32 @@ TEST(UnreadableInput, AFileWhoseSceneDoesNotFitInMemoryIsSaidToBeSo) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's allocator ends the program where an allocation fails";
 #else
-  // 40 MB of text that reads in, but whose parsed document takes about ten times that.
-  const fs::path scene = EmptyFolder("scene-larger-than-memory") / "zeros.json";
-  std::string text = R"({"nodes": [{"name": "P", "type": "polyhedron", "vertices": [[0,0,0])";
-  for (int i = 1; i < 5'000'000; ++i)
-    text += ",[0,0,0]";
-  text += "]}]}";
-  WriteText(scene, text);
-  const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = rlim_t(250) << 20});
-  fs::remove(scene);
-  EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
-  EXPECT_EQ(outcome.stderrText, "tsxskin: " + scene.string() + ": is too large to read into memory (" +
-                                    std::to_string(text.size()) + " bytes)\n");
+  struct Row {
+    const char* file;
+    std::string start, repeated, end;
+    bool sizeGiven; // in the message
+  };
+  // Files that read in (an OBJ file streams), but whose scene takes several times their size.
+  const Row rows[] = {
+      {"zeros.json", R"({"nodes": [{"name": "P", "type": "polyhedron", "vertices": [[0,0,0])", ",[0,0,0]",
+       "]}]}", true},
+      {"zeros.obj", "o A\n", "v 0 0 0\n", "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const fs::path scene = EmptyFolder("scene-larger-than-memory") / row.file;
+    std::string text = row.start;
+    for (int i = 1; i < 5'000'000; ++i)
+      text += row.repeated;
+    text += row.end;
+    WriteText(scene, text);
+    const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = rlim_t(120) << 20});
+    fs::remove(scene);
+    EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
+    const std::string size = row.sizeGiven ? " (" + std::to_string(text.size()) + " bytes)" : "";
+    EXPECT_EQ(outcome.stderrText,
+              "tsxskin: " + scene.string() + ": is too large to read into memory" + size + "\n");
+  }
 #endif
 }
 
