@@ -1,4 +1,5 @@
 // The test hooks that build and inspect the host's scene.
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -168,6 +169,81 @@ std::vector<TsxHandle> OrphanObjects() {
     }
   }
   return orphans;
+}
+
+namespace {
+
+SceneChangedHandler TheSceneChangedHandler = nullptr;
+void* TheSceneChangedContext = nullptr;
+
+NodeKind KindOf(int32_t type) {
+  return type == ObjTypeGroup        ? NodeKind::Group
+         : type == ObjTypePolyhedron ? NodeKind::Polyhedron
+                                     : NodeKind::Other;
+}
+
+} // namespace
+
+void SetSceneChangedHandler(SceneChangedHandler handler, void* context) {
+  TheSceneChangedHandler = handler;
+  TheSceneChangedContext = context;
+}
+
+void NotifySceneChanged() {
+  if (TheSceneChangedHandler != nullptr) {
+    TheSceneChangedHandler(TheSceneChangedContext);
+  }
+}
+
+SceneSpec CurrentScene() {
+  const HostState& host = Host();
+  SceneSpec scene;
+  // Depth first, in child order, with a stack of its own: a tree of any depth is walked without recursion.
+  struct Pending {
+    TsxHandle handle;
+    int parent;
+  };
+  std::vector<Pending> pending;
+  const auto pushSiblings = [&](TsxHandle first, int parent) {
+    const size_t start = pending.size();
+    for (TsxHandle h = first; h != 0; h = host.nodes[h - 1].next) {
+      pending.push_back({h, parent});
+    }
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(start), pending.end());
+  };
+  pushSiblings(host.firstTopLevel, -1);
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    const Node& node = host.nodes[next.handle - 1];
+    const int index = static_cast<int>(scene.nodes.size());
+    NodeSpec& spec = scene.nodes.emplace_back();
+    spec.name = node.name;
+    spec.kind = KindOf(node.type);
+    spec.otherType = spec.kind == NodeKind::Other ? node.type : 0;
+    spec.parent = next.parent;
+    spec.axes = node.axes;
+    if (node.polyhedron) {
+      const Polyhedron& polyhedron = *node.polyhedron;
+      spec.vertices = polyhedron.vertices;
+      spec.transform = polyhedron.transform;
+      spec.faces.resize(polyhedron.FaceCount());
+      for (size_t f = 0; f < polyhedron.FaceCount(); ++f) {
+        const std::span<const int32_t> corners = polyhedron.FaceCorners(f);
+        spec.faces[f].assign(corners.begin(), corners.end());
+      }
+    } else if (spec.kind == NodeKind::Polyhedron) {
+      spec.kind = NodeKind::Other; // a polyhedron code without geometry cannot be written as one
+      spec.otherType = node.type;
+    }
+    if (next.handle == host.selection) {
+      scene.selection = index;
+    }
+    if (spec.kind == NodeKind::Group) {
+      pushSiblings(node.firstChild, index);
+    }
+  }
+  return scene;
 }
 
 PolyhedronView ViewPolyhedron(TsxHandle handle) {

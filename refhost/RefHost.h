@@ -110,6 +110,16 @@ struct PolyhedronView {
 };
 PolyhedronView ViewPolyhedron(TsxHandle handle); // empty view for anything else
 
+// The scene as it now stands, objects added since it was loaded included (made objects not yet added
+// are left out), as a description from which LoadScene would rebuild it. Unnamed nodes stay unnamed;
+// the selection is kept when it is a node of the description.
+SceneSpec CurrentScene();
+
+// Called after every change of the scene's tree (an object added); nullptr switches it off. Survives
+// LoadScene, so that an application's view of the scene stays told.
+using SceneChangedHandler = void (*)(void* context);
+void SetSceneChangedHandler(SceneChangedHandler handler, void* context);
+
 } // namespace refhost
 
 #endif

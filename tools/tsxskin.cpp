@@ -64,12 +64,12 @@ int main(int argc, char** argv) {
   const auto readStart = Clock::now();
   refhost::SceneSpec scene;
   try {
-    scene = tsxskin::IsObjPath(line->scenePath) ? tsxskin::ReadObjSectionsFile(line->scenePath)
+    scene = refhost::IsObjPath(line->scenePath) ? refhost::ReadObjSectionsFile(line->scenePath)
                                                 : refhost::ReadSceneFile(line->scenePath);
   } catch (const refhost::SceneFileError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
     return BadScene;
-  } catch (const tsxskin::ObjSectionsError& error) {
+  } catch (const refhost::ObjSectionsError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
     return BadScene;
   }

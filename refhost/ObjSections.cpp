@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace tsxskin {
+namespace refhost {
 
 namespace {
 
@@ -50,11 +50,11 @@ public:
       Fail(line, "unknown statement '" + std::string(keyword) + "'");
   }
 
-  refhost::SceneSpec Finish(const std::string& groupName, int lastLine) {
+  SceneSpec Finish(const std::string& groupName, int lastLine) {
     if (sections_.empty())
       Fail(std::max(lastLine, 1), "no sections: no 'o' or 'g' statement is followed by a face");
     CheckFaceCount();
-    refhost::SceneSpec scene;
+    SceneSpec scene;
     const int group = scene.AddGroup(groupName);
     scene.selection = group;
     for (const ObjSection& section : sections_)
@@ -133,7 +133,7 @@ private:
     return vertices_[size_t(corner)];
   }
 
-  void AddSection(refhost::SceneSpec& scene, int group, const ObjSection& section) const {
+  void AddSection(SceneSpec& scene, int group, const ObjSection& section) const {
     const ObjFace& first = section.faces[0];
     std::vector<Vector3f> vertices;
     for (int64_t corner : first.corners)
@@ -159,7 +159,7 @@ private:
       }
       faces = {ring, other};
     }
-    scene.AddPolyhedron(section.name, group, vertices, refhost::IdentityTransform(), {}, faces);
+    scene.AddPolyhedron(section.name, group, vertices, IdentityTransform(), {}, faces);
   }
 
   std::string fileName_;
@@ -184,8 +184,7 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 } // namespace
 
-refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName,
-                                   const std::string& groupName) {
+SceneSpec ReadObjSections(std::istream& in, const std::string& fileName, const std::string& groupName) {
   Reader reader(fileName);
   std::string line, statement;
   int number = 0, statementLine = 0;
@@ -216,7 +215,7 @@ refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName
   return reader.Finish(groupName, number);
 }
 
-refhost::SceneSpec ReadObjSectionsFile(const std::string& path) {
+SceneSpec ReadObjSectionsFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw ObjSectionsError(path + ":0: the file cannot be opened");
@@ -232,4 +231,4 @@ bool IsObjPath(const std::string& path) {
   return tail == ".obj";
 }
 
-} // namespace tsxskin
+} // namespace refhost

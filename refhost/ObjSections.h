@@ -4,8 +4,8 @@
 // follow it: one face (its reverse is added as the second, as scene files do) or two (taken as
 // written). Coordinates are world coordinates; transforms and axes are identity. The sections go
 // into one group, in file order, and the group is selected.
-#ifndef VELDAMO_OBJ_SECTIONS_H
-#define VELDAMO_OBJ_SECTIONS_H
+#ifndef VELDAMO_REFHOST_OBJSECTIONS_H
+#define VELDAMO_REFHOST_OBJSECTIONS_H
 
 #include <istream>
 #include <stdexcept>
@@ -13,7 +13,7 @@
 
 #include "RefHost.h"
 
-namespace tsxskin {
+namespace refhost {
 
 // "FILE:LINE: reason".
 class ObjSectionsError : public std::runtime_error {
@@ -22,15 +22,14 @@ public:
 };
 
 // Reads the OBJ text of `in`; `fileName` names it in messages. Throws ObjSectionsError.
-refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName,
-                                   const std::string& groupName);
+SceneSpec ReadObjSections(std::istream& in, const std::string& fileName, const std::string& groupName);
 
 // Reads the file at `path`; the group takes the file's name without its extension.
-refhost::SceneSpec ReadObjSectionsFile(const std::string& path);
+SceneSpec ReadObjSectionsFile(const std::string& path);
 
 // True for a path ending in ".obj", in any letter case.
 bool IsObjPath(const std::string& path);
 
-} // namespace tsxskin
+} // namespace refhost
 
 #endif
