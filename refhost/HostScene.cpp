@@ -195,6 +195,63 @@ void NotifySceneChanged() {
   }
 }
 
+bool ViewNode(TsxHandle handle, NodeView& view) {
+  const std::vector<Node>& nodes = Host().nodes;
+  if (handle == 0 || handle > nodes.size()) {
+    return false;
+  }
+  const Node& node = nodes[handle - 1];
+  view.name = node.name;
+  view.type = node.type;
+  view.parent = node.parent;
+  view.firstChild = node.firstChild;
+  view.next = node.next;
+  return true;
+}
+
+TsxHandle Selection() {
+  return Host().selection;
+}
+
+namespace {
+
+const Polyhedron* PolyhedronOf(TsxHandle handle) {
+  const std::vector<Node>& nodes = Host().nodes;
+  return handle == 0 || handle > nodes.size() ? nullptr : nodes[handle - 1].polyhedron.get();
+}
+
+} // namespace
+
+bool SizeOfPolyhedron(TsxHandle handle, PolyhedronSize& size) {
+  const Polyhedron* polyhedron = PolyhedronOf(handle);
+  if (polyhedron == nullptr) {
+    return false;
+  }
+  size.vertices = polyhedron->vertices.size();
+  size.faces = polyhedron->FaceCount();
+  size.corners = 0;
+  for (size_t f = 0; f < size.faces; ++f) {
+    size.corners += polyhedron->FaceCorners(f).size();
+  }
+  return true;
+}
+
+bool CopyPolyhedron(TsxHandle handle, Vector3f* vertices, int32_t* faceSizes, int32_t* corners,
+                    Transform3f* transform) {
+  const Polyhedron* polyhedron = PolyhedronOf(handle);
+  if (polyhedron == nullptr) {
+    return false;
+  }
+  std::copy(polyhedron->vertices.begin(), polyhedron->vertices.end(), vertices);
+  for (size_t f = 0; f < polyhedron->FaceCount(); ++f) {
+    const std::span<const int32_t> face = polyhedron->FaceCorners(f);
+    faceSizes[f] = static_cast<int32_t>(face.size());
+    corners = std::copy(face.begin(), face.end(), corners);
+  }
+  *transform = polyhedron->transform;
+  return true;
+}
+
 SceneSpec CurrentScene() {
   const HostState& host = Host();
   SceneSpec scene;
