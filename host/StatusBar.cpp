@@ -51,16 +51,15 @@ void StatusBar::Show(const StatusFigures& figures) {
   faulty_ = figures.faults > 0;
   faultsText_ = faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.firstFault
                         : std::wstring(L"Host faults: 0");
-  // Owner-drawn, so that faults can be red; the text is kept for readers of the bar too.
-  SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | SBT_OWNERDRAW), LPARAM(faultsText_.c_str()));
-  SendMessageW(window_, SB_SETTIPTEXTW, Faults, LPARAM(faultsText_.c_str()));
+  // Faults are drawn by the bar's owner, in red; without faults the part is plain text.
+  SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | (faulty_ ? SBT_OWNERDRAW : 0)), LPARAM(faultsText_.c_str()));
   wchar_t frame[64];
   swprintf(frame, 64, L"Frame: %.1f ms", figures.frameMilliseconds);
   set(Frame, frame);
 }
 
 bool StatusBar::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  if (item.hwndItem != window_ || item.itemID != UINT(Faults)) {
+  if (item.hwndItem != window_ || item.itemID != UINT(Faults) || !faulty_) {
     return false;
   }
   RECT rect = item.rcItem;

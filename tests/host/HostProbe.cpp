@@ -5,6 +5,7 @@
 //   owner HWND                  its owner window, 0 for none
 //   text HWND                   its text
 //   checked HWND                a check box's state: 0 or 1
+//   itemtext HWND ID            the text of a dialog's control (a message box's text has id 65535)
 //   treeitems HWND              the labels of a tree view's items, in order, separated by " | "
 //   treeitem HWND PREFIX        the screen rectangle of the first tree item whose label begins so
 //   treeselected HWND           the label of the selected tree item, "" for none
@@ -182,6 +183,10 @@ std::string Answer(const std::vector<std::string>& words) {
   }
   if (command == "text") {
     return Narrow(TextOf(Handle(arg(1))));
+  }
+  if (command == "itemtext") {
+    const HWND item = GetDlgItem(Handle(arg(1)), std::atoi(arg(2).c_str()));
+    return item == nullptr ? "none" : Narrow(TextOf(item));
   }
   if (command == "checked") {
     return std::to_string(SendMessageW(Handle(arg(1)), BM_GETCHECK, 0, 0));
