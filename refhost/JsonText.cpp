@@ -1,4 +1,4 @@
-#include "JsonText.h"
+#include "refhost/JsonText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "SceneFile.h"
+#include "refhost/SceneFile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "JsonText.h"
+#include "refhost/JsonText.h"
 
 namespace refhost {
 

@@ -1,4 +1,4 @@
-#include "SceneWriter.h"
+#include "refhost/SceneWriter.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
-# Builds tsxskin natively and runs the Skin command on a bundled example scene.
-# Usage: scripts/run-example.sh [SCENE.json] [tsxskin options...]
-# Writes build/example/<scene>.obj and build/example/<scene>.report.json.
+# Builds tsxskin natively and runs the Skin command on a bundled example scene, writing the skin, its report,
+# its picture and its audit.
+# Usage: scripts/run-example.sh [SCENE.json|SECTIONS.obj] [tsxskin options...]
+# Writes build/example/<scene>.obj, .report.json, .png and .audit.txt, and prints where they are.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/install-native-deps.sh"
-cmake --preset native >/dev/null
-cmake --build build/native --target tsxskin
+
+# Only what tsxskin itself needs: the compilers, the JSON library, and cairo/pango/Eigen for picture and audit.
+"$root/scripts/install-packages.sh" \
+  cmake ninja-build g++ pkg-config rapidjson-dev nlohmann-json3-dev libcairo2-dev libpango1.0-dev libeigen3-dev \
+  fonts-dejavu-core
+
+# A build folder of its own, without tests and benchmarks, so that their packages are not needed here.
+tool_build=build/example-tool
+cmake -S . -B "$tool_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDAMO_TESTS=OFF -DVELDAMO_BENCH=OFF \
+  >/dev/null
+cmake --build "$tool_build" --target tsxskin
+
 scene=${1:-examples/vase.json}
 shift || true
-name=$(basename "$scene" .json)
-mkdir -p build/example
+name=$(basename "$scene")
+name=${name%.*}
+out=build/example
+mkdir -p "$out"
 status=0
-build/native/tools/tsxskin "$scene" --obj "build/example/$name.obj" --report "build/example/$name.report.json" "$@" || status=$?
-echo "tsxskin exit status $status; wrote build/example/$name.obj (if a skin was made) and build/example/$name.report.json"
+"$tool_build/tools/tsxskin" "$scene" --obj "$out/$name.obj" --report "$out/$name.report.json" \
+  --png "$out/$name.png" --audit "$@" >"$out/$name.audit.txt" || status=$?
+cat "$out/$name.audit.txt"
+echo
+echo "tsxskin exit status $status. Wrote:"
+[ -f "$out/$name.obj" ] && echo "  the skin:    $out/$name.obj"
+echo "  the report:  $out/$name.report.json"
+echo "  the picture: $out/$name.png"
+echo "  the audit:   $out/$name.audit.txt"
 exit $status

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkinRun.h"
+#include "tools/SkinRun.h"
 
 namespace tsxskin {
 

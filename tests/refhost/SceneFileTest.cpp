@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SceneFile.h"
+#include "refhost/SceneFile.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "RefHost.h"
-#include "SceneFile.h"
-#include "SceneWriter.h"
+#include "refhost/RefHost.h"
+#include "refhost/SceneFile.h"
+#include "refhost/SceneWriter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "ObjSections.h"
-#include "SkinRun.h"
+#include "refhost/ObjSections.h"
+#include "tools/SkinRun.h"
 
 namespace {
 
