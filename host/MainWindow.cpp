@@ -179,6 +179,7 @@ void MainWindow::UpdateStatus() {
     figures.firstFault = FromUtf8(text);
   }
   figures.frameMilliseconds = view_.LastFrameMilliseconds();
+  figures.wireframe = view_.Wireframe();
   status_.Show(figures);
 }
 
@@ -282,6 +283,8 @@ void MainWindow::Command(int id) {
   case IdWireframe:
     view_.SetWireframe(id == IdWireframe);
     CheckMenuRadioItem(viewMenu_, IdShaded, IdWireframe, id, MF_BYCOMMAND);
+    UpdateWindow(view_.Window()); // drawn in the new mode before the status bar names it
+    UpdateStatus();
     return;
   case IdLoadPlugin:
     if (const auto path = AskForFile(window_, FileKind::Plugin)) {

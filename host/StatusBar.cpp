@@ -7,7 +7,7 @@ namespace tsxhost {
 namespace {
 
 enum Part { Objects, Selection, Blocks, Faults, Frame, PartCount };
-constexpr int PartWidths[PartCount] = {110, 240, 210, -1, 130}; // -1: what the others leave
+constexpr int PartWidths[PartCount] = {100, 240, 180, -1, 170}; // -1: what the others leave
 
 } // namespace
 
@@ -52,9 +52,11 @@ void StatusBar::Show(const StatusFigures& figures) {
   faultsText_ = faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.firstFault
                         : std::wstring(L"Host faults: 0");
   // Faults are drawn by the bar's owner, in red; without faults the part is plain text.
-  SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | (faulty_ ? SBT_OWNERDRAW : 0)), LPARAM(faultsText_.c_str()));
+  SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | (faulty_ ? SBT_OWNERDRAW : 0)),
+               LPARAM(faultsText_.c_str()));
   wchar_t frame[64];
-  swprintf(frame, 64, L"Frame: %.1f ms", figures.frameMilliseconds);
+  swprintf(frame, 64, L"%ls, frame %.1f ms", figures.wireframe ? L"Wireframe" : L"Shaded",
+           figures.frameMilliseconds);
   set(Frame, frame);
 }
 

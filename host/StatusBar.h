@@ -1,6 +1,6 @@
 // StatusBar.h - the status bar: objects in the scene, the selection, the blocks the plug-in left
 // outstanding after its last command, the reference host's recorded faults (in red: a host that caught a
-// plug-in's mistake says so loudly) and the time of the last frame of the view.
+// plug-in's mistake says so loudly) and the view's mode with the time of its last frame.
 #ifndef VELDAMO_HOST_STATUSBAR_H
 #define VELDAMO_HOST_STATUSBAR_H
 
@@ -18,6 +18,7 @@ struct StatusFigures {
   uint32_t faults = 0;
   std::wstring firstFault;
   double frameMilliseconds = 0;
+  bool wireframe = false;
 };
 
 class StatusBar {

@@ -258,7 +258,11 @@ def skin_through_the_tool_window(options, scene, tick, saved_name):
         if host.status_text(2) != "Blocks outstanding: 0" or host.status_text(3) != "Host faults: 0":
             raise Failure(f"the status bar reports {host.status_text(2)!r}, {host.status_text(3)!r}")
         saved = host.save_scene(os.path.join(options.output, saved_name))
-        host.screenshot(saved_name.replace(".json", ".png"))
+        host.screenshot("host-" + saved_name.replace("-saved.json", ".png"))
+        host.menu("v", "w")
+        # The status bar names the mode once the view has been drawn in it.
+        wait_for("the view drawn in wireframe", lambda: host.status_text(4).startswith("Wireframe"))
+        host.screenshot("host-" + saved_name.replace("-saved.json", "-wireframe.png"))
         host.close()
         return saved
     except BaseException:
@@ -363,6 +367,89 @@ def case_bad_scene_kept(options):
         wait_for("the refusal dismissed", lambda: host.probe.rect("window", "#32770", "tsxhost") is None)
         if host.tree_items() != before:
             raise Failure("the current scene was not kept")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def dismiss_message(host, title, *fragments):
+    """Waits for the message box of that title, checks its text and closes it with Enter."""
+    box = wait_for(f"the message box {title!r}", lambda: host.probe.rect("window", "#32770", title))
+    message = host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
+    print(f"the box {title!r} shows: {message!r}")
+    for fragment in fragments:
+        if fragment not in message:
+            raise Failure(f"the box {title!r} lacks {fragment!r}: {message!r}")
+    keys("Return")
+    wait_for(f"the box {title!r} dismissed", lambda: host.probe.rect("window", "#32770", title) is None)
+
+
+def case_obj_sections_export(options):
+    """OBJ sections open as tsxskin reads them; the new skin, selected in the tree, is exported as OBJ with
+    tsxskin's writer."""
+    sections = os.path.join(options.examples, "bottle.obj")
+    host = Host(options, windows_path(sections))
+    try:
+        before = host.tree_items()
+        tool = host.open_tool_window()
+        click(host.tool_control(tool, "Skin!"))
+        after = wait_for("a new object in the tree",
+                         lambda: (lambda items: items if len(items) > len(before) else None)(host.tree_items()))
+        added = [item for item in after if item not in before][0]
+        host.select_in_tree(added.split(" (polyhedron")[0] + " (polyhedron")
+        exported = os.path.join(options.output, "bottle-exported.obj")
+        if os.path.exists(exported):
+            os.remove(exported)
+        host.menu("f", "e")
+        host.file_dialog("Export selection as OBJ", exported)
+        wait_for(f"{exported} written", lambda: os.path.exists(exported))
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+    if not options.tsxskin:
+        raise Skipped("no native tsxskin given, so the exported skin is not compared")
+    native = os.path.join(options.output, "bottle.native.obj")
+    subprocess.run([options.tsxskin, sections, "--obj", native], check=True, stderr=subprocess.DEVNULL)
+    with open(exported, "rb") as got, open(native, "rb") as expected:
+        if got.read() != expected.read():
+            raise Failure(f"{exported} differs from native tsxskin's {native}")
+    print("the exported skin of bottle.obj is byte for byte native tsxskin's")
+
+
+def case_faulty_plugin(options):
+    plugin = os.path.join(options.build, "host", "FaultyPlugin.tsx")
+    host = Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json")))
+    try:
+        button = wait_for("the faulty plug-in's button", lambda: host.probe.rect("child", host.main.handle, "Button",
+                                                                                 "FAULTY"))
+        click(button)
+        dismiss_message(host, "tsxhost", "tsxOnLeftClick raised access violation 0xC0000005", "the host goes on")
+        click(button, button=3)
+        dismiss_message(host, "tsxhost", "tsxOnRightClick raised exception 0xE0000001")
+        # The host goes on: the tree still selects.
+        host.select_in_tree("Ring3 (polyhedron")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def case_refused_plugins(options):
+    not_a_module = os.path.join(options.output, "not-a-module.tsx")
+    with open(not_a_module, "w", encoding="utf-8") as file:
+        file.write("this is text, not a module\n")
+    host = Host(options, "--plugin", windows_path(not_a_module))
+    try:
+        dismiss_message(host, "tsxhost", "not-a-module.tsx is not a Windows module (no MZ header)")
+        for file, fragment in [("MissingEntryPlugin.tsx", "lacks the entry point tsxOnRightClick (ordinal 4)"),
+                               ("HostProbe.exe", "is a program, not a DLL")]:
+            host.menu("p", "l")
+            host.file_dialog("Load plug-in", os.path.join(options.build, "host", file))
+            dismiss_message(host, "tsxhost", fragment)
+        if host.probe.rect("child", host.main.handle, "Button", "*") is not None:
+            raise Failure("a refused plug-in has a button in the bar")
         host.close()
     except BaseException:
         host.kill()
