@@ -4,7 +4,10 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tsxhost {
 
@@ -18,6 +21,12 @@ constexpr double Pi = 3.14159265358979323846;
 bool Finite(const Vector3f& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+
+// Above this many triangles and edges a scene moves as its preview.
+constexpr size_t PreviewThreshold = 200000;
+// Cells of the preview's grid along the scene's longest side.
+constexpr double PreviewCells = 64;
+constexpr UINT_PTR ZoomSettleTimer = 1;
 
 Vector3f Apply(const Transform3f& m, const Vector3f& p) {
   return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
@@ -112,6 +121,148 @@ GlView::~GlView() {
   }
 }
 
+namespace {
+
+// Merges the vertices of polyhedra cell by cell of a grid (each cell's vertex at the mean of those in
+// it) and keeps the triangles and edges whose corners land in different cells, once each: vertex
+// clustering. Polyhedra given to one builder share its cells, so that a thousand close sections become
+// a few dozen outlines. The preview is in scene coordinates, its transform the identity.
+template <class Mesh, class ShadedVertex> class PreviewBuilder {
+public:
+  PreviewBuilder(const double origin[3], double cell, bool sections) : cell_(cell) {
+    std::copy(origin, origin + 3, origin_);
+    preview_.section = sections;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(identity), std::end(identity), preview_.transform);
+  }
+
+  // First every polyhedron's vertices...
+  void AddVertices(const SceneMesh& source) {
+    std::vector<int64_t>& clusterOf = clusterOf_.emplace_back(source.vertices.size(), -1);
+    for (size_t v = 0; v < source.vertices.size(); ++v) {
+      const Vector3f world = Apply(source.transform, source.vertices[v]);
+      if (!Finite(source.vertices[v]) || !Finite(world)) {
+        continue;
+      }
+      const auto [found, added] = cells_.emplace(CellOf(world), uint32_t(counts_.size()));
+      if (added) {
+        sums_.insert(sums_.end(), {0.0, 0.0, 0.0});
+        counts_.push_back(0);
+      }
+      const uint32_t cluster = found->second;
+      sums_[3 * cluster] += world.x;
+      sums_[3 * cluster + 1] += world.y;
+      sums_[3 * cluster + 2] += world.z;
+      ++counts_[cluster];
+      clusterOf[v] = cluster;
+    }
+  }
+
+  // ...then their faces, in the same order.
+  void AddFaces(const SceneMesh& source, size_t index) {
+    if (preview_.positions.empty()) {
+      preview_.positions.resize(counts_.size() * 3);
+      for (size_t c = 0; c < counts_.size(); ++c) {
+        for (size_t axis = 0; axis < 3; ++axis) {
+          preview_.positions[3 * c + axis] = float(sums_[3 * c + axis] / counts_[c]);
+        }
+      }
+    }
+    const std::vector<int64_t>& clusterOf = clusterOf_[index];
+    // A section's second face is its first reversed.
+    const size_t shownFaces = preview_.section ? 1 : source.faceSizes.size();
+    std::vector<int64_t> clusters;
+    size_t start = 0;
+    for (size_t f = 0; f < source.faceSizes.size(); start += size_t(source.faceSizes[f]), ++f) {
+      const size_t count = size_t(source.faceSizes[f]);
+      if (f >= shownFaces || count < 2) {
+        continue;
+      }
+      const int32_t* corners = source.corners.data() + start;
+      clusters.assign(count, -1);
+      bool drawable = true;
+      for (size_t c = 0; c < count && drawable; ++c) {
+        drawable =
+            corners[c] >= 0 && size_t(corners[c]) < clusterOf.size() && clusterOf[size_t(corners[c])] >= 0;
+        clusters[c] = drawable ? clusterOf[size_t(corners[c])] : -1;
+      }
+      if (!drawable) {
+        continue;
+      }
+      for (size_t c = 0; c < count; ++c) {
+        AddEdge(clusters[c], clusters[(c + 1) % count]);
+      }
+      for (size_t c = 1; c + 1 < count; ++c) {
+        AddTriangle(clusters[0], clusters[c], clusters[c + 1]);
+      }
+    }
+  }
+
+  Mesh Take() { return std::move(preview_); }
+
+private:
+  uint64_t CellOf(const Vector3f& world) const {
+    const double coordinates[3] = {world.x, world.y, world.z};
+    uint64_t key = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const auto index = uint64_t(std::clamp((coordinates[axis] - origin_[axis]) / cell_, 0.0, 2097150.0));
+      key = (key << 21) | index;
+    }
+    return key;
+  }
+
+  void AddEdge(int64_t a, int64_t b) {
+    if (a != b && edges_.insert((uint64_t(std::min(a, b)) << 32) | uint64_t(std::max(a, b))).second) {
+      preview_.edges.push_back(uint32_t(a));
+      preview_.edges.push_back(uint32_t(b));
+    }
+  }
+
+  void AddTriangle(int64_t a, int64_t b, int64_t c) {
+    if (a == b || b == c || a == c) {
+      return;
+    }
+    int64_t sorted[3] = {a, b, c};
+    std::sort(std::begin(sorted), std::end(sorted));
+    if (!triangles_.insert({sorted[0], sorted[1], sorted[2]}).second) {
+      return;
+    }
+    const float* p[3] = {&preview_.positions[3 * size_t(a)], &preview_.positions[3 * size_t(b)],
+                         &preview_.positions[3 * size_t(c)]};
+    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    ShadedVertex corner{};
+    for (int axis = 0; axis < 3 && length > 0; ++axis) {
+      corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
+    }
+    for (const float* position : p) {
+      std::copy(position, position + 3, corner.position);
+      preview_.triangles.push_back(corner);
+    }
+  }
+
+  struct TripleHash {
+    size_t operator()(const std::array<int64_t, 3>& t) const {
+      return std::hash<uint64_t>()(uint64_t(t[0]) * 0x9E3779B97F4A7C15ull ^
+                                   uint64_t(t[1]) * 0xC2B2AE3D27D4EB4Full ^ uint64_t(t[2]));
+    }
+  };
+
+  double origin_[3];
+  double cell_;
+  Mesh preview_;
+  std::unordered_map<uint64_t, uint32_t> cells_;
+  std::vector<double> sums_;
+  std::vector<uint32_t> counts_;
+  std::vector<std::vector<int64_t>> clusterOf_;
+  std::unordered_set<uint64_t> edges_;
+  std::unordered_set<std::array<int64_t, 3>, TripleHash> triangles_;
+};
+
+} // namespace
+
 void GlView::Show(const SceneModel& scene) {
   meshes_.clear();
   haveBounds_ = false;
@@ -203,7 +354,42 @@ void GlView::Show(const SceneModel& scene) {
       }
     }
   }
+  preview_.clear();
+  size_t primitives = 0;
+  for (const Mesh& mesh : meshes_) {
+    primitives += mesh.triangles.size() / 3 + mesh.edges.size() / 2;
+  }
+  if (primitives > PreviewThreshold && haveBounds_) {
+    double longest = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      longest = std::max(longest, double(boundsMax_[axis]) - boundsMin_[axis]);
+    }
+    const double origin[3] = {boundsMin_[0], boundsMin_[1], boundsMin_[2]};
+    const double cell = std::max(longest / PreviewCells, 1e-30);
+    for (const bool sections : {false, true}) {
+      PreviewBuilder<Mesh, ShadedVertex> builder(origin, cell, sections);
+      std::vector<size_t> chosen;
+      for (size_t m = 0; m < scene.meshes.size(); ++m) {
+        if (meshes_[m].section == sections) {
+          chosen.push_back(m);
+          builder.AddVertices(scene.meshes[m]);
+        }
+      }
+      for (size_t i = 0; i < chosen.size(); ++i) {
+        builder.AddFaces(scene.meshes[chosen[i]], i);
+      }
+      preview_.push_back(builder.Take());
+    }
+  }
   InvalidateRect(window_, nullptr, FALSE);
+}
+
+size_t GlView::Primitives(bool preview) const {
+  size_t primitives = 0;
+  for (const Mesh& mesh : preview ? preview_ : meshes_) {
+    primitives += mesh.triangles.size() / 3 + ((wireframe_ || mesh.section) ? mesh.edges.size() / 2 : 0);
+  }
+  return primitives;
 }
 
 void GlView::Fit() {
@@ -228,19 +414,19 @@ void GlView::Orbit(float degrees) {
   yaw_ += degrees;
 }
 
-double GlView::DrawTimed() {
+double GlView::DrawTimed(bool preview) {
   LARGE_INTEGER frequency, begin, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&begin);
   HDC target = GetDC(window_);
-  Draw(target);
+  Draw(target, preview && !preview_.empty());
   ReleaseDC(window_, target);
   QueryPerformanceCounter(&end);
   lastFrame_ = double(end.QuadPart - begin.QuadPart) * 1000.0 / double(frequency.QuadPart);
   return lastFrame_;
 }
 
-void GlView::Draw(HDC target) {
+void GlView::Draw(HDC target, bool preview) {
   RECT client;
   GetClientRect(window_, &client);
   const int width = std::max<int>(client.right, 1), height = std::max<int>(client.bottom, 1);
@@ -270,7 +456,7 @@ void GlView::Draw(HDC target) {
   glRotatef(-yaw_, 0, 0, 1);
   glTranslatef(-target_[0], -target_[1], -target_[2]);
 
-  for (const Mesh& mesh : meshes_) {
+  for (const Mesh& mesh : preview ? preview_ : meshes_) {
     glPushMatrix();
     glMultMatrixf(mesh.transform);
     if (!mesh.triangles.empty()) {
@@ -342,7 +528,7 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       LARGE_INTEGER frequency, begin, end;
       QueryPerformanceFrequency(&frequency);
       QueryPerformanceCounter(&begin);
-      Draw(target);
+      Draw(target, Moving() && !preview_.empty());
       QueryPerformanceCounter(&end);
       lastFrame_ = double(end.QuadPart - begin.QuadPart) * 1000.0 / double(frequency.QuadPart);
     }
@@ -361,10 +547,19 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     (message == WM_LBUTTONUP ? orbiting_ : panning_) = false;
     if (!orbiting_ && !panning_) {
       ReleaseCapture();
+      InvalidateRect(window_, nullptr, FALSE); // at rest again: the full scene
     }
     return 0;
   case WM_CAPTURECHANGED:
     orbiting_ = panning_ = false;
+    InvalidateRect(window_, nullptr, FALSE);
+    return 0;
+  case WM_TIMER:
+    if (wParam == ZoomSettleTimer) {
+      KillTimer(window_, ZoomSettleTimer);
+      zooming_ = false;
+      InvalidateRect(window_, nullptr, FALSE);
+    }
     return 0;
   case WM_MOUSEMOVE: {
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -394,6 +589,9 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_MOUSEWHEEL: {
     const float notches = float(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
     distance_ = std::clamp(distance_ * std::pow(0.85f, notches), 1e-4f, 1e7f);
+    // The wheel turns in notches: the view counts as moving until the wheel has rested a moment.
+    zooming_ = true;
+    SetTimer(window_, ZoomSettleTimer, 300, nullptr);
     InvalidateRect(window_, nullptr, FALSE);
     return 0;
   }

@@ -31,8 +31,12 @@ public:
   void Fit();
   void SetWireframe(bool wireframe);
   bool Wireframe() const { return wireframe_; }
-  // Draws one frame now and waits until it is on the screen; gives its time in milliseconds.
-  double DrawTimed();
+  // Draws one frame now and waits until it is on the screen; gives its time in milliseconds. With
+  // `preview`, the frame shows the preview that stands in for a large scene while the view moves.
+  double DrawTimed(bool preview = false);
+  bool HasPreview() const { return !preview_.empty(); }
+  // Triangles and edges drawn in a frame at rest, and in one of the preview.
+  size_t Primitives(bool preview) const;
   // Turns the view about its vertical axis by `degrees` (for measuring redraws while orbiting).
   void Orbit(float degrees);
   // Time of the last frame drawn, in milliseconds.
@@ -42,7 +46,8 @@ private:
   static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   // Draws the frame and copies it into `target`, the view's device context.
-  void Draw(HDC target);
+  void Draw(HDC target, bool preview);
+  bool Moving() const { return orbiting_ || panning_ || zooming_; }
   // (Re)makes the hidden surface at that size; the context, if made, becomes current on it.
   bool MakeSurface(int width, int height);
 
@@ -67,6 +72,9 @@ private:
   std::vector<uint32_t> pixels_;
   HGLRC context_ = nullptr;
   std::vector<Mesh> meshes_;
+  // A large scene moves as a coarser copy of itself: its vertices merged cell by cell of a grid over the
+  // scene, so that orbiting a million-face skin stays smooth. Empty for scenes that draw fast enough.
+  std::vector<Mesh> preview_;
   float boundsMin_[3] = {-1, -1, -1}, boundsMax_[3] = {1, 1, 1};
   bool haveBounds_ = false;
   // Camera: orbit about `target_` at `distance_`, yaw about the scene's Z axis, pitch above its XY plane.
@@ -74,7 +82,7 @@ private:
   float distance_ = 5, yaw_ = -30, pitch_ = 25;
   bool wireframe_ = false;
   POINT dragFrom_{};
-  bool orbiting_ = false, panning_ = false;
+  bool orbiting_ = false, panning_ = false, zooming_ = false;
   double lastFrame_ = 0;
 };
 

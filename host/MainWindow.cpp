@@ -150,14 +150,22 @@ void MainWindow::Refresh() {
   UpdateStatus();
 }
 
-double MainWindow::TimeRedraws(int frames) {
-  double total = 0;
+MainWindow::RedrawTimes MainWindow::TimeRedraws(int frames) {
+  RedrawTimes times;
   for (int frame = 0; frame < frames; ++frame) {
     view_.Orbit(360.0f / float(frames));
-    total += view_.DrawTimed();
+    times.full += view_.DrawTimed(false) / frames;
+    if (view_.HasPreview()) {
+      times.moving += view_.DrawTimed(true) / frames;
+    }
   }
+  if (!view_.HasPreview()) {
+    times.moving = times.full;
+  }
+  times.fullPrimitives = view_.Primitives(false);
+  times.movingPrimitives = view_.HasPreview() ? view_.Primitives(true) : times.fullPrimitives;
   UpdateStatus();
-  return total / frames;
+  return times;
 }
 
 void MainWindow::UpdateStatus() {

@@ -38,8 +38,13 @@ public:
   // Reads the scene anew into the tree, the view and the status bar.
   void Refresh();
   void Fit() { view_.Fit(); }
-  // Draws `frames` frames while turning the view once round; gives their mean time in milliseconds.
-  double TimeRedraws(int frames);
+  // Draws `frames` frames while turning the view once round; gives their mean times in milliseconds, at
+  // rest and while moving (the preview of a large scene).
+  struct RedrawTimes {
+    double full = 0, moving = 0;
+    size_t fullPrimitives = 0, movingPrimitives = 0; // triangles and edges drawn
+  };
+  RedrawTimes TimeRedraws(int frames);
 
   // Shows a fault that left a plug-in (from an entry point or one of its windows).
   void ShowFault(const std::wstring& text);

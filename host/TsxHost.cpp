@@ -76,9 +76,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   main.Refresh();
   main.Fit();
   if (line->timeRedraws > 0) {
-    char text[128];
-    std::snprintf(text, sizeof text, "mean redraw time over %d frames: %.2f ms\n", line->timeRedraws,
-                  main.TimeRedraws(line->timeRedraws));
+    const tsxhost::MainWindow::RedrawTimes times = main.TimeRedraws(line->timeRedraws);
+    char text[256];
+    std::snprintf(
+        text, sizeof text,
+        "mean redraw time over %d frames: %.2f ms at rest (%zu triangles and edges), %.2f ms while moving "
+        "(%zu)\n",
+        line->timeRedraws, times.full, times.fullPrimitives, times.moving, times.movingPrimitives);
     PrintLine(text);
     DestroyWindow(main.Window());
   }

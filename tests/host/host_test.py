@@ -43,8 +43,11 @@ class Probe:
                                         stderr=subprocess.DEVNULL, text=True, encoding="utf-8")
 
     def ask(self, *words):
-        self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
-        self.process.stdin.flush()
+        try:
+            self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise Failure("the window probe ended (is WINEPREFIX an absolute path?)") from None
         answer = self.process.stdout.readline()
         if not answer:
             raise Failure("the window probe ended")
