@@ -1,6 +1,7 @@
 #include "host/PluginModule.h"
 
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,7 @@ struct GuardState {
   std::jmp_buf* jump = nullptr;
   DWORD code = 0;
   void* address = nullptr;
+  bool aborted = false;
 };
 GuardState Guard; // one user-interface thread, and guards do not nest across threads
 
@@ -38,6 +40,17 @@ EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, void*, CONT
   Guard.code = record->ExceptionCode;
   Guard.address = record->ExceptionAddress;
   std::longjmp(*Guard.jump, 1);
+}
+
+// A C++ exception that leaves the plug-in is not a structured exception in the i686 build: its runtime
+// unwinds with DWARF tables, finds no handler beyond the plug-in's own frames, and calls std::terminate,
+// which ends in the C runtime's abort. The C runtime (msvcrt.dll) is shared with the host, so its SIGABRT
+// handler is the host's, and it jumps back to the guard instead of ending the process.
+void AbortHandler(int) {
+  if (Guard.jump != nullptr) {
+    Guard.aborted = true;
+    std::longjmp(*Guard.jump, 1);
+  }
 }
 
 const wchar_t* ExceptionName(DWORD code) {
@@ -115,6 +128,8 @@ bool CallGuarded(void (*call)(void*), void* context, const wchar_t* what, std::w
   __asm__ __volatile__("movl %%fs:0, %0" : "=r"(registration.previous));
   __asm__ __volatile__("movl %0, %%fs:0" : : "r"(&registration) : "memory");
   volatile bool faulted = false;
+  Guard.aborted = false;
+  void (*const previousAbort)(int) = std::signal(SIGABRT, &AbortHandler);
   if (setjmp(jump) == 0) {
     Guard.jump = &jump;
     call(context);
@@ -122,7 +137,14 @@ bool CallGuarded(void (*call)(void*), void* context, const wchar_t* what, std::w
     faulted = true;
   }
   Guard.jump = outer;
+  std::signal(SIGABRT, previousAbort);
   __asm__ __volatile__("movl %0, %%fs:0" : : "r"(registration.previous) : "memory");
+  if (faulted && Guard.aborted) {
+    error = std::wstring(what) +
+            L" raised a C++ exception that the plug-in did not catch (its runtime called abort); "
+            L"the call was abandoned.";
+    return false;
+  }
   if (faulted) {
     wchar_t text[256];
     std::swprintf(text, 256, L"%ls raised %ls 0x%08lX at address %p; the call was abandoned.", what,

@@ -40,7 +40,8 @@ public:
   HBITMAP Bitmap() const { return bitmap_; }
 
   // The entry points. Each gives false, with a description in `error`, when the call raised a
-  // structured exception (an access violation, for instance) that left the plug-in; the host goes on.
+  // structured exception (an access violation, for instance) or a C++ exception that left the plug-in;
+  // the host goes on.
   bool OnLeftClick(std::wstring& error);
   bool OnRightClick(std::wstring& error);
   bool Deactivate(std::wstring& error);
@@ -62,7 +63,8 @@ private:
 };
 
 // Runs `call`(context) so that a structured exception leaving it comes back as false, with its code and
-// address in `error`, instead of ending the process. `what` names the call in that text.
+// address in `error`, instead of ending the process; so does a C++ exception that ends in abort. `what`
+// names the call in that text.
 bool CallGuarded(void (*call)(void*), void* context, const wchar_t* what, std::wstring& error);
 
 } // namespace tsxhost

@@ -439,6 +439,22 @@ def case_faulty_plugin(options):
         raise
 
 
+def case_throwing_plugin(options):
+    plugin = os.path.join(options.build, "host", "ThrowingPlugin.tsx")
+    host = Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json")))
+    try:
+        button = wait_for("the throwing plug-in's button",
+                          lambda: host.probe.rect("child", host.main.handle, "Button", "THROWING"))
+        for attempt in range(2):  # the host goes on, and the plug-in can be called again
+            click(button)
+            dismiss_message(host, "tsxhost", "tsxOnLeftClick raised a C++ exception", "the host goes on")
+        host.select_in_tree("Ring3 (polyhedron")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
 def case_refused_plugins(options):
     not_a_module = os.path.join(options.output, "not-a-module.tsx")
     with open(not_a_module, "w", encoding="utf-8") as file:
