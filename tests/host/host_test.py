@@ -125,6 +125,9 @@ class Host:
         item = wait_for(f"the tree item {prefix!r}", lambda: self.probe.rect("treeitem", self.tree.handle, prefix))
         click(item)
         wait_for(f"{prefix!r} selected", lambda: self.status_text(1).startswith("Selection: " + prefix))
+        selected = self.probe.ask("treeselected", self.tree.handle)
+        if not selected.startswith(prefix):
+            raise Failure(f"the tree marks {selected!r} as selected, not {prefix!r}")
 
     def focus_main(self):
         # A click on the status bar activates the main window without changing anything in it.
