@@ -13,7 +13,7 @@ struct CommandLine {
   std::wstring plugin; // "" = QD71203.tsx beside the program
   std::wstring scene;  // "" = an empty scene
   std::optional<std::wstring> select;
-  int timeRedraws = 0; // > 0: draw that many frames while orbiting, print their mean time and go on
+  int timeRedraws = 0; // > 0: draw that many frames while orbiting, print their mean times and quit
 };
 
 extern const wchar_t* const Usage;

@@ -5,8 +5,8 @@ set -eu
 
 packages="cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   googletest nlohmann-json3-dev rapidjson-dev wine wine32:i386 xvfb xauth fonts-ipafont-gothic locales util-linux"
-# tsxhost draws its view with OpenGL (32-bit Mesa under Wine); its tests drive it with xdotool.
-packages="$packages libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 libxcomposite1:i386 xdotool x11-apps netpbm python3"
+# tsxhost draws its view with OpenGL (32-bit Mesa under Wine); its tests drive it with xdotool from python3.
+packages="$packages libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 xdotool python3"
 
 installed() {
   [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]

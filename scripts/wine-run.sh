@@ -44,6 +44,7 @@ if [ "${1:-}" = --unix ]; then
 fi
 
 status=0
+# shellcheck disable=SC2086 # no word at all when the program is not Wine's
 xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24" $runner "$@" || status=$?
 wineserver -k 2>/dev/null || true
 exit "$status"
