@@ -326,11 +326,16 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_COMMAND:
     Command(LOWORD(wParam));
     return 0;
-  case WM_NOTIFY:
-    if (tree_.OnNotify(*reinterpret_cast<const NMHDR*>(lParam))) {
+  case WM_NOTIFY: {
+    auto& header = *reinterpret_cast<NMHDR*>(lParam);
+    if (LRESULT result = 0; tree_.OnCustomDraw(header, result)) {
+      return result;
+    }
+    if (tree_.OnNotify(header)) {
       UpdateStatus();
     }
     return 0;
+  }
   case WM_DRAWITEM:
     if (status_.OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) {
       return TRUE;

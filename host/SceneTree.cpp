@@ -77,6 +77,24 @@ void SceneTree::Show(const SceneModel& scene) {
   showing_ = false;
 }
 
+bool SceneTree::OnCustomDraw(NMHDR& header, LRESULT& result) {
+  if (header.hwndFrom != window_ || header.code != NM_CUSTOMDRAW) {
+    return false;
+  }
+  auto& draw = reinterpret_cast<NMTVCUSTOMDRAW&>(header);
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+    result = CDRF_NOTIFYITEMDRAW;
+  } else if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+             reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec) == TreeView_GetSelection(window_)) {
+    draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    draw.clrTextBk = GetSysColor(GetFocus() == window_ ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW);
+    result = CDRF_DODEFAULT;
+  } else {
+    result = CDRF_DODEFAULT;
+  }
+  return true;
+}
+
 bool SceneTree::OnNotify(const NMHDR& header) {
   if (header.hwndFrom != window_ || showing_) {
     return false;

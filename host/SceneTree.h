@@ -17,6 +17,9 @@ public:
   void Show(const SceneModel& scene);
   // Handles the tree's WM_NOTIFY; true when the host's selection changed.
   bool OnNotify(const NMHDR& header);
+  // The tree's custom draw: the selected node stays marked while another window has the focus (the
+  // plug-in's tool window, after a click on the plug-in's button). True when `result` is the answer.
+  bool OnCustomDraw(NMHDR& header, LRESULT& result);
 
 private:
   HWND window_ = nullptr;
