@@ -27,7 +27,7 @@ enum class NodeKind { Group, Polyhedron, Other };
 // One node of a scene description. Nodes are stored flat, in depth-first (file) order; `parent` is
 // the index of the enclosing group, or -1 at the top. This keeps trees of any depth cheap to build
 // and destroy.
-struct NodeSpec {
+struct NodeDescription {
   std::string name;
   NodeKind kind = NodeKind::Other;
   int32_t otherType = 0; // type code of an Other node
@@ -39,8 +39,8 @@ struct NodeSpec {
   Transform3f transform = IdentityTransform();
 };
 
-struct SceneSpec {
-  std::vector<NodeSpec> nodes;
+struct SceneDescription {
+  std::vector<NodeDescription> nodes;
   int selection = -1; // index into nodes, -1 = nothing selected
 
   // Builders; each returns the new node's index. A polyhedron without faces gets the ring and its reverse.
@@ -53,7 +53,7 @@ struct SceneSpec {
 
 // Replaces the whole host state by a new scene: no faults, no blocks, empty call log, fault injection
 // off, main view 0. Handles are given out in node order, starting at 1.
-void LoadScene(const SceneSpec& scene);
+void LoadScene(const SceneDescription& scene);
 // Empties the host as LoadScene of an empty scene does.
 void Reset();
 // Takes every object made since the scene was loaded (cylinders, added to the scene or not) out of the
@@ -90,7 +90,8 @@ const std::vector<std::string>& Faults();
 struct CallRecord {
   std::string_view function; // e.g. "tsxMalloc"
   TsxHandle handle;          // the handle argument, 0 where there is none
-  int32_t arg1;              // tsxMalloc: bytes; tsxCreateCylinder: perRing; tsxRotateVecs3f: count
+  int32_t arg1;              // tsxMalloc: bytes asked; tsxFree: bytes of the block held, 0 for none;
+                             // tsxCreateCylinder: perRing; tsxRotateVecs3f: count
   int32_t arg2;              // tsxCreateCylinder: rings
 };
 const std::vector<CallRecord>& CallLog();
@@ -132,7 +133,7 @@ bool CopyPolyhedron(TsxHandle handle, Vector3f* vertices, int32_t* faceSizes, in
 // The scene as it now stands, objects added since it was loaded included (made objects not yet added
 // are left out), as a description from which LoadScene would rebuild it. Unnamed nodes stay unnamed;
 // the selection is kept when it is a node of the description.
-SceneSpec CurrentScene();
+SceneDescription CurrentScene();
 
 // Called after every change of the scene's tree (an object added); nullptr switches it off. Survives
 // LoadScene, so that an application's view of the scene stays told.

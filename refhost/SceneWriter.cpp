@@ -103,7 +103,7 @@ void AppendIndent(std::string& text, size_t depth) {
 }
 
 // Writes the node's fields, up to (not including) its children or its closing brace.
-void AppendNodeFields(Chunked& out, const NodeSpec& node, size_t depth) {
+void AppendNodeFields(Chunked& out, const NodeDescription& node, size_t depth) {
   std::string& text = out.Text();
   AppendIndent(text, depth);
   text += '{';
@@ -167,7 +167,7 @@ void AppendNodeFields(Chunked& out, const NodeSpec& node, size_t depth) {
 
 } // namespace
 
-void WriteScene(std::ostream& out, const SceneSpec& scene) {
+void WriteScene(std::ostream& out, const SceneDescription& scene) {
   const size_t count = scene.nodes.size();
   // Children of each node, in order, so that the tree is written depth first without recursion.
   std::vector<std::vector<size_t>> children(count);
@@ -211,7 +211,7 @@ void WriteScene(std::ostream& out, const SceneSpec& scene) {
       text += ',';
     }
     const size_t index = (*level.nodes)[level.next++];
-    const NodeSpec& node = scene.nodes[index];
+    const NodeDescription& node = scene.nodes[index];
     AppendNodeFields(chunked, node, depth);
     if (node.kind == NodeKind::Group) {
       text += ", \"children\": [";
@@ -223,7 +223,7 @@ void WriteScene(std::ostream& out, const SceneSpec& scene) {
   text += "}\n";
 }
 
-void WriteSceneFile(const std::string& path, const SceneSpec& scene) {
+void WriteSceneFile(const std::string& path, const SceneDescription& scene) {
   const std::string partial = path + ".partial";
   {
     std::ofstream file(partial, std::ios::binary | std::ios::trunc);

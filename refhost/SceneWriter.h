@@ -11,11 +11,11 @@
 
 namespace refhost {
 
-// Precondition: every parent comes before its children, as in any SceneSpec that LoadScene takes.
-void WriteScene(std::ostream& out, const SceneSpec& scene);
+// Precondition: every parent comes before its children, as in any SceneDescription that LoadScene takes.
+void WriteScene(std::ostream& out, const SceneDescription& scene);
 // Writes beside `path` first and renames over it, so that a failed write leaves no half-written file
 // (and an existing file as it was). Throws std::runtime_error naming the file when it cannot be written.
-void WriteSceneFile(const std::string& path, const SceneSpec& scene);
+void WriteSceneFile(const std::string& path, const SceneDescription& scene);
 
 } // namespace refhost
 

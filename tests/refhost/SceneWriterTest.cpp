@@ -16,17 +16,17 @@
 
 namespace {
 
+using refhost::NodeDescription;
 using refhost::NodeKind;
-using refhost::NodeSpec;
-using refhost::SceneSpec;
+using refhost::SceneDescription;
 
-std::string Written(const SceneSpec& scene) {
+std::string Written(const SceneDescription& scene) {
   std::ostringstream out;
   refhost::WriteScene(out, scene);
   return out.str();
 }
 
-SceneSpec RoundTrip(const SceneSpec& scene) {
+SceneDescription RoundTrip(const SceneDescription& scene) {
   return refhost::ReadSceneText(Written(scene), "saved.json");
 }
 
@@ -40,13 +40,13 @@ void ExpectSameVector(const Vector3f& a, const Vector3f& b) {
       << ")";
 }
 
-void ExpectSameScene(const SceneSpec& got, const SceneSpec& expected) {
+void ExpectSameScene(const SceneDescription& got, const SceneDescription& expected) {
   ASSERT_EQ(got.nodes.size(), expected.nodes.size());
   EXPECT_EQ(got.selection, expected.selection);
   for (size_t i = 0; i < got.nodes.size(); ++i) {
     SCOPED_TRACE("node " + std::to_string(i));
-    const NodeSpec& a = got.nodes[i];
-    const NodeSpec& b = expected.nodes[i];
+    const NodeDescription& a = got.nodes[i];
+    const NodeDescription& b = expected.nodes[i];
     EXPECT_EQ(a.name, b.name);
     EXPECT_EQ(a.kind, b.kind);
     EXPECT_EQ(a.otherType, b.otherType);
@@ -68,8 +68,8 @@ void ExpectSameScene(const SceneSpec& got, const SceneSpec& expected) {
   }
 }
 
-SceneSpec SectionsScene() {
-  SceneSpec scene;
+SceneDescription SectionsScene() {
+  SceneDescription scene;
   refhost::Axes groupAxes;
   groupAxes.position = {0.25f, -3, 7};
   const int group = scene.AddGroup("Vase", -1, groupAxes);
@@ -92,14 +92,14 @@ TEST(SceneWriter, AHostSceneWithAnAddedObjectReadsBackAsItStands) {
   tsxMNodeSetAxesPosition(made, &position);
   tsxSceneAddObject(made, 0);
 
-  const SceneSpec current = refhost::CurrentScene();
+  const SceneDescription current = refhost::CurrentScene();
   ASSERT_EQ(current.nodes.size(), 6u);
-  const NodeSpec& skin = current.nodes.back();
+  const NodeDescription& skin = current.nodes.back();
   EXPECT_EQ(skin.kind, NodeKind::Polyhedron);
   EXPECT_EQ(skin.parent, -1);
   EXPECT_EQ(skin.vertices.size(), 12u);
   EXPECT_GT(skin.faces.size(), 2u); // quads and caps: more than two faces, of two lengths
-  const SceneSpec read = RoundTrip(current);
+  const SceneDescription read = RoundTrip(current);
   ExpectSameScene(read, current);
 
   // Loaded again, the host holds the same scene, the made object now one of the loaded ones.
@@ -120,23 +120,23 @@ TEST(SceneWriter, EveryFloatComesBackBitForBit) {
                           1e10f,
                           std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity()};
-  SceneSpec scene;
+  SceneDescription scene;
   std::vector<Vector3f> vertices;
   for (const float value : values) {
     vertices.push_back({value, -value, value * 0.5f});
   }
   scene.AddPolyhedron("Numbers", -1, vertices, refhost::IdentityTransform(), {},
                       {{0, 1, 2}, {2, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}});
-  const SceneSpec read = RoundTrip(scene);
+  const SceneDescription read = RoundTrip(scene);
   ExpectSameScene(read, scene);
 
-  SceneSpec withNan;
+  SceneDescription withNan;
   withNan.AddPolyhedron("NaN", -1, {{std::numeric_limits<float>::quiet_NaN(), 0, 0}});
   EXPECT_TRUE(std::isnan(RoundTrip(withNan).nodes[0].vertices[0].x));
 }
 
 TEST(SceneWriter, NamesAreEscapedAndUnnamedNodesStayUnnamed) {
-  SceneSpec scene;
+  SceneDescription scene;
   const int group = scene.AddGroup("quote \" backslash \\ tab \t line\n 断面");
   scene.AddPolyhedron("", group, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
   scene.AddOther("", -7, group);
@@ -148,7 +148,7 @@ TEST(SceneWriter, NamesAreEscapedAndUnnamedNodesStayUnnamed) {
 }
 
 TEST(SceneWriter, WritesTreesOfAnyDepthAndEmptyGroups) {
-  SceneSpec scene;
+  SceneDescription scene;
   int parent = -1;
   for (int depth = 0; depth < 5000; ++depth) {
     parent = scene.AddGroup("G" + std::to_string(depth), parent);
