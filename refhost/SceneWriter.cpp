@@ -3,10 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <vector>
+
+#include "refhost/FileReplace.h"
 
 namespace refhost {
 
@@ -224,27 +223,7 @@ void WriteScene(std::ostream& out, const SceneDescription& scene) {
 }
 
 void WriteSceneFile(const std::string& path, const SceneDescription& scene) {
-  const std::string partial = path + ".partial";
-  {
-    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      throw std::runtime_error(path + ": cannot be opened for writing");
-    }
-    WriteScene(file, scene);
-    file.close();
-    if (!file) {
-      std::error_code ignored;
-      std::filesystem::remove(partial, ignored);
-      throw std::runtime_error(path + ": cannot be written");
-    }
-  }
-  std::error_code failed;
-  std::filesystem::rename(partial, path, failed);
-  if (failed) {
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    throw std::runtime_error(path + ": cannot be written (" + failed.message() + ")");
-  }
+  ReplaceFile(path, [&](std::ostream& out) { WriteScene(out, scene); });
 }
 
 } // namespace refhost
