@@ -17,18 +17,9 @@ TEXT
   exit 2
 fi
 
-as_root() {
-  if [ "$(id -u)" = 0 ]; then
-    "$@"
-  else
-    sudo "$@"
-  fi
-}
-
 host_exe=$root/build/windows/host/tsxhost.exe
-if ! command -v wine >/dev/null || ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
-  as_root "$root/scripts/install-windows-deps.sh"
-fi
+# Quick when everything is there: it checks first (and uses sudo when not root).
+"$root/scripts/install-windows-deps.sh"
 if [ ! -f "$root/build/windows/build.ninja" ]; then
   (cd "$root" && cmake --preset windows >/dev/null)
 fi
