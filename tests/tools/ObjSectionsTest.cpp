@@ -7,14 +7,14 @@
 #include <sstream>
 #include <string>
 
-#include "tools/ObjSections.h"
+#include "refhost/ObjSections.h"
 #include "tools/SkinRun.h"
 
 namespace {
 
 refhost::SceneDescription Read(const std::string& text) {
   std::istringstream in(text);
-  return tsxskin::ReadObjSections(in, "in.obj", "in");
+  return refhost::ReadObjSections(in, "in.obj", "in");
 }
 
 std::vector<float> Flatten(const std::vector<Vector3f>& points) {
@@ -112,7 +112,7 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
     try {
       Read(row.text);
       ADD_FAILURE() << "accepted";
-    } catch (const tsxskin::ObjSectionsError& error) {
+    } catch (const refhost::ObjSectionsError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(row.message, 0), 0u) << error.what();
       EXPECT_LT(std::string(error.what()).size(), 200u);
     }
@@ -153,9 +153,9 @@ TEST(ObjSections, LinesAreCountedBeyondTwoToThe31st) {
   EmptyLinesThen lines(empty, "o A\nfrobnicate\n");
   std::istream in(&lines);
   try {
-    tsxskin::ReadObjSections(in, "in.obj", "in");
+    refhost::ReadObjSections(in, "in.obj", "in");
     ADD_FAILURE() << "accepted";
-  } catch (const tsxskin::ObjSectionsError& error) {
+  } catch (const refhost::ObjSectionsError& error) {
     EXPECT_EQ(std::string(error.what()),
               "in.obj:" + std::to_string(empty + 2) + ": unknown statement 'frobnicate'");
   }
@@ -180,7 +180,7 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
     built.AddPolyhedron("S" + std::to_string(i), group, rings[i]);
   }
   std::istringstream in(obj.str());
-  const refhost::SceneDescription read = tsxskin::ReadObjSections(in, "sections.obj", "sections");
+  const refhost::SceneDescription read = refhost::ReadObjSections(in, "sections.obj", "sections");
 
   const tsxskin::RunResult fromObj = tsxskin::RunSkinCommand(read, {}, false);
   ASSERT_TRUE(fromObj.SkinMade());
@@ -194,8 +194,8 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
 }
 
 TEST(ObjSections, RecognisesObjPathsInAnyCase) {
-  EXPECT_TRUE(tsxskin::IsObjPath("a/b.obj"));
-  EXPECT_TRUE(tsxskin::IsObjPath("B.OBJ"));
-  EXPECT_FALSE(tsxskin::IsObjPath("vase.json"));
-  EXPECT_FALSE(tsxskin::IsObjPath("obj"));
+  EXPECT_TRUE(refhost::IsObjPath("a/b.obj"));
+  EXPECT_TRUE(refhost::IsObjPath("B.OBJ"));
+  EXPECT_FALSE(refhost::IsObjPath("vase.json"));
+  EXPECT_FALSE(refhost::IsObjPath("obj"));
 }
