@@ -11,7 +11,8 @@ if [ -z "${DISPLAY:-}" ]; then
 run-host.sh: no X display ($DISPLAY is empty), so there is nowhere to show the host.
 Run it from a desktop session, or make a display of your own and look at it through VNC:
   Xvfb :5 -screen 0 1280x900x24 &          # a virtual screen (package xvfb)
-  x11vnc -display :5 -nopw -forever &      # share it (package x11vnc); connect a VNC viewer to port 5900
+  x11vnc -display :5 -localhost -forever &  # share it on this machine only (package x11vnc), port 5900;
+                                           # from elsewhere: ssh -L 5900:localhost:5900 THIS-MACHINE
   DISPLAY=:5 scripts/run-host.sh examples/vase.json
 TEXT
   exit 2
