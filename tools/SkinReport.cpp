@@ -68,4 +68,8 @@ nlohmann::ordered_json MakeReport(const RunResult& result) {
   return report;
 }
 
+std::string JsonFileText(const nlohmann::ordered_json& json) {
+  return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+}
+
 } // namespace tsxskin

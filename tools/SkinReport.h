@@ -2,6 +2,8 @@
 #ifndef VELDAMO_SKIN_REPORT_H
 #define VELDAMO_SKIN_REPORT_H
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "SkinRun.h"
@@ -16,6 +18,10 @@ nlohmann::ordered_json VectorToJson(const Vector3f& v);
 // lastErrorCode, messages, conversionFailure, sectionCount, ringVertexCount, ringStartInSkin, skin,
 // sceneObjects, outstandingBlocks, hostFaults.
 nlohmann::ordered_json MakeReport(const RunResult& result);
+
+// `json` as tsxskin writes it to a file: indented by two, with a final line break. Names come from the
+// input as written, so a byte that is not UTF-8 is written as U+FFFD rather than refused.
+std::string JsonFileText(const nlohmann::ordered_json& json);
 
 } // namespace tsxskin
 

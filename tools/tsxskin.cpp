@@ -100,15 +100,16 @@ int main(int argc, char** argv) {
   }
   if (line->auditJsonPath)
     written &= WriteFile(*line->auditJsonPath, "audit", [&](std::ostream& out) {
-      out << tsxskin::AuditJson(*audit, sceneName).dump(2) << '\n';
+      out << tsxskin::JsonFileText(tsxskin::AuditJson(*audit, sceneName));
     });
   if (line->objPath && result.SkinMade())
     written &= WriteFile(*line->objPath, "OBJ", [&](std::ostream& out) {
       refhost::WriteObj(out, refhost::ViewPolyhedron(result.skin));
     });
   if (line->reportPath)
-    written &= WriteFile(*line->reportPath, "report",
-                         [&](std::ostream& out) { out << tsxskin::MakeReport(result).dump(2) << '\n'; });
+    written &= WriteFile(*line->reportPath, "report", [&](std::ostream& out) {
+      out << tsxskin::JsonFileText(tsxskin::MakeReport(result));
+    });
   if (line->timings)
     std::fprintf(stderr, "read: %.1f ms, skin: %.1f ms, write: %.1f ms\n", readMs, skinMs,
                  MillisecondsSince(writeStart));
