@@ -15,6 +15,8 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "TextExcerpt.h"
+
 namespace refhost {
 
 float NearestFloat(std::string_view decimal) {
@@ -163,7 +165,7 @@ public:
       double wide = 0;
       if (std::from_chars(digits, last, wide).ec == std::errc::result_out_of_range) {
         // The parser has just read the number's last digit.
-        return Refuse(stream_.Tell() - length, "number overflow parsing '" + std::string(number) + "'");
+        return Refuse(stream_.Tell() - length, "number overflow parsing '" + TextExcerpt(number) + "'");
       }
     }
     return document_.Double(value);
@@ -178,8 +180,8 @@ public:
   bool Key(const char* text, rapidjson::SizeType length, bool copy) {
     if (!keys_.Add(std::string_view(text, length))) {
       // The parser has just read the key's closing quote.
-      return Refuse(stream_.Tell() - 1,
-                    "key \"" + std::string(text, length) + "\" appears twice in one object");
+      return Refuse(stream_.Tell() - 1, "key \"" + TextExcerpt(std::string_view(text, length)) +
+                                            "\" appears twice in one object");
     }
     return document_.Key(text, length, copy);
   }
@@ -279,7 +281,7 @@ std::string SyntaxProblem(rapidjson::ParseErrorCode code, std::string_view text,
     expected = "invalid UTF-8 in a string";
     break;
   case rapidjson::kParseErrorNumberTooBig:
-    return "number overflow parsing '" + std::string(NumberAt(text, offset)) + "'";
+    return "number overflow parsing '" + TextExcerpt(NumberAt(text, offset)) + "'";
   case rapidjson::kParseErrorNumberMissFraction:
     expected = "expected digits after the decimal point";
     break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "JsonText.h"
+#include "TextExcerpt.h"
 
 namespace refhost {
 
@@ -50,7 +51,7 @@ std::vector<const Value::Member*> MembersByKey(const Value& object) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return "\"" + TextExcerpt(text) + "\"";
 }
 
 std::string Indexed(std::string_view field, size_t index) {

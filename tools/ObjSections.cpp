@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "refhost/TextExcerpt.h"
+
 namespace tsxskin {
 
 namespace {
@@ -44,10 +46,10 @@ public:
              keyword == "mtllib")
       return; // texture, normal, smoothing and material data do not shape a section
     else if (keyword == "l" || keyword == "p")
-      Fail(line,
-           "'" + std::string(keyword) + "' draws lines or points; only polygon faces ('f') make sections");
+      Fail(line, "'" + refhost::TextExcerpt(keyword) +
+                     "' draws lines or points; only polygon faces ('f') make sections");
     else
-      Fail(line, "unknown statement '" + std::string(keyword) + "'");
+      Fail(line, "unknown statement '" + refhost::TextExcerpt(keyword) + "'");
   }
 
   refhost::SceneSpec Finish(const std::string& groupName, int lastLine) {
@@ -68,7 +70,7 @@ private:
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (status != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
         !std::isfinite(float(value)))
-      Fail(line, "'" + std::string(text) + "' is not a finite number");
+      Fail(line, "'" + refhost::TextExcerpt(text) + "' is not a finite number");
     return float(value);
   }
 
@@ -89,7 +91,8 @@ private:
       Fail(line, "a face needs at least three corners");
     ObjSection& section = sections_.back();
     if (section.faces.size() == 2)
-      Fail(line, "section '" + section.name + "' has a third face; a section has one face or two");
+      Fail(line, "section '" + refhost::TextExcerpt(section.name) +
+                     "' has a third face; a section has one face or two");
     ObjFace face{{}, line};
     for (size_t i = 1; i < words.size(); ++i) {
       // v, v/vt, v//vn or v/vt/vn: only the vertex index matters.
@@ -98,11 +101,11 @@ private:
       int64_t n = 0;
       const auto [end, status] = std::from_chars(index.data(), index.data() + index.size(), n);
       if (status != std::errc() || end != index.data() + index.size() || n == 0)
-        Fail(line, "'" + std::string(word) + "' is not a vertex index (1, 2, ... or -1, -2, ...)");
+        Fail(line, "'" + refhost::TextExcerpt(word) + "' is not a vertex index (1, 2, ... or -1, -2, ...)");
       if (n < 0) { // counted back from the last vertex read so far
         n += int64_t(vertices_.size());
         if (n < 0)
-          Fail(line, "vertex index " + std::string(index) + " reaches before the first vertex");
+          Fail(line, "vertex index " + refhost::TextExcerpt(index) + " reaches before the first vertex");
         face.corners.push_back(n);
       } else {
         face.corners.push_back(n - 1); // checked against the final count once the file is read
@@ -114,7 +117,7 @@ private:
   void StartSection(const std::vector<std::string_view>& words, int line) {
     CheckFaceCount();
     if (words.size() < 2)
-      Fail(line, "'" + std::string(words[0]) + "' without a name");
+      Fail(line, "'" + refhost::TextExcerpt(words[0]) + "' without a name");
     std::string name(words[1]);
     for (size_t i = 2; i < words.size(); ++i)
       name += " " + std::string(words[i]);
@@ -123,7 +126,8 @@ private:
 
   void CheckFaceCount() const {
     if (!sections_.empty() && sections_.back().faces.empty())
-      Fail(sections_.back().line, "section '" + sections_.back().name + "' has no face");
+      Fail(sections_.back().line,
+           "section '" + refhost::TextExcerpt(sections_.back().name) + "' has no face");
   }
 
   Vector3f At(const ObjFace& face, int64_t corner) const {
@@ -142,7 +146,7 @@ private:
     if (section.faces.size() == 2) {
       const ObjFace& second = section.faces[1];
       if (second.corners.size() != first.corners.size())
-        Fail(second.line, "the two faces of section '" + section.name + "' have " +
+        Fail(second.line, "the two faces of section '" + refhost::TextExcerpt(section.name) + "' have " +
                               std::to_string(first.corners.size()) + " and " +
                               std::to_string(second.corners.size()) +
                               " corners; they must be the two sides of one polygon");
@@ -153,8 +157,9 @@ private:
         At(second, corner);
         const auto found = std::find(first.corners.begin(), first.corners.end(), corner);
         if (found == first.corners.end())
-          Fail(second.line, "the second face of section '" + section.name + "' uses vertex " +
-                                std::to_string(corner + 1) + ", which its first face does not");
+          Fail(second.line, "the second face of section '" + refhost::TextExcerpt(section.name) +
+                                "' uses vertex " + std::to_string(corner + 1) +
+                                ", which its first face does not");
         other.push_back(int32_t(found - first.corners.begin()));
       }
       faces = {ring, other};

@@ -244,7 +244,7 @@ std::vector<Malformed> MalformedFiles() {
        {"bad.json:1:52: ", "number overflow parsing '-1.8e308'"}},
       {"integer beyond double",
        Nodes(R"({"type": "polyhedron", "vertices": [[)" + manyDigits + ", 0, 0]]}"),
-       {"bad.json:1:49: ", "number overflow parsing '" + manyDigits + "'"}},
+       {"bad.json:1:49: ", "number overflow parsing '" + manyDigits.substr(0, 60) + "... (401 bytes)'"}},
       {"unterminated", R"({"nodes": [])", {"bad.json:1:13: ", "unexpected end of input"}},
       {"key twice",
        "{\"nodes\": [\n{\"type\": \"group\", \"type\": \"group\"}]}",
