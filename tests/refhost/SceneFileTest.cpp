@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFile.h"
+#include "tests/fuzz/SeedCorpus.h"
 
 namespace {
 
@@ -370,6 +371,7 @@ std::vector<Malformed> MalformedFiles() {
 TEST(SceneFile, RefusesMalformedFilesNamingFilePlaceAndProblem) {
   for (const Malformed& file : MalformedFiles()) {
     SCOPED_TRACE(file.what);
+    fuzzseeds::KeepAsSeed("scene-file", file.text);
     try {
       ReadSceneText(file.text, "bad.json");
       ADD_FAILURE() << "accepted";

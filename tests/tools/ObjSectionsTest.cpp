@@ -7,6 +7,7 @@
 
 #include "ObjSections.h"
 #include "SkinRun.h"
+#include "tests/fuzz/SeedCorpus.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
+    fuzzseeds::KeepAsSeed("obj-sections", row.text);
     try {
       Read(row.text);
       ADD_FAILURE() << "accepted";
