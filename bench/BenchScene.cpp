@@ -1,5 +1,5 @@
 // BenchScene.cpp - tube scenes with a different scale, rotation and translation on every section.
-#include "BenchScene.h"
+#include "bench/BenchScene.h"
 
 #include <cmath>
 #include <numbers>

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace bench {
 

@@ -1,5 +1,5 @@
 // FloorSkin.cpp - one affine pass over the rings and one pass over the quads, nothing else.
-#include "FloorSkin.h"
+#include "bench/FloorSkin.h"
 
 namespace bench {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "BenchScene.h"
+#include "bench/BenchScene.h"
 
 namespace bench {
 

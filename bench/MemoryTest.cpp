@@ -7,11 +7,9 @@
 #include <map>
 #include <string>
 
-#include "BenchScene.h"
-#include "RefHost.h"
-#include "SkinCommand.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
+#include "bench/BenchScene.h"
+#include "refhost/RefHost.h"
+#include "skin/SkinCommand.h"
 
 namespace {
 
@@ -34,10 +32,10 @@ TEST(BenchMemory, PeakHoldsThreeFixedBlocksPerSection) {
   for (const Size& size : sizes) {
     SCOPED_TRACE(std::to_string(size.sections) + " x " + std::to_string(size.ringSize));
     RunSkin(bench::MakeBenchScene(size.sections, size.ringSize), false);
-    ASSERT_EQ(skin::LastErrorCode, skin::errNone);
+    ASSERT_EQ(skin::CommandState().lastErrorCode, skin::errNone);
 
     const refhost::AllocationStats stats = refhost::Allocations();
-    const size_t perSection = sizeof(skin::SectionRecord) + 12012 + 4004;
+    const size_t perSection = size_t(skin::SectionRecordBytes()) + 12012 + 4004;
     EXPECT_EQ(stats.peakBytes, size_t(size.sections) * perSection);
     EXPECT_EQ(stats.allocations, 3u * size.sections);
     EXPECT_EQ(stats.failedAllocations, 0u);
@@ -54,7 +52,7 @@ TEST(BenchMemory, PeakHoldsThreeFixedBlocksPerSection) {
 TEST(BenchCalls, HostCallsPerSectionAreFixed) {
   const int S = 37, R = 64;
   RunSkin(bench::MakeBenchScene(S, R), true);
-  ASSERT_EQ(skin::LastErrorCode, skin::errNone);
+  ASSERT_EQ(skin::CommandState().lastErrorCode, skin::errNone);
 
   std::map<std::string, int> counts;
   for (const refhost::CallRecord& call : refhost::CallLog())

@@ -35,12 +35,10 @@
 #include <utility>
 #include <vector>
 
-#include "BenchScene.h"
-#include "FloorSkin.h"
-#include "RefHost.h"
-#include "SkinCommand.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
+#include "bench/BenchScene.h"
+#include "bench/FloorSkin.h"
+#include "refhost/RefHost.h"
+#include "skin/SkinCommand.h"
 
 namespace {
 
@@ -137,8 +135,8 @@ void Skin(benchmark::State& state) {
     total += SecondsBetween(start, end);
 
     const refhost::AllocationStats stats = refhost::Allocations();
-    if (skin::LastErrorCode != skin::errNone || MessagesShown != 0 || stats.outstandingBlocks != 0 ||
-        refhost::SceneObjects().size() != 2 || !refhost::Faults().empty()) {
+    if (skin::CommandState().lastErrorCode != skin::errNone || MessagesShown != 0 ||
+        stats.outstandingBlocks != 0 || refhost::SceneObjects().size() != 2 || !refhost::Faults().empty()) {
       state.SkipWithError("the Skin command did not make its skin cleanly");
       break;
     }

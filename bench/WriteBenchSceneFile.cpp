@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "BenchScene.h"
+#include "bench/BenchScene.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "TsxPlug.h"
+#include "plugin/TsxPlug.h"
 
 #include <cstring>
 
 #include <windows.h>
 
-#include "Application.h"
-#include "TsxAbout.h"
-#include "TsxMain.h"
-#include "resource.h"
+#include "plugin/resource.h"
+#include "toolkit/Application.h"
+#include "ui/TsxAbout.h"
+#include "ui/TsxMain.h"
 
 bool Unloading = false;
 
@@ -50,23 +50,6 @@ template <class Work> auto Guarded(Work work, decltype(work()) onFailure) noexce
 }
 
 } // namespace
-
-int32_t TTsxFormBase::PlugLeftClick() {
-  Show();
-  return 0;
-}
-
-void TTsxFormBase::PlugDeactivate() {
-  Hide();
-}
-
-void TTsxFormBase::PlugRightClick() {}
-
-void TTsxFormBase::CreateParams(toolkit::TCreateParams& params) {
-  TForm::CreateParams(params);
-  // Not a child window, so the system takes this handle as the window's owner.
-  params.WndParent = static_cast<HWND>(tsxGetMainViewHwnd());
-}
 
 extern "C" {
 

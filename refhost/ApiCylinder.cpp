@@ -1,6 +1,6 @@
 // tsxCreateCylinder: a new polyhedron that is not yet part of the scene.
-#include "CylinderGeometry.h"
-#include "HostState.h"
+#include "refhost/CylinderGeometry.h"
+#include "refhost/HostState.h"
 
 using namespace refhost;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "HostState.h"
+#include "refhost/HostState.h"
 
 using namespace refhost;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "HostState.h"
+#include "refhost/HostState.h"
 
 using namespace refhost;
 

@@ -5,7 +5,7 @@
 
 #include <emmintrin.h>
 
-#include "HostState.h"
+#include "refhost/HostState.h"
 
 using namespace refhost;
 

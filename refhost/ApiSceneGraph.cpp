@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "HostState.h"
+#include "refhost/HostState.h"
 
 using namespace refhost;
 

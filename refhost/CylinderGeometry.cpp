@@ -1,4 +1,4 @@
-#include "CylinderGeometry.h"
+#include "refhost/CylinderGeometry.h"
 
 #include <cmath>
 #include <utility>

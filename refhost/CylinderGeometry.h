@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Polyhedron.h"
+#include "refhost/Polyhedron.h"
 
 namespace refhost {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "HostState.h"
+#include "refhost/HostState.h"
 
 namespace refhost {
 

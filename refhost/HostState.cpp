@@ -1,4 +1,4 @@
-#include "HostState.h"
+#include "refhost/HostState.h"
 
 namespace refhost {
 

@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Polyhedron.h"
-#include "RefHost.h"
+#include "refhost/Polyhedron.h"
+#include "refhost/RefHost.h"
 
 namespace refhost {
 

@@ -1,4 +1,4 @@
-#include "JsonText.h"
+#include "refhost/JsonText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +15,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include "TextExcerpt.h"
+#include "refhost/TextExcerpt.h"
 
 namespace refhost {
 

@@ -1,4 +1,4 @@
-#include "ObjWriter.h"
+#include "refhost/ObjWriter.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace refhost {
 

@@ -1,4 +1,4 @@
-#include "Polyhedron.h"
+#include "refhost/Polyhedron.h"
 
 #include <algorithm>
 #include <cstdint>

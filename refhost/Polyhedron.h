@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace refhost {
 

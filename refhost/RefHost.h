@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TsxApi.h"
+#include "tsxapi/TsxApi.h"
 
 namespace refhost {
 

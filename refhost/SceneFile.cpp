@@ -1,4 +1,4 @@
-#include "SceneFile.h"
+#include "refhost/SceneFile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "JsonText.h"
-#include "TextExcerpt.h"
+#include "refhost/JsonText.h"
+#include "refhost/TextExcerpt.h"
 
 namespace refhost {
 

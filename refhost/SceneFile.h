@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace refhost {
 

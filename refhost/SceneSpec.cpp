@@ -1,7 +1,7 @@
 #include <numeric>
 #include <utility>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace refhost {
 

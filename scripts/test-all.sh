@@ -18,10 +18,9 @@ cmake --preset native-sanitize
 cmake --build build/native-sanitize -j "$jobs"
 ctest --test-dir build/native-sanitize --output-on-failure -j "$jobs"
 
-if [ -x "$root/scripts/fuzz.sh" ]; then
-  echo "== fuzzing (short run)"
-  "$root/scripts/fuzz.sh" --short
-fi
+# Run through bash, so that a copy which lost its run bit still fuzzes.
+echo "== fuzzing (short run)"
+bash "$root/scripts/fuzz.sh" --short
 
 echo "== the plug-in under Wine"
 "$root/scripts/install-windows-deps.sh"

@@ -1,5 +1,5 @@
 // QuantizeFloat.cpp - the fixed-point key of every vertex choice.
-#include "QuantizeFloat.h"
+#include "skin/QuantizeFloat.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,21 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
-#include <string>
+
+#include "skin/SkinCommand.h"
 
 namespace skin {
-
-// The conversion failure: a value whose key does not fit a signed 32-bit integer. Its message (UTF-8)
-// is "'TEXT' は整数ではありません", TEXT being the rounded product as decimal digits, or INF, -INF, NAN.
-class EConvertError : public std::runtime_error {
-public:
-  explicit EConvertError(const std::string& text);
-};
-
-// The signed 32-bit integer nearest to x * 10000, halves away from zero. Throws EConvertError when the
-// result does not fit, or when x * 10000 is not finite.
-int32_t QuantizeFloatChecked(float x);
 
 // As QuantizeFloatChecked, inline for the common case: every ring vertex and every distance passes here.
 inline int32_t QuantizeFloat(float x) {

@@ -1,12 +1,13 @@
 // RingMapping.cpp - index maps into the skin's vertex array and the start position of each ring.
-#include "RingMapping.h"
+#include "skin/RingMapping.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "QuantizeFloat.h"
-#include "SectionCapture.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
+#include "skin/QuantizeFloat.h"
+#include "skin/SectionCapture.h"
+#include "skin/SkinErrors.h"
+#include "skin/SkinState.h"
 
 namespace skin {
 
@@ -59,6 +60,17 @@ int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices)
     }
   }
   return best;
+}
+
+} // namespace skin
+
+namespace skin {
+
+std::vector<int32_t> MapRingStarts(TsxHandle skinObject) {
+  BuildRingMaps(skinObject);
+  std::vector<int32_t> starts(RingStartInSkin, RingStartInSkin + SectionCount);
+  ReleaseSections(); // gives the index maps back
+  return starts;
 }
 
 } // namespace skin

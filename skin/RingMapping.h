@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "TsxApi.h"
+#include "tsxapi/TsxApi.h"
 
 namespace skin {
 

@@ -3,7 +3,7 @@
 // The start vertex is the ring vertex nearest the local YZ plane (smallest quantised |x|, the positive
 // side preferred), then nearest RingReferencePoint, then the lowest index. All comparisons are made on
 // QuantizeFloat keys, never on the floats themselves.
-#include "SectionCapture.h"
+#include "skin/SectionCapture.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,9 +13,9 @@
 
 #include <emmintrin.h>
 
-#include "QuantizeFloat.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
+#include "skin/QuantizeFloat.h"
+#include "skin/SkinErrors.h"
+#include "skin/SkinState.h"
 
 namespace skin {
 
@@ -55,28 +55,10 @@ bool CopyRing(Vector3f* ring, const Vector3f* vertices, const FaceRecord* face, 
 // Turns the ring and the reference point by the section's rotation against its own axes about Z.
 // Reports errZAxisChanged when the transform turns the Z axis away from the axes' Z direction.
 void ApplyAxesCorrection(SectionRecord* record, Vector3f* reference) {
-  Transform3f rotation;
-  float scale[6];
-  tsxUnMatrix3f(&record->VertexTransform, &rotation, scale);
-
-  Vector3f turnedY = {0, 1, 0};
-  Vector3f turnedZ = {0, 0, 1};
-  tsxRotateVecs3f(1, &turnedY, &turnedY, &rotation);
-  tsxRotateVecs3f(1, &turnedZ, &turnedZ, &rotation);
-
-  const Vector3f origin = {0, 0, 0};
-  const float zAngle = tsxAngleBtwVecs3f(&turnedZ, &record->AxesOrientation[2], &origin);
-  if (QuantizeFloat(zAngle) != 0) {
+  if (TurnAgainstAxes(record->VertexTransform, record->AxesOrientation, record->Vertices, RingVertexCount,
+                      reference)
+          .zAxisChanged)
     ReportSkinError(errZAxisChanged);
-    return;
-  }
-  const float yAngle = tsxAngleBtwVecs3f(&turnedY, &record->AxesOrientation[1], &origin);
-
-  const Vector3f zAxis = {0, 0, 1};
-  Transform3f correction, inverse;
-  tsxMakePureRotMx3f(&zAxis, -yAngle, &correction, &inverse);
-  tsxRotateVecs3f(RingVertexCount, record->Vertices, record->Vertices, &correction);
-  tsxRotateVecs3f(1, reference, reference, &correction);
 }
 
 // The keys of x and of |x| of the first `count` ring vertices, as QuantizeFloat gives them, the conversion
@@ -149,6 +131,34 @@ uint16_t ChooseStartVertex(const Vector3f* ring, const Vector3f& reference) {
 }
 
 } // namespace
+
+AxesTurn TurnAgainstAxes(const Transform3f& vertexTransform, const Vector3f axesOrientation[3],
+                         Vector3f* ring, int32_t count, Vector3f* reference) {
+  Transform3f rotation;
+  float scale[6];
+  tsxUnMatrix3f(&vertexTransform, &rotation, scale);
+
+  Vector3f turnedY = {0, 1, 0};
+  Vector3f turnedZ = {0, 0, 1};
+  tsxRotateVecs3f(1, &turnedY, &turnedY, &rotation);
+  tsxRotateVecs3f(1, &turnedZ, &turnedZ, &rotation);
+
+  AxesTurn turn;
+  const Vector3f origin = {0, 0, 0};
+  const float zAngle = tsxAngleBtwVecs3f(&turnedZ, &axesOrientation[2], &origin);
+  if (QuantizeFloat(zAngle) != 0) {
+    turn.zAxisChanged = true;
+    return turn;
+  }
+  turn.yAngle = tsxAngleBtwVecs3f(&turnedY, &axesOrientation[1], &origin);
+
+  const Vector3f zAxis = {0, 0, 1};
+  Transform3f correction, inverse;
+  tsxMakePureRotMx3f(&zAxis, -turn.yAngle, &correction, &inverse);
+  tsxRotateVecs3f(count, ring, ring, &correction);
+  tsxRotateVecs3f(1, reference, reference, &correction);
+  return turn;
+}
 
 void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation) {
   const int n = SectionCount;

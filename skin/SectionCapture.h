@@ -1,19 +1,23 @@
-// SectionCapture.h - reading one section polyhedron into a new SectionRecord.
+// SectionCapture.h - the walk of the selected group, and reading one section polyhedron into a new
+// SectionRecord.
 #ifndef VELDAMO_SECTION_CAPTURE_H
 #define VELDAMO_SECTION_CAPTURE_H
 
-#include "TsxApi.h"
+#include "skin/SkinCommand.h"
 
 namespace skin {
-
-// The point far up the Y axis from which start vertices and start positions are chosen.
-inline constexpr Vector3f RingReferencePoint = {0.0f, 50000.0f, 0.0f};
 
 // Captures the polyhedron `polyhedron` (of type ObjTypePolyhedron) into SectionTable[SectionCount]:
 // its ring in the order of the ring face, its vertex transform and axes, and its start vertex. On
 // success SectionCount grows by one; on failure the code is reported and LastErrorCode is set.
 // Precondition: the caller has checked the type. May throw EConvertError.
 void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation);
+
+// Checks that `group` (the selection, 0 for none) is a group and walks it.
+void CollectSections(TsxHandle group, bool ApplyAxesRotation);
+
+// Walks a group's tree depth first, in the host's child order, capturing every polyhedron.
+void WalkGroup(TsxHandle group, bool ApplyAxesRotation);
 
 } // namespace skin
 

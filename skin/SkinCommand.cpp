@@ -1,15 +1,15 @@
 // SkinCommand.cpp - the Skin command: walk the selected group, make the cylinder, lay the rings into
 // it, and hand the result to the host's scene.
-#include "SkinCommand.h"
+#include "skin/SkinCommand.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "RingMapping.h"
-#include "SectionCapture.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
-#include "VertexPlacement.h"
+#include "skin/RingMapping.h"
+#include "skin/SectionCapture.h"
+#include "skin/SkinErrors.h"
+#include "skin/SkinState.h"
+#include "skin/VertexPlacement.h"
 
 namespace skin {
 

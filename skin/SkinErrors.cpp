@@ -1,7 +1,7 @@
 // SkinErrors.cpp - the message table, error reporting and the release of a command's blocks.
-#include "SkinErrors.h"
+#include "skin/SkinErrors.h"
 
-#include "SkinState.h"
+#include "skin/SkinState.h"
 
 namespace skin {
 

@@ -1,37 +1,15 @@
-// SkinErrors.h - error codes, their messages, and the one way out of a failing step.
+// SkinErrors.h - showing messages, and the one way out of a failing step. The codes and their
+// messages are public (SkinCommand.h).
 #ifndef VELDAMO_SKIN_ERRORS_H
 #define VELDAMO_SKIN_ERRORS_H
 
 #include <cstdint>
 
+#include "skin/SkinCommand.h"
+
 namespace skin {
 
-enum : int32_t {
-  errNone = 0,
-  errNoMemory = -2,
-  errNoObjectSelected = -1001,
-  errUnsuitableObject = -1002,
-  errUnsuitableGrouping = -1003,
-  errVertexCountMismatch = -1004,
-  errCylinderFailed = -1005,
-  errZAxisChanged = -1006,
-  errOtherSkin = -1999,
-};
-
-enum class SkinMessageKind { Information, Error };
-
-struct SkinMessage {
-  const char* text; // UTF-8, static storage
-  SkinMessageKind kind;
-};
-
-// The message and box kind shown for a code; a code without a row of its own gets the "99" row.
-SkinMessage SkinMessageFor(int32_t code);
-
-// Shows a text in a modal box with one OK button and returns when the user has closed it. The user
-// interface installs the handler; without one, nothing is shown.
-using SkinMessageHandler = void (*)(const char* text, SkinMessageKind kind);
-void SetSkinMessageHandler(SkinMessageHandler handler);
+// Shows a text through the installed message handler (SetSkinMessageHandler); nothing without one.
 void ShowSkinMessage(const char* text, SkinMessageKind kind);
 
 // Records the code in LastErrorCode, shows its message (waiting for the box to close), then releases

@@ -1,5 +1,5 @@
 // SkinState.cpp - the skin builder's static storage; zero (or none) when the library is loaded.
-#include "SkinState.h"
+#include "skin/SkinState.h"
 
 namespace skin {
 
@@ -15,5 +15,30 @@ float CylinderHeight = 0.0f;
 float CylinderRadius = 0.0f;
 Vector3f GroupAxesPosition = {};
 Vector3f GroupAxesOrientation[3] = {};
+
+} // namespace skin
+
+namespace skin {
+
+CommandStateView CommandState() {
+  return {LastErrorCode, SectionCount, RingVertexCount, SkinObject, RingStartInSkin};
+}
+
+CapturedSection CapturedSectionAt(int n) {
+  if (n < 0 || n >= SectionCount || !SectionTable[n])
+    return {};
+  return {SectionTable[n]->StartIndex, SectionTable[n]->Vertices};
+}
+
+bool SectionTablesEmpty() {
+  for (int i = 0; i < MaxSections; ++i)
+    if (SectionTable[i] || RingIndexMaps[i])
+      return false;
+  return true;
+}
+
+int32_t SectionRecordBytes() {
+  return int32_t(sizeof(SectionRecord));
+}
 
 } // namespace skin

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
-#include "TsxApi.h"
+#include "skin/SkinCommand.h"
 
 namespace skin {
 
-inline constexpr int MaxSections = 1001;     // slots of SectionTable, RingIndexMaps, RingStartInSkin
-inline constexpr int MaxRingVertices = 1001; // capacity of every vertex buffer and index map
+// MaxSections (SkinCommand.h): slots of SectionTable, RingIndexMaps, RingStartInSkin.
+// MaxRingVertices (SkinCommand.h): capacity of every vertex buffer and index map.
 
 // One captured section, made by CaptureSection as one host block; it owns its vertex buffer.
 struct SectionRecord {

@@ -1,9 +1,9 @@
 // VertexPlacement.cpp - the captured rings written into the skin and moved by their transforms.
-#include "VertexPlacement.h"
+#include "skin/VertexPlacement.h"
 
 #include <algorithm>
 
-#include "SkinState.h"
+#include "skin/SkinState.h"
 
 namespace skin {
 

@@ -2,7 +2,7 @@
 #ifndef VELDAMO_VERTEX_PLACEMENT_H
 #define VELDAMO_VERTEX_PLACEMENT_H
 
-#include "TsxApi.h"
+#include "tsxapi/TsxApi.h"
 
 namespace skin {
 

@@ -1,10 +1,10 @@
-#include "Application.h"
+#include "toolkit/Application.h"
 
 #include <algorithm>
 
-#include "ErrorBox.h"
-#include "Form.h"
-#include "Text.h"
+#include "toolkit/ErrorBox.h"
+#include "toolkit/Form.h"
+#include "toolkit/Text.h"
 
 namespace toolkit {
 

@@ -1,10 +1,10 @@
-#include "Controls.h"
+#include "toolkit/Controls.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "Resources.h"
-#include "Text.h"
+#include "toolkit/Resources.h"
+#include "toolkit/Text.h"
 
 namespace toolkit {
 

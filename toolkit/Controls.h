@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "Layout.h"
+#include "toolkit/Layout.h"
 
 namespace toolkit {
 

@@ -1,9 +1,9 @@
-#include "Fonts.h"
+#include "toolkit/Fonts.h"
 
 #include <array>
 #include <string_view>
 
-#include "Text.h"
+#include "toolkit/Text.h"
 
 namespace toolkit {
 

@@ -1,10 +1,10 @@
-#include "Form.h"
+#include "toolkit/Form.h"
 
 #include <algorithm>
 
-#include "Fonts.h"
-#include "Resources.h"
-#include "Text.h"
+#include "toolkit/Fonts.h"
+#include "toolkit/Resources.h"
+#include "toolkit/Text.h"
 
 namespace toolkit {
 

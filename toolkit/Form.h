@@ -16,9 +16,9 @@
 
 #include <windows.h>
 
-#include "Application.h"
-#include "Controls.h"
-#include "Layout.h"
+#include "toolkit/Application.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Layout.h"
 
 namespace toolkit {
 

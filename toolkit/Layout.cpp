@@ -1,4 +1,4 @@
-#include "Layout.h"
+#include "toolkit/Layout.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "MessageDialog.h"
+#include "toolkit/MessageDialog.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "Resources.h"
+#include "toolkit/Resources.h"
 
 #include <stdexcept>
 
-#include "Text.h"
+#include "toolkit/Text.h"
 
 namespace toolkit {
 

@@ -1,13 +1,13 @@
 // AuditReport.cpp - writing the audit down for people and for programs.
-#include "AuditReport.h"
+#include "tools/AuditReport.h"
 
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <sstream>
 
-#include "Counted.h"
-#include "SkinReport.h"
+#include "tools/Counted.h"
+#include "tools/SkinReport.h"
 
 namespace tsxskin {
 

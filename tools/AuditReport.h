@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SectionAudit.h"
+#include "tools/SectionAudit.h"
 
 namespace tsxskin {
 

@@ -1,5 +1,5 @@
 // ObjSections.cpp - a small, strict OBJ reader for section polygons.
-#include "ObjSections.h"
+#include "tools/ObjSections.h"
 
 #include <algorithm>
 #include <charconv>

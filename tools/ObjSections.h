@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace tsxskin {
 

@@ -1,9 +1,9 @@
 // PictureScene.cpp - from a run and its audit to the picture's content.
-#include "PictureScene.h"
+#include "tools/PictureScene.h"
 
 #include <map>
 
-#include "Counted.h"
+#include "tools/Counted.h"
 
 namespace tsxskin {
 

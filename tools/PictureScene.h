@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "SectionAudit.h"
-#include "SkinPicture.h"
-#include "SkinRun.h"
+#include "tools/SectionAudit.h"
+#include "tools/SkinPicture.h"
+#include "tools/SkinRun.h"
 
 namespace tsxskin {
 

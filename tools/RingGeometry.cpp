@@ -1,5 +1,5 @@
 // RingGeometry.cpp - normals, planes and alignments of rings.
-#include "RingGeometry.h"
+#include "tools/RingGeometry.h"
 
 #include <Eigen/Eigenvalues>
 

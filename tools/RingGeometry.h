@@ -9,7 +9,7 @@
 
 #include <Eigen/Core>
 
-#include "TsxApi.h"
+#include "tsxapi/TsxApi.h"
 
 namespace tsxskin {
 

@@ -1,17 +1,12 @@
 // SectionAudit.cpp - the real capture and ring mapping, read out, and the measures laid on top.
-#include "SectionAudit.h"
+#include "tools/SectionAudit.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "Counted.h"
-#include "QuantizeFloat.h"
-#include "RingMapping.h"
-#include "SectionCapture.h"
-#include "SkinCommand.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
+#include "skin/SkinCommand.h"
+#include "tools/Counted.h"
 
 namespace tsxskin {
 
@@ -34,12 +29,13 @@ CaptureSnapshot* CurrentSnapshot = nullptr;
 void TakeSnapshot(const char* text, skin::SkinMessageKind) {
   CaptureSnapshot& snap = *CurrentSnapshot;
   snap.seen = true;
-  snap.code = skin::LastErrorCode;
+  const skin::CommandStateView state = skin::CommandState();
+  snap.code = state.lastErrorCode;
   snap.message = text;
-  for (int n = 0; n < skin::SectionCount; ++n) {
-    const skin::SectionRecord* record = skin::SectionTable[n];
-    snap.starts.push_back(record->StartIndex);
-    snap.rings.emplace_back(record->Vertices, record->Vertices + skin::RingVertexCount);
+  for (int n = 0; n < state.sectionCount; ++n) {
+    const skin::CapturedSection section = skin::CapturedSectionAt(n);
+    snap.starts.push_back(section.startIndex);
+    snap.rings.emplace_back(section.ring, section.ring + state.ringVertexCount);
   }
 }
 
@@ -64,13 +60,11 @@ CaptureSnapshot RunCaptureOnly(bool applyAxesRotation, std::optional<std::string
 // The start positions of the real ring mapping on the cylinder the command asks for; none when the
 // host makes no cylinder. SectionCount and RingVertexCount are still those of the capture.
 std::optional<std::vector<int32_t>> RunRingMapping() {
-  const TsxHandle cylinder = tsxCreateCylinder(skin::RingVertexCount, skin::SectionCount, 1.0f, 1.0f, 1.0f);
+  const skin::CommandStateView state = skin::CommandState();
+  const TsxHandle cylinder = tsxCreateCylinder(state.ringVertexCount, state.sectionCount, 1.0f, 1.0f, 1.0f);
   if (cylinder == 0)
     return std::nullopt;
-  skin::BuildRingMaps(cylinder);
-  std::vector<int32_t> starts(skin::RingStartInSkin, skin::RingStartInSkin + skin::SectionCount);
-  skin::ReleaseSections(); // gives the index maps back
-  return starts;
+  return skin::MapRingStarts(cylinder);
 }
 
 // --- The walk, as the command walks it --------------------------------------------------------------
@@ -334,8 +328,8 @@ SceneAudit AuditScene(const refhost::SceneSpec& scene, bool applyAxesRotation) {
   refhost::SetCallLogging(false);
 
   const CaptureSnapshot snap = RunCaptureOnly(applyAxesRotation, audit.outcome.conversionFailure);
-  const int captured = skin::SectionCount;
-  audit.ringVertexCount = skin::RingVertexCount;
+  const int captured = skin::CommandState().sectionCount;
+  audit.ringVertexCount = skin::CommandState().ringVertexCount;
   bool mapped = false;
   if (!audit.outcome.conversionFailure) {
     audit.outcome.code = snap.code;

@@ -15,9 +15,9 @@
 
 #include <Eigen/Core>
 
-#include "RefHost.h"
-#include "RingGeometry.h"
-#include "StartVertexRule.h"
+#include "refhost/RefHost.h"
+#include "tools/RingGeometry.h"
+#include "tools/StartVertexRule.h"
 
 namespace tsxskin {
 

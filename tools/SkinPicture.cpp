@@ -2,7 +2,7 @@
 //
 // Faces are drawn back to front (painter's order). The rings lie on the skin's surface, so their
 // hidden parts are found by a depth test against the projected faces, binned in a screen grid.
-#include "SkinPicture.h"
+#include "tools/SkinPicture.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "RingGeometry.h"
+#include "tools/RingGeometry.h"
 
 namespace tsxskin {
 

@@ -1,5 +1,5 @@
 // SkinReport.cpp - what tsxskin --report writes.
-#include "SkinReport.h"
+#include "tools/SkinReport.h"
 
 #include <charconv>
 #include <cmath>

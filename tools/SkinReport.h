@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SkinRun.h"
+#include "tools/SkinRun.h"
 
 namespace tsxskin {
 

@@ -1,11 +1,9 @@
 // SkinRun.cpp - runs the Skin command against the reference host and gathers its outcome.
-#include "SkinRun.h"
+#include "tools/SkinRun.h"
 
 #include <cstdio>
 
-#include "QuantizeFloat.h"
-#include "SkinCommand.h"
-#include "SkinState.h"
+#include "skin/SkinCommand.h"
 
 namespace tsxskin {
 
@@ -48,10 +46,11 @@ RunResult RunSkinCommand(const refhost::SceneSpec& scene, const RunOptions& opti
   skin::SetSkinMessageHandler(nullptr);
   CurrentMessages = nullptr;
 
-  result.lastErrorCode = skin::LastErrorCode;
-  result.sectionCount = skin::SectionCount;
-  result.ringVertexCount = skin::RingVertexCount;
-  result.ringStartInSkin.assign(skin::RingStartInSkin, skin::RingStartInSkin + skin::SectionCount);
+  const skin::CommandStateView state = skin::CommandState();
+  result.lastErrorCode = state.lastErrorCode;
+  result.sectionCount = state.sectionCount;
+  result.ringVertexCount = state.ringVertexCount;
+  result.ringStartInSkin.assign(state.ringStartInSkin, state.ringStartInSkin + state.sectionCount);
   result.sceneObjects = refhost::SceneObjects();
   if (result.sceneObjects.size() > objectsBefore.size())
     result.skin = result.sceneObjects.back();

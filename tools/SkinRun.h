@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "RefHost.h"
-#include "SkinErrors.h"
+#include "refhost/RefHost.h"
+#include "skin/SkinCommand.h"
 
 namespace tsxskin {
 

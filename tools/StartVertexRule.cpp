@@ -1,11 +1,10 @@
 // StartVertexRule.cpp - the start vertex rule with its keys laid open.
-#include "StartVertexRule.h"
+#include "tools/StartVertexRule.h"
 
 #include <cmath>
 #include <limits>
 
-#include "QuantizeFloat.h"
-#include "SectionCapture.h"
+#include "skin/SkinCommand.h"
 
 namespace tsxskin {
 
@@ -39,13 +38,13 @@ bool WithinOneFloatStep(float a, float b) {
 StartExplanation ExplainStartVertex(const std::vector<Vector3f>& ring, const Vector3f& reference) {
   StartExplanation out;
   for (const Vector3f& v : ring) {
-    out.xKeys.push_back(skin::QuantizeFloat(v.x));
-    out.absXKeys.push_back(skin::QuantizeFloat(std::fabs(v.x)));
+    out.xKeys.push_back(skin::QuantizeFloatChecked(v.x));
+    out.absXKeys.push_back(skin::QuantizeFloatChecked(std::fabs(v.x)));
   }
 
   for (int vertex : CandidateVertices(out.absXKeys, out.xKeys)) {
     const float distance = tsxDistanceToPoint3f(&reference, &ring[size_t(vertex)]);
-    out.candidates.push_back({vertex, distance, skin::QuantizeFloat(distance)});
+    out.candidates.push_back({vertex, distance, skin::QuantizeFloatChecked(distance)});
   }
   size_t best = 0; // equal keys keep the earlier, lower-indexed candidate
   for (size_t c = 1; c < out.candidates.size(); ++c)
@@ -80,29 +79,11 @@ StartExplanation ExplainStartVertex(const std::vector<Vector3f>& ring, const Vec
 TurnedRing TurnAgainstAxes(std::vector<Vector3f> ring, const Transform3f& transform, const Vector3f axes[3]) {
   TurnedRing out;
   out.reference = skin::RingReferencePoint;
-
-  Transform3f rotation;
-  float scale[6];
-  tsxUnMatrix3f(&transform, &rotation, scale);
-  Vector3f turnedY = {0, 1, 0};
-  Vector3f turnedZ = {0, 0, 1};
-  tsxRotateVecs3f(1, &turnedY, &turnedY, &rotation);
-  tsxRotateVecs3f(1, &turnedZ, &turnedZ, &rotation);
-
-  const Vector3f origin = {0, 0, 0};
-  const float zAngle = tsxAngleBtwVecs3f(&turnedZ, &axes[2], &origin);
-  if (skin::QuantizeFloat(zAngle) != 0) {
-    out.zAxisChanged = true;
-    out.ring = std::move(ring);
-    return out;
-  }
-  out.yAngle = tsxAngleBtwVecs3f(&turnedY, &axes[1], &origin);
-
-  const Vector3f zAxis = {0, 0, 1};
-  Transform3f correction, inverse;
-  tsxMakePureRotMx3f(&zAxis, -out.yAngle, &correction, &inverse);
-  tsxRotateVecs3f(int32_t(ring.size()), ring.data(), ring.data(), &correction);
-  tsxRotateVecs3f(1, &out.reference, &out.reference, &correction);
+  // The capture's own turn, so that the audit can never drift from the command.
+  const skin::AxesTurn turn =
+      skin::TurnAgainstAxes(transform, axes, ring.data(), int32_t(ring.size()), &out.reference);
+  out.zAxisChanged = turn.zAxisChanged;
+  out.yAngle = turn.yAngle;
   out.ring = std::move(ring);
   return out;
 }

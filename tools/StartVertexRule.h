@@ -1,7 +1,7 @@
 // StartVertexRule.h - the capture's start vertex rule, run again on a captured ring so that every
 // key it compares can be shown, with the near-ties that make its choice fragile.
 //
-// The keys come from skin::QuantizeFloat and the distances from the host's own tsxDistanceToPoint3f,
+// The keys come from skin::QuantizeFloatChecked and the distances from the host's own tsxDistanceToPoint3f,
 // so they are the values the capture compares. The audit checks the chosen vertex against the
 // StartIndex that the real capture stored.
 #ifndef VELDAMO_START_VERTEX_RULE_H
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TsxApi.h"
+#include "tsxapi/TsxApi.h"
 
 namespace tsxskin {
 
@@ -45,9 +45,9 @@ struct StartExplanation {
 // the capture would.
 StartExplanation ExplainStartVertex(const std::vector<Vector3f>& ring, const Vector3f& reference);
 
-// The ring and the reference point as "Apply Rotation of Axes" turns them before the choice: by minus
-// the angle between the transform's Y axis and the axes' Y direction, about Z. `zAxisChanged` is set,
-// and nothing turned, where the capture refuses the section.
+// The ring and the reference point as "Apply Rotation of Axes" turns them before the choice, by the
+// capture's own skin::TurnAgainstAxes. `zAxisChanged` is set, and nothing turned, where the capture
+// refuses the section.
 struct TurnedRing {
   std::vector<Vector3f> ring;
   Vector3f reference{};

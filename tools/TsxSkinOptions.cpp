@@ -1,5 +1,5 @@
 // TsxSkinOptions.cpp - parsing tsxskin's arguments.
-#include "TsxSkinOptions.h"
+#include "tools/TsxSkinOptions.h"
 
 #include <charconv>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "SkinPicture.h"
-#include "SkinRun.h"
+#include "tools/SkinPicture.h"
+#include "tools/SkinRun.h"
 
 namespace tsxskin {
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "AuditReport.h"
-#include "ObjSections.h"
-#include "ObjWriter.h"
-#include "PictureScene.h"
-#include "SceneFile.h"
-#include "SectionAudit.h"
-#include "SkinReport.h"
-#include "SkinRun.h"
-#include "TsxSkinOptions.h"
+#include "refhost/ObjWriter.h"
+#include "refhost/SceneFile.h"
+#include "tools/AuditReport.h"
+#include "tools/ObjSections.h"
+#include "tools/PictureScene.h"
+#include "tools/SectionAudit.h"
+#include "tools/SkinReport.h"
+#include "tools/SkinRun.h"
+#include "tools/TsxSkinOptions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TsxAbout.h"
+#include "ui/TsxAbout.h"
 
 TTsxAboutForm* TsxAboutForm = nullptr;
 

@@ -2,7 +2,7 @@
 #ifndef VELDAMO_TSXABOUT_H
 #define VELDAMO_TSXABOUT_H
 
-#include "TsxPlug.h"
+#include "ui/TsxFormBase.h"
 
 class TTsxAboutForm : public TTsxFormBase {
 public:

@@ -1,8 +1,8 @@
-#include "TsxMain.h"
+#include "ui/TsxMain.h"
 
-#include "MessageDialog.h"
-#include "SkinCommand.h"
-#include "Text.h"
+#include "skin/SkinCommand.h"
+#include "toolkit/MessageDialog.h"
+#include "toolkit/Text.h"
 
 TTsxMainForm* TsxMainForm = nullptr;
 

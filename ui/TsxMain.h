@@ -3,8 +3,8 @@
 #ifndef VELDAMO_TSXMAIN_H
 #define VELDAMO_TSXMAIN_H
 
-#include "SkinErrors.h"
-#include "TsxPlug.h"
+#include "skin/SkinCommand.h"
+#include "ui/TsxFormBase.h"
 
 class TTsxMainForm : public TTsxFormBase {
 public:

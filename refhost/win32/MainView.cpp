@@ -1,4 +1,4 @@
-#include "MainView.h"
+#include "refhost/win32/MainView.h"
 
 namespace refhost::win32 {
 

@@ -1,16 +1,16 @@
 // The C face of the reference host's hooks in tsxapi.dll. No exception leaves these functions: their
 // callers may be built with another runtime.
-#include "RefHostHooks.h"
+#include "refhost/win32/RefHostHooks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
 
-#include "MainView.h"
-#include "ObjWriter.h"
-#include "RefHost.h"
-#include "SceneFile.h"
+#include "refhost/ObjWriter.h"
+#include "refhost/RefHost.h"
+#include "refhost/SceneFile.h"
+#include "refhost/win32/MainView.h"
 
 namespace {
 

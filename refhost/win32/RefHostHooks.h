@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "TsxApi.h"
+#include "tsxapi/TsxApi.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/ReaderRunCheck.h"
+#include "tests/support/ReaderRunCheck.h"
 
 namespace fs = std::filesystem;
 

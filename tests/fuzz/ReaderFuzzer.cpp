@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tests/fuzz/ReaderRunCheck.h"
+#include "tests/support/ReaderRunCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const readerfuzz::ReaderReport report =

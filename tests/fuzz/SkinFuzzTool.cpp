@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "FuzzCaseCodec.h"
-#include "SceneFile.h"
-#include "SkinRunCheck.h"
+#include "refhost/SceneFile.h"
+#include "tests/support/FuzzCaseCodec.h"
+#include "tests/support/SkinRunCheck.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "FuzzCaseCodec.h"
-#include "RefHost.h"
-#include "SkinRunCheck.h"
+#include "refhost/RefHost.h"
+#include "tests/support/FuzzCaseCodec.h"
+#include "tests/support/SkinRunCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const skinfuzz::FuzzCase fuzzCase = skinfuzz::DecodeFuzzCase({data, size});

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace {
 

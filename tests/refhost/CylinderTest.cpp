@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CylinderGeometry.h"
-#include "RefHost.h"
+#include "refhost/CylinderGeometry.h"
+#include "refhost/RefHost.h"
 
 namespace {
 

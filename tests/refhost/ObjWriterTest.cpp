@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ObjWriter.h"
+#include "refhost/ObjWriter.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SceneFile.h"
-#include "tests/fuzz/SeedCorpus.h"
+#include "refhost/SceneFile.h"
+#include "tests/support/SeedCorpus.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace {
 

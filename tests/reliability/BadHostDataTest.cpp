@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "SkinErrors.h"
-#include "SkinRunCheck.h"
-#include "SkinTestSupport.h"
+#include "skin/SkinCommand.h"
+#include "tests/support/SkinRunCheck.h"
+#include "tests/support/SkinTestSupport.h"
 
 using skinfuzz::ConversionFailed;
 using skinfuzz::FuzzCase;
@@ -310,7 +310,7 @@ TEST(BadHostData, MillionNestedGroupsAreWalkedInOrder) {
   ASSERT_TRUE(report.problems.empty()) << Problems(report);
   ASSERT_EQ(report.outcome, Made(3, 3));
   // Top is section 0 (the last block), Bottom a million groups down section 1, Last section 2.
-  const std::vector<Vector3f> skinVertices = refhost::ViewPolyhedron(SkinObject).vertices;
+  const std::vector<Vector3f> skinVertices = refhost::ViewPolyhedron(CommandState().skinObject).vertices;
   for (int block = 0; block < 3; ++block)
     EXPECT_NEAR(std::hypot(skinVertices[size_t(3 * block)].x, skinVertices[size_t(3 * block)].y), 3 - block,
                 1e-6)

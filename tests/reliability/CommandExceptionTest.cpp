@@ -4,11 +4,9 @@
 
 #include <stdexcept>
 
-#include "RefHost.h"
-#include "SkinCommand.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
-#include "SkinTestSupport.h"
+#include "refhost/RefHost.h"
+#include "skin/SkinCommand.h"
+#include "tests/support/SkinTestSupport.h"
 
 using namespace skin;
 
@@ -41,7 +39,7 @@ TEST(CommandExceptions, AMessageBoxThatThrowsLeavesNoBlockBehind) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    skintest::LoadFreshScene(row.scene);
+    refhost::LoadScene(row.scene);
     refhost::FailAllocation(row.failAllocation);
     const size_t objectsBefore = refhost::SceneObjects().size();
     SetSkinMessageHandler(&ThrowingMessageBox);

@@ -1,6 +1,6 @@
 // The fuzzer's byte format: scenes survive the trip through bytes bit for bit, and any bytes decode
 // to a scene that the host takes and the checks can run on.
-#include "FuzzCaseCodec.h"
+#include "tests/support/FuzzCaseCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <random>
 #include <string>
 
-#include "SceneFile.h"
-#include "SkinRunCheck.h"
-#include "SkinTestSupport.h"
+#include "refhost/SceneFile.h"
+#include "tests/support/SkinRunCheck.h"
+#include "tests/support/SkinTestSupport.h"
 
 using skinfuzz::DecodeFuzzCase;
 using skinfuzz::EncodeFuzzCase;

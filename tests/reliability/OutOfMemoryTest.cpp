@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "SkinErrors.h"
-#include "SkinRunCheck.h"
-#include "SkinTestSupport.h"
+#include "skin/SkinCommand.h"
+#include "tests/support/SkinRunCheck.h"
+#include "tests/support/SkinTestSupport.h"
 
 using skinfuzz::CheckSkinRun;
 using skinfuzz::FuzzCase;

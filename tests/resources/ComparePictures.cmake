@@ -1,4 +1,8 @@
 # Runs the picture script into OUTPUT_DIR and fails unless every picture equals the committed one.
+if(NOT PYTHON)
+  message(FATAL_ERROR "Python 3 was not found when the build was configured, so ${SCRIPT} cannot be run "
+                      "(Debian: python3); install it and configure again")
+endif()
 file(REMOVE_RECURSE "${OUTPUT_DIR}")
 execute_process(COMMAND "${PYTHON}" "${SCRIPT}" "${OUTPUT_DIR}" RESULT_VARIABLE script_result)
 if(NOT script_result EQUAL 0)

@@ -1,4 +1,4 @@
-#include "QuantizeFloat.h"
+#include "skin/QuantizeFloat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "RingMapping.h"
+#include "skin/RingMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "RefHost.h"
-#include "SkinState.h"
-#include "SkinTestSupport.h"
+#include "refhost/RefHost.h"
+#include "skin/SkinState.h"
+#include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
 

@@ -1,4 +1,4 @@
-#include "SectionCapture.h"
+#include "skin/SectionCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <numeric>
 #include <random>
 
-#include "QuantizeFloat.h"
-#include "RefHost.h"
-#include "SkinCommand.h"
-#include "SkinState.h"
-#include "SkinTestSupport.h"
+#include "refhost/RefHost.h"
+#include "skin/QuantizeFloat.h"
+#include "skin/SkinCommand.h"
+#include "skin/SkinState.h"
+#include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
 using skintest::MessageRecorder;

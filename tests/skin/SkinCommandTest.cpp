@@ -1,4 +1,4 @@
-#include "SkinCommand.h"
+#include "skin/SkinCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "RefHost.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
-#include "SkinTestSupport.h"
+#include "refhost/RefHost.h"
+#include "skin/SkinErrors.h"
+#include "skin/SkinState.h"
+#include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
 using skintest::MessageRecorder;

@@ -1,11 +1,12 @@
-#include "SkinErrors.h"
+#include "skin/SkinErrors.h"
 
 #include <gtest/gtest.h>
 
-#include "RefHost.h"
-#include "SkinCommand.h"
-#include "SkinState.h"
-#include "SkinTestSupport.h"
+#include "refhost/RefHost.h"
+#include "skin/SectionCapture.h"
+#include "skin/SkinCommand.h"
+#include "skin/SkinState.h"
+#include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
 using skintest::MessageRecorder;

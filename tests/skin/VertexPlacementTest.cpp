@@ -1,13 +1,13 @@
-#include "VertexPlacement.h"
+#include "skin/VertexPlacement.h"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
 #include <vector>
 
-#include "RefHost.h"
-#include "SkinState.h"
-#include "SkinTestSupport.h"
+#include "refhost/RefHost.h"
+#include "skin/SkinState.h"
+#include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
 

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "ObjSections.h"
-#include "SkinRun.h"
-#include "tests/fuzz/SeedCorpus.h"
+#include "tests/support/SeedCorpus.h"
+#include "tools/ObjSections.h"
+#include "tools/SkinRun.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "SectionAudit.h"
-#include "SkinErrors.h"
-#include "SkinRun.h"
+#include "skin/SkinCommand.h"
+#include "tools/SectionAudit.h"
+#include "tools/SkinRun.h"
 
 namespace {
 

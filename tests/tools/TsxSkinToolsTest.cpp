@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CommandLineTestSupport.h"
+#include "tests/support/CommandLineTestSupport.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

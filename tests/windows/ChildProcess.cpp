@@ -1,10 +1,10 @@
-#include "ChildProcess.h"
+#include "tests/windows/ChildProcess.h"
 
 #include <cstring>
 #include <vector>
 
-#include "Plugin.h"
-#include "RefHostHooks.h"
+#include "refhost/win32/RefHostHooks.h"
+#include "tests/windows/Plugin.h"
 
 namespace {
 

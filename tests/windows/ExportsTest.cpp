@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "Plugin.h"
-#include "RefHostHooks.h"
+#include "refhost/win32/RefHostHooks.h"
+#include "tests/windows/Plugin.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlWord.h"
-#include "Plugin.h"
-#include "RefHostHooks.h"
+#include "refhost/win32/RefHostHooks.h"
+#include "tests/windows/ControlWord.h"
+#include "tests/windows/Plugin.h"
 
 namespace {
 

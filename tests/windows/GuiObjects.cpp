@@ -1,9 +1,9 @@
-#include "GuiObjects.h"
+#include "tests/windows/GuiObjects.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "WindowProbe.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Making, showing, hiding, closing and unloading, as the host and the user drive the windows.
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "RefHostHooks.h"
-#include "WindowProbe.h"
+#include "refhost/win32/RefHostHooks.h"
+#include "tests/windows/ChildProcess.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

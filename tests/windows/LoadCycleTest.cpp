@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ControlWord.h"
-#include "GuiObjects.h"
-#include "MessageBoxWatcher.h"
-#include "RefHostHooks.h"
-#include "WindowProbe.h"
+#include "refhost/win32/RefHostHooks.h"
+#include "tests/windows/ControlWord.h"
+#include "tests/windows/GuiObjects.h"
+#include "tests/windows/MessageBoxWatcher.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

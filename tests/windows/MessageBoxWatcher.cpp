@@ -1,9 +1,9 @@
-#include "MessageBoxWatcher.h"
+#include "tests/windows/MessageBoxWatcher.h"
 
 #include <chrono>
 
-#include "Screenshot.h"
-#include "WindowProbe.h"
+#include "tests/windows/Screenshot.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

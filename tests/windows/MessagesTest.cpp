@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageBoxWatcher.h"
-#include "MessageDialog.h"
-#include "RefHostHooks.h"
-#include "WindowProbe.h"
+#include "refhost/win32/RefHostHooks.h"
+#include "tests/windows/MessageBoxWatcher.h"
+#include "tests/windows/WindowProbe.h"
+#include "toolkit/MessageDialog.h"
 
 namespace {
 

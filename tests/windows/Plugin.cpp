@@ -1,4 +1,4 @@
-#include "Plugin.h"
+#include "tests/windows/Plugin.h"
 
 #include <vector>
 

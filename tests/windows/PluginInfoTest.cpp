@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowProbe.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

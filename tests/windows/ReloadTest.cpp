@@ -1,7 +1,7 @@
 // The library can be unloaded and loaded again in the same process.
 #include <gtest/gtest.h>
 
-#include "WindowProbe.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 class Reload : public HostTest {};

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowProbe.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Screenshot.h"
+#include "tests/windows/Screenshot.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // Pictures of both windows for people to look at (build/windows/screenshots/).
 #include <gtest/gtest.h>
 
-#include "Screenshot.h"
-#include "WindowProbe.h"
+#include "tests/windows/Screenshot.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

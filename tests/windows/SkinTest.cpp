@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageBoxWatcher.h"
-#include "RefHostHooks.h"
-#include "WindowProbe.h"
+#include "refhost/win32/RefHostHooks.h"
+#include "tests/windows/MessageBoxWatcher.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

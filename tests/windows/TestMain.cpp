@@ -1,7 +1,7 @@
 // The Windows test program: GoogleTest, or one scenario of ChildProcess.h when asked for one.
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
+#include "tests/windows/ChildProcess.h"
 
 int main(int argc, char** argv) {
   int exitCode = 0;

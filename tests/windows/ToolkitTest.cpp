@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Application.h"
-#include "ErrorBox.h"
-#include "Layout.h"
+#include "toolkit/Application.h"
+#include "toolkit/ErrorBox.h"
+#include "toolkit/Layout.h"
 
 TEST(ApplicationTitle, FileNameCutAtItsFirstFullStopLowerCaseAfterTheFirstCharacter) {
   struct Row {

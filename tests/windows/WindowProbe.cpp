@@ -1,6 +1,6 @@
-#include "WindowProbe.h"
+#include "tests/windows/WindowProbe.h"
 
-#include "RefHostHooks.h"
+#include "refhost/win32/RefHostHooks.h"
 
 std::wstring ClassNameOf(HWND window) {
   wchar_t name[256] = {};

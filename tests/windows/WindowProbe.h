@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "Plugin.h"
+#include "tests/windows/Plugin.h"
 
 inline constexpr wchar_t MainFormClass[] = L"TTsxMainForm";
 inline constexpr wchar_t AboutFormClass[] = L"TTsxAboutForm";

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowProbe.h"
+#include "tests/windows/WindowProbe.h"
 
 namespace {
 

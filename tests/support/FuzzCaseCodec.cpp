@@ -1,5 +1,5 @@
 // FuzzCaseCodec.cpp - bytes to scenes and back; the format is described in FuzzCaseCodec.h.
-#include "FuzzCaseCodec.h"
+#include "tests/support/FuzzCaseCodec.h"
 
 #include <algorithm>
 #include <bit>

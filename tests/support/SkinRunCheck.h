@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FuzzCase.h"
-#include "SkinOutcome.h"
+#include "tests/support/FuzzCase.h"
+#include "tests/support/SkinOutcome.h"
 
 namespace skinfuzz {
 

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "RefHost.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
+#include "refhost/RefHost.h"
+#include "skin/SkinCommand.h"
 
 namespace skintest {
 
@@ -79,19 +78,6 @@ inline refhost::SceneSpec StackedSquares(int sections, int ringSize = 4) {
   return scene;
 }
 
-// Puts the skin state where a command starts, so that its steps can be run one by one.
-inline void StartCommandByHand() {
-  skin::LastErrorCode = skin::errNone;
-  skin::SectionCount = 0;
-  skin::RingVertexCount = 0;
-}
-
-// Gives back what an earlier test left in the skin tables, then loads a new scene into the host.
-inline void LoadFreshScene(const refhost::SceneSpec& scene) {
-  skin::ReleaseSections();
-  refhost::LoadScene(scene);
-}
-
 // A scene of one selected group "G" holding one polyhedron "P".
 inline refhost::SceneSpec OneSection(std::vector<Vector3f> vertices,
                                      std::vector<std::vector<int32_t>> faces = {},
@@ -112,10 +98,7 @@ inline size_t CallsOf(std::string_view function) {
 
 // True when no section record and no index map is referenced any more.
 inline bool TablesEmpty() {
-  for (int i = 0; i < skin::MaxSections; ++i)
-    if (skin::SectionTable[i] || skin::RingIndexMaps[i])
-      return false;
-  return true;
+  return skin::SectionTablesEmpty();
 }
 
 inline bool SameBits(const Vector3f& a, const Vector3f& b) {

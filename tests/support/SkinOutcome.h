@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzCase.h"
+#include "tests/support/FuzzCase.h"
 
 namespace skinfuzz {
 

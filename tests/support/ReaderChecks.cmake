@@ -10,5 +10,5 @@ add_library(reader_fuzz_checks STATIC ${READER_FUZZ_CHECK_SOURCES})
 target_include_directories(reader_fuzz_checks PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(reader_fuzz_checks PUBLIC tsxskin_core)
 
-add_executable(reader_fuzz_tool ${CMAKE_CURRENT_LIST_DIR}/ReaderFuzzTool.cpp)
+add_executable(reader_fuzz_tool ${PROJECT_SOURCE_DIR}/tests/fuzz/ReaderFuzzTool.cpp)
 target_link_libraries(reader_fuzz_tool PRIVATE reader_fuzz_checks)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "RefHost.h"
+#include "refhost/RefHost.h"
 
 namespace skinfuzz {
 

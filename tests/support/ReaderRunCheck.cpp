@@ -1,5 +1,5 @@
 // ReaderRunCheck.cpp - one input file through tsxskin's own functions, in memory.
-#include "tests/fuzz/ReaderRunCheck.h"
+#include "tests/support/ReaderRunCheck.h"
 
 #include <exception>
 #include <sstream>

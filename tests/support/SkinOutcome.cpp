@@ -1,11 +1,10 @@
 // SkinOutcome.cpp - the endings of a Skin command, and the walk that predicts one from a scene.
-#include "SkinOutcome.h"
+#include "tests/support/SkinOutcome.h"
 
 #include <optional>
 #include <vector>
 
-#include "SkinErrors.h"
-#include "SkinState.h"
+#include "skin/SkinCommand.h"
 
 namespace skinfuzz {
 

@@ -51,7 +51,7 @@
 #include <span>
 #include <vector>
 
-#include "FuzzCase.h"
+#include "tests/support/FuzzCase.h"
 
 namespace skinfuzz {
 

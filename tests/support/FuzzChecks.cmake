@@ -10,8 +10,7 @@ set(SKIN_FUZZ_CHECK_SOURCES
   CACHE INTERNAL "Sources of the fuzzer's format and checks")
 
 add_library(skin_fuzz_checks STATIC ${SKIN_FUZZ_CHECK_SOURCES})
-target_include_directories(skin_fuzz_checks PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(skin_fuzz_checks PUBLIC skin refhost)
 
-add_executable(skin_fuzz_tool ${CMAKE_CURRENT_LIST_DIR}/SkinFuzzTool.cpp)
+add_executable(skin_fuzz_tool ${PROJECT_SOURCE_DIR}/tests/fuzz/SkinFuzzTool.cpp)
 target_link_libraries(skin_fuzz_tool PRIVATE skin_fuzz_checks)

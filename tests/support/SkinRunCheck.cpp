@@ -1,13 +1,10 @@
 // SkinRunCheck.cpp - one Skin command against the reference host, and the promises it must keep.
-#include "SkinRunCheck.h"
+#include "tests/support/SkinRunCheck.h"
 
 #include <cstring>
 #include <exception>
 
-#include "QuantizeFloat.h"
-#include "SkinCommand.h"
-#include "SkinErrors.h"
-#include "SkinState.h"
+#include "skin/SkinCommand.h"
 
 namespace skinfuzz {
 
@@ -34,10 +31,7 @@ void CountMessage(const char* text, skin::SkinMessageKind kind) {
 }
 
 bool TablesEmpty() {
-  for (int i = 0; i < skin::MaxSections; ++i)
-    if (skin::SectionTable[i] || skin::RingIndexMaps[i])
-      return false;
-  return true;
+  return skin::SectionTablesEmpty();
 }
 
 bool SameBits(const void* a, const void* b, size_t size) {
@@ -76,17 +70,18 @@ public:
     skin::SetSkinMessageHandler(nullptr);
 
     Outcome outcome;
-    outcome.sectionCount = skin::SectionCount;
+    outcome.sectionCount = skin::CommandState().sectionCount;
     if (converted) {
       outcome.kind = OutcomeKind::ConversionFailure;
-      if (skin::LastErrorCode != skin::errNone)
-        Problem("the conversion failure left LastErrorCode " + std::to_string(skin::LastErrorCode));
-    } else if (skin::LastErrorCode != skin::errNone) {
+      if (skin::CommandState().lastErrorCode != skin::errNone)
+        Problem("the conversion failure left LastErrorCode " +
+                std::to_string(skin::CommandState().lastErrorCode));
+    } else if (skin::CommandState().lastErrorCode != skin::errNone) {
       outcome.kind = OutcomeKind::ErrorReported;
-      outcome.code = skin::LastErrorCode;
+      outcome.code = skin::CommandState().lastErrorCode;
     } else {
       outcome.kind = OutcomeKind::SkinMade;
-      outcome.ringVertexCount = skin::RingVertexCount;
+      outcome.ringVertexCount = skin::CommandState().ringVertexCount;
     }
     const size_t orphansAfter = refhost::OrphanObjects().size();
     outcome.cylinderLeftOver =
@@ -143,13 +138,13 @@ private:
         Problem(std::to_string(orphans - orphansBefore) + " cylinders left over");
       return;
     }
-    if (objects.size() != objectsBefore + 1 || objects.back() != skin::SkinObject) {
+    if (objects.size() != objectsBefore + 1 || objects.back() != skin::CommandState().skinObject) {
       Problem("the skin was not added as the one new object");
       return;
     }
     if (orphans != orphansBefore)
       Problem("a successful command left a cylinder over");
-    const refhost::PolyhedronView skinView = refhost::ViewPolyhedron(skin::SkinObject);
+    const refhost::PolyhedronView skinView = refhost::ViewPolyhedron(skin::CommandState().skinObject);
     const size_t expectedVertices = size_t(outcome.sectionCount) * size_t(outcome.ringVertexCount);
     if (skinView.vertices.size() != expectedVertices)
       Problem("the skin has " + std::to_string(skinView.vertices.size()) +
