@@ -1,6 +1,7 @@
 // ReaderRunCheck.cpp - one input file through tsxskin's own functions, in memory.
 #include "tests/support/ReaderRunCheck.h"
 
+#include <algorithm>
 #include <exception>
 #include <sstream>
 
@@ -87,8 +88,10 @@ private:
       Problem("the refusal does not start with the file's name: " + message.substr(0, 200));
     if (message.size() <= name.size() + 2)
       Problem("the refusal says nothing: " + message);
-    if (message.find('\0') != std::string::npos)
-      Problem("the refusal holds a NUL byte: " + message.substr(0, 200));
+    // A NUL byte would cut the message short (what() ends there), any other control byte could move the
+    // terminal's cursor or clear it: quoted input shows them escaped.
+    if (std::any_of(message.begin(), message.end(), [](char c) { return c == 0x7F || (c >= 0 && c < 0x20); }))
+      Problem("the refusal holds a control byte: " + message.substr(0, 200));
     if (message.size() > LongestRefusal)
       Problem("the refusal is " + std::to_string(message.size()) + " bytes long: " + message.substr(0, 200));
   }

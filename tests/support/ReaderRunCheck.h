@@ -27,7 +27,7 @@ struct ReaderReport {
 };
 
 // Reads `bytes` as tsxskin reads an input file of `format`. A refused file must come with one short
-// message that starts with the file's name and holds no NUL byte; nothing else may leave the reader.
+// message that starts with the file's name and holds no control byte; nothing else may leave the reader.
 // A read file is then taken through the audit and the Skin command, once without and once with
 // "Apply Rotation of Axes", as tsxskin --audit --audit-json --report --obj does:
 // - the audit and the command leave no block outstanding and cause no host fault;
