@@ -61,13 +61,14 @@ void* TSXAPI tsxMalloc(int32_t bytes) {
 }
 
 void TSXAPI tsxFree(void* block) {
-  LogCall("tsxFree");
   HostState& host = Host();
+  const auto found = block ? host.blocks.find(block) : host.blocks.end();
+  // The size logged tells which kind of block went back when; 0 for a block the host does not hold.
+  LogCall("tsxFree", 0, found != host.blocks.end() ? static_cast<int32_t>(found->second) : 0);
   if (block == nullptr) {
     RecordFault("tsxFree", "null block");
     return;
   }
-  const auto found = host.blocks.find(block);
   if (found == host.blocks.end()) {
     RecordFault("tsxFree", host.freedBlocks.contains(block) ? "block " + BlockName(block) + " freed twice"
                                                             : "unknown block " + BlockName(block));

@@ -90,7 +90,8 @@ const std::vector<std::string>& Faults();
 struct CallRecord {
   std::string_view function; // e.g. "tsxMalloc"
   TsxHandle handle;          // the handle argument, 0 where there is none
-  int32_t arg1;              // tsxMalloc: bytes; tsxCreateCylinder: perRing; tsxRotateVecs3f: count
+  int32_t arg1;              // tsxMalloc: bytes asked; tsxFree: bytes of the block held, 0 for none;
+                             // tsxCreateCylinder: perRing; tsxRotateVecs3f: count
   int32_t arg2;              // tsxCreateCylinder: rings
 };
 const std::vector<CallRecord>& CallLog();

@@ -1,43 +1,33 @@
-#!/bin/sh
-# Installs what the Windows build and its tests under Wine need, when missing (Debian, as root).
-# Safe to run again: it checks first and installs only what is not there.
-set -eu
+#!/usr/bin/env bash
+# Installs what the Windows build and its tests under Wine need, when missing (Debian; as root, or
+# through sudo when not root). Safe to run again: it checks first and installs only what is not there.
+#
+# Both thread models of MinGW-w64 are installed: the plug-in is built with the win32 one, which keeps
+# winpthread (and its Vista-only imports) out of the DLL; the test program and tsxapi.dll use the posix
+# one, whose libstdc++ has the std::mutex GoogleTest needs. fonts-wine brings Marlett, the font Wine
+# draws the caption buttons with.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
-packages="cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  googletest nlohmann-json3-dev rapidjson-dev wine wine32:i386 xvfb xauth fonts-ipafont-gothic locales util-linux"
-
-installed() {
-  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
-}
-
-updated=no
-update_once() {
-  if [ "$updated" = no ]; then
-    apt-get update
-    updated=yes
-  fi
-}
+as_root=()
+[ "$(id -u)" -ne 0 ] && as_root=(sudo)
 
 # wine32 is a package of the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-  updated=no
-  update_once
+  "${as_root[@]}" dpkg --add-architecture i386
+  # install-packages.sh updates the lists only when something is missing, which wine32 then is.
 fi
 
-missing=""
-for package in $packages; do
-  installed "$package" || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-  update_once
-  # shellcheck disable=SC2086 # one word per package
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
-fi
+"$here/install-packages.sh" \
+  cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 \
+  mingw-w64-i686-dev googletest nlohmann-json3-dev rapidjson-dev wine wine32:i386 xvfb xauth \
+  fonts-ipafont-gothic fonts-wine locales util-linux
 
 # Wine renders the Japanese of message boxes only under a Japanese locale.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-  sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
-  locale-gen
+  "${as_root[@]}" sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  if ! grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'ja_JP.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${as_root[@]}" locale-gen
 fi

@@ -1,12 +1,20 @@
 #!/bin/sh
-# Runs a Windows program under Wine on a virtual X screen:  wine-run.sh PREFIX PROGRAM [ARGS...]
+# Runs a Windows program under Wine on a virtual X screen:
+#   wine-run.sh [--windows-xp] PREFIX PROGRAM [ARGS...]
 #
 # PREFIX is a Wine prefix of its own (made on first use), with a Japanese locale so that message boxes
 # render Japanese, and a Wine virtual desktop of the screen's size: Wine then draws every window,
 # title bars included, and a window's destroy costs no round trip to a window manager (there is none).
+# With --windows-xp the prefix is a 32-bit one that reports Windows XP SP3 (5.1) to every program, as
+# the oldest Windows the plug-in is for; a prefix keeps the version it was made with.
 # The Wine server is stopped when the program ends, so none outlives the run.
 set -eu
 
+windows_version=
+if [ "${1:-}" = --windows-xp ]; then
+  windows_version=winxp
+  shift
+fi
 prefix=$1
 shift
 
@@ -15,6 +23,9 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8
 export LC_ALL=ja_JP.UTF-8
+
+# Wine's own fonts, where Debian's fonts-wine puts them.
+wine_fonts=${VELDAMO_WINE_FONTS:-/usr/share/wine/fonts}
 
 screen_width=1024
 screen_height=768
@@ -25,13 +36,31 @@ mkdir -p "$(dirname "$prefix")"
   flock 9
   if [ ! -f "$prefix/.veldamo-prefix-ready" ]; then
     rm -rf "$prefix"
-    wineboot --init >/dev/null 2>&1
+    if [ -n "$windows_version" ]; then
+      # Windows XP has no 64-bit programs of this kind; its version is set for the whole prefix.
+      WINEARCH=win32 wineboot --init >/dev/null 2>&1
+      wine winecfg -v "$windows_version" >/dev/null 2>&1
+    else
+      wineboot --init >/dev/null 2>&1
+    fi
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen_width}x${screen_height}" /f \
       >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver --wait
     touch "$prefix/.veldamo-prefix-ready"
+  fi
+  # Wine draws the caption buttons with glyphs of its Marlett font (Debian's fonts-wine), and without it
+  # shows letters instead; this Wine reads fonts from the prefix's Fonts folder, not from its own one.
+  fonts="$prefix/drive_c/windows/Fonts"
+  if [ ! -f "$fonts/marlett.ttf" ]; then
+    if [ ! -f "$wine_fonts/marlett.ttf" ]; then
+      echo "wine-run.sh: $wine_fonts/marlett.ttf is missing (scripts/install-windows-deps.sh installs it)" >&2
+      exit 1
+    fi
+    mkdir -p "$fonts"
+    cp "$wine_fonts/marlett.ttf" "$fonts/marlett.ttf.part"
+    mv "$fonts/marlett.ttf.part" "$fonts/marlett.ttf"
   fi
 ) 9>"$prefix.lock"
 

@@ -33,7 +33,7 @@ TEST_F(CallLog, RecordsNameHandleAndArguments) {
   const std::vector<refhost::CallRecord> expected = {
       {"tsxGetCurrentSelection", 0, 0, 0}, {"tsxSobjGetType", 1, 0, 0},    {"tsxMalloc", 0, 48, 0},
       {"tsxCreateCylinder", 0, 5, 3},      {"tsxPolyhGetVxTxmx", 2, 0, 0}, {"tsxRotateVecs3f", 0, 1, 0},
-      {"tsxSceneAddObject", 2, 0, 0},      {"tsxFree", 0, 0, 0},
+      {"tsxSceneAddObject", 2, 0, 0},      {"tsxFree", 0, 48, 0},
   };
   ASSERT_EQ(refhost::CallLog().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,44 @@ TEST_F(HostMath, RotateVecsTouchesOnlyCountVectors) {
   ExpectVector(dst[0], 0, 1, 0);
   ExpectVector(dst[1], 7, 7, 7);
   tsxRotateVecs3f(0, src, dst, &quarterTurnZ);
+}
+
+TEST_F(HostMath, RotateVecsGivesThePlainScalarSumsToTheBit) {
+  // Each component is the row's three products summed from left to right in double, rounded once to
+  // float. The products of floats are exact in double, so only the order of the two additions can
+  // change a result, and it does where two products cancel and the third is too small to survive
+  // beside them: half the values come from a few magnitudes far apart, so that this happens often.
+  std::mt19937 random(20261218);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  const float magnitudes[] = {1.0f, 3.0f, 0x1p30f, 0x1p-30f};
+  auto value = [&] {
+    if (random() % 2)
+      return std::ldexp(unit(random), exponent(random));
+    const float magnitude = magnitudes[random() % std::size(magnitudes)];
+    return random() % 2 ? magnitude : -magnitude;
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    Transform3f m;
+    for (auto& row : m.m)
+      for (float& entry : row)
+        entry = value();
+    Vector3f src[17];
+    for (Vector3f& v : src)
+      v = {value(), value(), value()};
+    Vector3f dst[17];
+    tsxRotateVecs3f(17, src, dst, &m);
+    for (int i = 0; i < 17; ++i) {
+      const double x = src[i].x, y = src[i].y, z = src[i].z;
+      const float want[3] = {
+          static_cast<float>(double{m.m[0][0]} * x + double{m.m[0][1]} * y + double{m.m[0][2]} * z),
+          static_cast<float>(double{m.m[1][0]} * x + double{m.m[1][1]} * y + double{m.m[1][2]} * z),
+          static_cast<float>(double{m.m[2][0]} * x + double{m.m[2][1]} * y + double{m.m[2][2]} * z)};
+      ASSERT_EQ(std::memcmp(&dst[i], want, sizeof want), 0)
+          << "trial " << trial << " vector " << i << ": got " << dst[i].x << " " << dst[i].y << " "
+          << dst[i].z << ", want " << want[0] << " " << want[1] << " " << want[2];
+    }
+  }
 }
 
 TEST_F(HostMath, PureRotationIsRightHandedAboutTheNormalisedAxis) {

@@ -22,8 +22,10 @@ TEST(QuantizeFloat, RoundsProductHalvesAwayFromZero) {
       {-1.0f, -10000},
       {0.0f, 0},
       {-0.0f, 0},
-      {0.00005f, 0}, // just below 0.00005 in single precision             {1e-40f, 0}, {-2.5e-5f, 0},
-                     // {50000.0f, 500000000},
+      {0.00005f, 0}, // just below 0.00005 in single precision
+      {1e-40f, 0},   // a denormal
+      {-2.5e-5f, 0},
+      {50000.0f, 500000000},
       {214748.359375f, 2147483594},
       {-214748.359375f, -2147483594},
   };

@@ -59,6 +59,10 @@ TEST(Capture, StartVertexFollowsSmallestAbsXThenPositiveSideThenDistance) {
        0,
        2},
       {"a nearer vertex on the mirror side loses", {{-0.1f, 5, 0}, {0.1f, -5, 0}, {3, 3, 0}}, 1, 1},
+      // The reference point lies at z = 0: candidates mirrored in z tie, whichever comes first. With the
+      // point at z = 1 or z = -1 one of these two rows would change.
+      {"candidates mirrored in z tie: below first", {{0, 0, -300}, {0, 0, 300}, {5, 0, 0}}, 0, 2},
+      {"candidates mirrored in z tie: above first", {{0, 0, 300}, {0, 0, -300}, {5, 0, 0}}, 0, 2},
   };
   MessageRecorder recorder;
   for (const Row& row : rows) {
@@ -118,8 +122,7 @@ TEST(Capture, StartVertexFollowsTheRuleOnRingsFullOfTies) {
     std::iota(order.begin(), order.end(), 0);
     Capture(skintest::OneSection(ring, {order, order}));
     ASSERT_EQ(SectionCount, 1) << "trial " << trial;
-    ASSERT_EQ(SectionTable[0]->StartIndex, StartVertexByTheRule(ring, RingReferencePoint))
-        << "trial " << trial;
+    ASSERT_EQ(SectionTable[0]->StartIndex, StartVertexByTheRule(ring, {0, 50000, 0})) << "trial " << trial;
   }
   EXPECT_TRUE(recorder.Shown().empty());
 }
@@ -168,23 +171,55 @@ TEST(Capture, RingFaceIsTheLastFaceWhoseNormalPointsToPositiveZ) {
 }
 
 TEST(Capture, AxesRotationChangesOnlyTheStartVertex) {
-  // A hexagon turned by 30 degrees about z against its own (unturned) axes: without the option the
-  // start is vertex 1 (x = 0.5, upper side); turned back, vertices 2 and 5 lie on x = 0 and 2 wins.
-  const std::vector<Vector3f> hexagon = skintest::RegularRing(6);
-  const auto scene = skintest::OneSection(hexagon, {}, skintest::RotationAboutZ(std::numbers::pi / 6));
-  MessageRecorder recorder;
+  struct Row {
+    const char* name;
+    std::vector<Vector3f> ring;
+    double turn; // of the vertex transform about z, against the section's own (unturned) axes
+    uint16_t startWithout, startWith;
+  };
+  const double pi = std::numbers::pi;
+  const Row rows[] = {
+      // Without the option the start is vertex 1 (x = 0.5, upper side); turned back, vertices 2 and 5
+      // lie on x = 0 and 2 wins.
+      {"hexagon turned by 30 degrees", skintest::RegularRing(6), pi / 6, 1, 2},
+      // Turned back by half a turn, vertices 1 and 2 lie at x = 1, and the reference point, turned with
+      // them, lies below: vertex 1, at y = -1, is nearer. An unturned reference point would pick 2.
+      {"square turned by 180 degrees", {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}}, pi, 0, 1},
+      // Turned back by a quarter turn, vertices 0 and 2 come to within 1e-4 of x = 0 (both keys 0), at
+      // y = 1000 and y = -1000, and the reference point (x, 50000, 0) comes to (50000, -x, 0). Its x of 0
+      // leaves them equally far, and the lower index wins; were its x 1 or -1, one of these two rows
+      // would change.
+      {"quarter turn, x of the reference point: plus side second",
+       {{-1000, 0, 0}, {0, 5, 0}, {1000, 0, 0}, {0, -5, 0}},
+       pi / 2,
+       1,
+       0},
+      {"quarter turn, x of the reference point: minus side second",
+       {{1000, 0, 0}, {0, 5, 0}, {-1000, 0, 0}, {0, -5, 0}},
+       pi / 2,
+       1,
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Both faces list the ring in the order given, so it is the ring whichever face wins.
+    std::vector<int32_t> order(row.ring.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto scene = skintest::OneSection(row.ring, {order, order}, skintest::RotationAboutZ(row.turn));
+    MessageRecorder recorder;
 
-  Capture(scene, false);
-  ASSERT_EQ(SectionCount, 1);
-  EXPECT_EQ(SectionTable[0]->StartIndex, 1);
-  std::vector<Vector3f> without(SectionTable[0]->Vertices, SectionTable[0]->Vertices + 6);
+    Capture(scene, false);
+    ASSERT_EQ(SectionCount, 1);
+    EXPECT_EQ(SectionTable[0]->StartIndex, row.startWithout);
+    std::vector<Vector3f> without(SectionTable[0]->Vertices, SectionTable[0]->Vertices + row.ring.size());
 
-  Capture(scene, true);
-  ASSERT_EQ(SectionCount, 1);
-  EXPECT_EQ(SectionTable[0]->StartIndex, 2);
-  for (int i = 0; i < 6; ++i)
-    EXPECT_TRUE(skintest::SameBits(SectionTable[0]->Vertices[i], without[i])) << i;
-  EXPECT_TRUE(recorder.Shown().empty());
+    Capture(scene, true);
+    ASSERT_EQ(SectionCount, 1);
+    EXPECT_EQ(SectionTable[0]->StartIndex, row.startWith);
+    for (size_t i = 0; i < row.ring.size(); ++i)
+      EXPECT_TRUE(skintest::SameBits(SectionTable[0]->Vertices[i], without[i])) << i;
+    EXPECT_TRUE(recorder.Shown().empty());
+  }
 }
 
 TEST(Capture, AxesRotationRefusesATransformThatTurnsTheZAxis) {
@@ -234,22 +269,24 @@ TEST(Capture, RefusesSectionsItCannotRead) {
     const char* name;
     refhost::SceneSpec scene;
     int32_t code;
-    uint64_t allocations; // host blocks asked for before the refusal
+    uint64_t allocations;     // host blocks asked for before the refusal
+    uint16_t ringVertexCount; // the first section's count stays set when its capture fails
   };
   std::vector<Row> rows;
-  rows.push_back({"one face", skintest::OneSection(square, {{0, 1, 2, 3}}), errUnsuitableObject, 2});
+  rows.push_back({"one face", skintest::OneSection(square, {{0, 1, 2, 3}}), errUnsuitableObject, 2, 4});
   rows.push_back({"three faces", skintest::OneSection(square, {{0, 1, 2, 3}, {3, 2, 1, 0}, {0, 1, 2}}),
-                  errUnsuitableObject, 2});
-  rows.push_back({"no faces", skintest::OneSection(square), errUnsuitableObject, 2});
+                  errUnsuitableObject, 2, 4});
+  rows.push_back({"no faces", skintest::OneSection(square), errUnsuitableObject, 2, 4});
   rows.back().scene.nodes.back().faces.clear(); // AddPolyhedron gave it the default faces
   for (int32_t bad : {-1, 4, INT_MAX, INT_MIN})
     rows.push_back({"ring face index out of the vertex array",
-                    skintest::OneSection(square, {{0, 1, bad, 3}, {3, 2, 1, 0}}), errUnsuitableObject, 2});
-  rows.push_back({"no vertices", skintest::OneSection({}), errUnsuitableObject, 0});
-  rows.push_back(
-      {"more than 1001 vertices", skintest::OneSection(skintest::RegularRing(1002)), errUnsuitableObject, 0});
+                    skintest::OneSection(square, {{0, 1, bad, 3}, {3, 2, 1, 0}}), errUnsuitableObject, 2, 4});
+  // Counts the tables cannot hold are refused before anything is taken from them.
+  rows.push_back({"no vertices", skintest::OneSection({}), errUnsuitableObject, 0, 0});
+  rows.push_back({"more than 1001 vertices", skintest::OneSection(skintest::RegularRing(1002)),
+                  errUnsuitableObject, 0, 0});
   rows.push_back({"65,537 vertices (1 when cut to 16 bits)",
-                  skintest::OneSection(skintest::RegularRing(65537)), errUnsuitableObject, 0});
+                  skintest::OneSection(skintest::RegularRing(65537)), errUnsuitableObject, 0, 0});
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -259,6 +296,7 @@ TEST(Capture, RefusesSectionsItCannotRead) {
     ASSERT_EQ(recorder.Shown().size(), 1u);
     EXPECT_EQ(recorder.Shown()[0].text, SkinMessageFor(row.code).text);
     EXPECT_EQ(SectionCount, 0);
+    EXPECT_EQ(RingVertexCount, row.ringVertexCount);
     EXPECT_EQ(refhost::Allocations().allocations, row.allocations);
     EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
     EXPECT_TRUE(refhost::Faults().empty());
@@ -298,6 +336,7 @@ TEST(Capture, KeysBeyondTheIntegerRangeEndTheCommandWithTheConversionFailure) {
     const char* name;
     std::vector<Vector3f> ring;
     const char* message;
+    std::vector<std::vector<int32_t>> faces = {}; // the ring and its reverse when empty
   };
   const Row rows[] = {
       {"|x| of 300000", {{300000, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, "'3000000000' は整数ではありません"},
@@ -314,11 +353,16 @@ TEST(Capture, KeysBeyondTheIntegerRangeEndTheCommandWithTheConversionFailure) {
       {"the last vertex of an odd ring",
        {{0, 1, 0}, {1, 0, 0}, {300000, 0, 0}},
        "'3000000000' は整数ではありません"},
+      // Both faces list the ring as given, so the first pair of keys holds two failing vertices.
+      {"both vertices of the first pair",
+       {{300000, 0, 0}, {-300000, 1, 0}, {0, 1, 0}},
+       "'3000000000' は整数ではありません",
+       {{0, 1, 2}, {0, 1, 2}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     MessageRecorder recorder;
-    skintest::LoadFreshScene(skintest::OneSection(row.ring));
+    skintest::LoadFreshScene(skintest::OneSection(row.ring, row.faces));
     const size_t objectsBefore = refhost::SceneObjects().size();
     try {
       BuildSkin(false);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "refhost/RefHost.h"
@@ -269,4 +271,101 @@ TEST(SkinCommand, TwoCommandsMakeTwoObjectsAndTheSecondLeavesTheFirstAlone) {
   for (size_t k = 0; k < again.size(); ++k)
     EXPECT_TRUE(skintest::SameBits(again[k], firstVertices[k]));
   EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
+}
+
+TEST(SkinCommand, SkinVerticesAreTheRingsMovedByTheirTransformsAndLowered) {
+  // The cylinder is one unit high and placement lowers every ring by half of that, so a flat section
+  // at z = 0 under no transform lies at z = -0.5 in the skin. The values are exact in single precision.
+  Transform3f scaleAndMove = skintest::Translation(5, 6, 7);
+  scaleAndMove.m[0][0] = 2;
+  scaleAndMove.m[1][1] = 3;
+  scaleAndMove.m[2][2] = 4;
+  struct Row {
+    const char* name;
+    std::vector<Vector3f> ring;
+    Transform3f transform;
+    Vector3f scale, move;
+  };
+  const Row rows[] = {
+      {"flat ring, no transform",
+       {{1, 2, 0}, {-3, 1, 0}, {0.5f, -1, 0}, {2, -2.5f, 0}},
+       refhost::IdentityTransform(),
+       {1, 1, 1},
+       {0, 0, 0}},
+      {"scale (2, 3, 4), then a move",
+       {{1, 2, 0.5f}, {-3, 1, 0.25f}, {0.5f, -1, -0.75f}, {2, -2.5f, 1}},
+       scaleAndMove,
+       {2, 3, 4},
+       {5, 6, 7}},
+  };
+  auto lexicographic = [](const Vector3f& a, const Vector3f& b) {
+    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MessageRecorder recorder;
+    skintest::LoadFreshScene(skintest::OneSection(row.ring, {}, row.transform));
+    BuildSkin(false);
+    ASSERT_EQ(LastErrorCode, errNone);
+    std::vector<Vector3f> got = refhost::ViewPolyhedron(SkinObject).vertices;
+    std::vector<Vector3f> want;
+    for (const Vector3f& v : row.ring)
+      want.push_back({v.x * row.scale.x + row.move.x, v.y * row.scale.y + row.move.y,
+                      v.z * row.scale.z + row.move.z - 0.5f});
+    // Which skin vertex receives which ring vertex is ring mapping's business; here only the places.
+    std::sort(got.begin(), got.end(), lexicographic);
+    std::sort(want.begin(), want.end(), lexicographic);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(got[k].x, want[k].x);
+      EXPECT_EQ(got[k].y, want[k].y);
+      EXPECT_EQ(got[k].z, want[k].z);
+    }
+  }
+}
+
+TEST(SkinCommand, EachCommandStartsFromZeroCountsAndStartPositions) {
+  MessageRecorder recorder;
+  // A hexagon turned a little against the cylinder's rings, so that its start positions are not 0.
+  refhost::SceneSpec scene;
+  scene.selection = scene.AddGroup("G");
+  for (int i = 0; i < 3; ++i)
+    scene.AddPolyhedron("S" + std::to_string(i), scene.selection, skintest::RegularRing(6, 1, 0, 2.0 + i));
+  skintest::LoadFreshScene(scene);
+  BuildSkin(false);
+  ASSERT_EQ(LastErrorCode, errNone);
+  ASSERT_EQ(SectionCount, 3);
+  ASSERT_EQ(RingVertexCount, 6);
+  ASSERT_TRUE(std::any_of(std::begin(RingStartInSkin), std::end(RingStartInSkin),
+                          [](int32_t start) { return start != 0; }));
+
+  refhost::Select(0);
+  BuildSkin(false);
+  EXPECT_EQ(LastErrorCode, errNoObjectSelected);
+  EXPECT_EQ(SectionCount, 0);
+  EXPECT_EQ(RingVertexCount, 0);
+  EXPECT_TRUE(std::all_of(std::begin(RingStartInSkin), std::end(RingStartInSkin),
+                          [](int32_t start) { return start == 0; }));
+}
+
+TEST(SkinCommand, AsksForBlocksOfFixedSizeAndGivesThemBackInThreePasses) {
+  MessageRecorder recorder;
+  skintest::LoadFreshScene(skintest::StackedSquares(2));
+  BuildSkin(false);
+  ASSERT_EQ(LastErrorCode, errNone);
+  std::vector<int32_t> asked, givenBack;
+  for (const refhost::CallRecord& call : refhost::CallLog()) {
+    if (call.function == "tsxMalloc")
+      asked.push_back(call.arg1);
+    if (call.function == "tsxFree")
+      givenBack.push_back(call.arg1);
+  }
+  const int32_t record = int32_t(sizeof(SectionRecord));
+  // Per section its record and a vertex buffer of 1001 vertices, however small the ring; then one index
+  // map of 1001 entries per section.
+  EXPECT_EQ(asked, (std::vector<int32_t>{record, 12012, record, 12012, 4004, 4004}));
+  // Every vertex buffer first, then every record, then every index map.
+  EXPECT_EQ(givenBack, (std::vector<int32_t>{12012, 12012, record, record, 4004, 4004}));
+  EXPECT_TRUE(refhost::Faults().empty());
 }

@@ -4,7 +4,8 @@
 include_guard(GLOBAL)
 
 set(SKIN_FUZZ_CHECK_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/FuzzCaseCodec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FuzzCaseDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FuzzCaseEncoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkinOutcome.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SkinRunCheck.cpp
   CACHE INTERNAL "Sources of the fuzzer's format and checks")

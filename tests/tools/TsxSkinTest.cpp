@@ -173,3 +173,29 @@ TEST(TsxSkin, WrongUsageAndUnreadableScenes) {
     EXPECT_EQ(clitest::ExitStatus(raw), row.status);
   }
 }
+
+// The Windows suite compares the plug-in's skins with files that this build made; they must stay what
+// this build makes.
+TEST(TsxSkin, SkinsAreThoseTheWindowsSuiteExpects) {
+  struct Row {
+    const char* scene;
+    const char* options;
+    const char* expected; // in the Windows suite's folder of expected skins
+  };
+  const Row rows[] = {
+      {"vase.json", "", "vase.obj"},
+      {"twisted.json", "", "twisted.obj"},
+      {"twisted.json", "--apply-axes-rotation", "twisted--apply-axes-rotation.obj"},
+  };
+  int tag = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected);
+    const std::string name = "expected" + std::to_string(tag++);
+    ASSERT_EQ(RunTsxSkin(row.scene, row.options, name).status, 0);
+    const std::string expected = ReadText(fs::path(EXPECTED_SKINS_DIR) / row.expected);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(ReadText(OutputDir() / (name + ".obj")) == expected)
+        << "remake it: tsxskin examples/" << row.scene << " " << row.options
+        << " --obj tests/windows/expected/" << row.expected;
+  }
+}

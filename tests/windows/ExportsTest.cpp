@@ -42,6 +42,38 @@ const std::map<std::string, WORD> ExpectedOrdinals = {
 
 } // namespace
 
+// CallPoppingTwoArguments(function, first, second): pushes the two arguments, calls the function, and
+// gives how many bytes of the stack the function took away. A function of the C calling convention
+// takes none: the caller pops. The stack is 16-byte aligned at the call and restored from the frame
+// afterwards, so even a function that pops leaves this test running.
+extern "C" int32_t CallPoppingTwoArguments(FARPROC function, uint32_t first, uint32_t second);
+asm(R"(
+    .text
+    .globl _CallPoppingTwoArguments
+    .def _CallPoppingTwoArguments; .scl 2; .type 32; .endef
+_CallPoppingTwoArguments:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    movl 8(%ebp), %eax
+    andl $-16, %esp
+    subl $8, %esp
+    pushl 16(%ebp)
+    pushl 12(%ebp)
+    movl %esp, %esi
+    call *%eax
+    movl %esp, %eax
+    subl %esi, %eax
+    leal -12(%ebp), %esp
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+)");
+
 TEST_F(Exports, NameAndOrdinalGiveTheSameEntryPoint) {
   for (const auto& [name, ordinal] : ExpectedOrdinals) {
     SCOPED_TRACE(name);
@@ -93,4 +125,25 @@ TEST_F(Exports, ImportsOnlySystemLibrariesAndTheHostApi) {
         << "not a library of the system folder";
   }
   EXPECT_TRUE(importsHostApi);
+}
+
+TEST_F(Exports, EachLeavesTheStackAsItFoundIt) {
+  PluginInfoRecord info{};
+  struct Row {
+    const char* name;
+    uint32_t first, second; // the arguments of tsxGetData; the others are given them and take none
+  };
+  const Row rows[] = {
+      {"tsxGetData", uint32_t(reinterpret_cast<uintptr_t>(&info)), 0x12345678},
+      {"tsxOnLeftClick", 1, 2},
+      {"tsxDeactivate", 1, 2},
+      {"tsxOnRightClick", 1, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FARPROC function = GetProcAddress(plugin_.Module(), row.name);
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(CallPoppingTwoArguments(function, row.first, row.second), 0) << "bytes popped by the callee";
+  }
+  EXPECT_STREQ(info.Name, "VELDAMO-RIX");
 }

@@ -78,18 +78,30 @@ TEST_F(Lifecycle, DeactivateHidesTheToolWindowAndLeavesTheAboutWindowOpen) {
 TEST_F(Lifecycle, CloseButtonAndCloseBoxHideTheToolWindow) {
   struct Row {
     const char* how;
-    void (*close)(HWND window);
+    bool (*close)(HWND window); // false: there was no way to do it
   };
   const Row rows[] = {
-      {"Close button", [](HWND window) { Click(ChildrenOf(window).at(1)); }},
-      {"close box", [](HWND window) { SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-      {"close message", [](HWND window) { SendMessageW(window, WM_CLOSE, 0, 0); }},
+      {"Close button",
+       [](HWND window) {
+         Click(ChildrenOf(window).at(1));
+         return true;
+       }},
+      {"close box", ClickCloseBox},
+      {"system menu's Close", ChooseSystemMenuClose},
+      {"close message",
+       [](HWND window) {
+         SendMessageW(window, WM_CLOSE, 0, 0);
+         return true;
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.how);
     HWND window = OpenMainForm();
     ASSERT_NE(window, nullptr);
-    row.close(window);
+    if (!row.close(window)) {
+      ADD_FAILURE() << "the window offers no way to close it so";
+      continue;
+    }
     PumpMessages();
     EXPECT_TRUE(IsWindow(window));
     EXPECT_FALSE(IsWindowVisible(window));
@@ -111,17 +123,39 @@ TEST_F(Lifecycle, TickedBoxAndPlaceSurviveClosingAndOpeningAgain) {
   EXPECT_EQ(WindowRectOf(window).top, 300);
 }
 
-TEST_F(Lifecycle, AboutOkHidesAndRightClickShowsItAgainInPlace) {
-  HWND about = OpenAboutForm();
-  ASSERT_NE(about, nullptr);
-  MoveTo(about, 100, 400);
-  Click(ChildrenOf(about).at(1)); // OK
-  PumpMessages();
-  EXPECT_FALSE(IsWindowVisible(about));
-  EXPECT_EQ(OpenAboutForm(), about);
-  EXPECT_TRUE(IsWindowVisible(about));
-  EXPECT_EQ(WindowRectOf(about).left, 100);
-  EXPECT_EQ(WindowRectOf(about).top, 400);
+TEST_F(Lifecycle, AboutOkCloseBoxAndSystemMenuHideItAndRightClickShowsItAgainInPlace) {
+  struct Row {
+    const char* how;
+    bool (*close)(HWND window); // false: there was no way to do it
+    POINT place;
+  };
+  const Row rows[] = {
+      {"OK",
+       [](HWND window) {
+         Click(ChildrenOf(window).at(1));
+         return true;
+       },
+       {100, 400}},
+      {"close box", ClickCloseBox, {120, 380}},
+      {"system menu's Close", ChooseSystemMenuClose, {140, 360}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    HWND about = OpenAboutForm();
+    ASSERT_NE(about, nullptr);
+    MoveTo(about, row.place.x, row.place.y);
+    if (!row.close(about)) {
+      ADD_FAILURE() << "the window offers no way to close it so";
+      continue;
+    }
+    PumpMessages();
+    EXPECT_TRUE(IsWindow(about)) << "hidden, not destroyed";
+    EXPECT_FALSE(IsWindowVisible(about));
+    EXPECT_EQ(OpenAboutForm(), about);
+    EXPECT_TRUE(IsWindowVisible(about));
+    EXPECT_EQ(WindowRectOf(about).left, row.place.x);
+    EXPECT_EQ(WindowRectOf(about).top, row.place.y);
+  }
 }
 
 TEST_F(Lifecycle, AboutWindowIsNotModal) {

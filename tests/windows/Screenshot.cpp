@@ -70,3 +70,36 @@ COLORREF ClientPixel(HWND window, int x, int y) {
   ReleaseDC(nullptr, screen);
   return color;
 }
+
+WindowPixels CaptureWindow(HWND window) {
+  WindowPixels captured;
+  RECT rect;
+  if (!GetWindowRect(window, &rect) || rect.right <= rect.left || rect.bottom <= rect.top)
+    return captured;
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, previous);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height; // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<RGBQUAD> rows(size_t(width) * size_t(height));
+  if (GetDIBits(memory, bitmap, 0, UINT(height), rows.data(), &info, DIB_RGB_COLORS) == height) {
+    captured.width = width;
+    captured.height = height;
+    captured.pixels.reserve(rows.size());
+    for (const RGBQUAD& quad : rows)
+      captured.pixels.push_back(RGB(quad.rgbRed, quad.rgbGreen, quad.rgbBlue));
+  }
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return captured;
+}

@@ -3,6 +3,7 @@
 #define VELDAMO_TESTS_WINDOWS_SCREENSHOT_H
 
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -10,5 +11,15 @@
 bool SaveWindowScreenshot(HWND window, const std::string& path);
 // The colour on the screen at a point of the window's client area.
 COLORREF ClientPixel(HWND window, int x, int y);
+
+// The screen under a window's rectangle, frame and title bar included.
+struct WindowPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> pixels; // row by row from the window's top-left corner
+  COLORREF At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+// Empty (width 0) on failure.
+WindowPixels CaptureWindow(HWND window);
 
 #endif

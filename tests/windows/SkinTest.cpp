@@ -1,6 +1,11 @@
 // "Skin!" end to end: the plug-in under Wine against the reference host as tsxapi.dll. The new skin
-// is written as OBJ for the comparison with the native tsxskin (CTest: SkinObjMatchesNativeTsxskin).
+// is written as OBJ and compared with the skin that the native build makes of the same scene: with the
+// committed files of tests/windows/expected, and with the native tsxskin when it is given (CTest:
+// SkinObjMatchesNativeTsxskin).
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +20,7 @@ namespace {
 struct SkinRow {
   const char* scene;       // in the examples folder, without ".json"
   bool applyAxesRotation;  // the check box
-  const char* objectFile;  // in the skin output folder
+  const char* objectFile;  // in the skin output folder, and in the folder of expected skins
   int expectedVertexCount; // sections times ring vertices
 };
 
@@ -29,7 +34,26 @@ std::vector<Vector3f> VerticesOf(TsxHandle object) {
   return vertices;
 }
 
+// The whole file, "" when it cannot be read.
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ExpectedSkinPath(const std::string& file) {
+  return BuildOutputPath(VELDAMO_EXPECTED_SKINS_DIR, file);
+}
+
 class Skin : public HostTest, public ::testing::WithParamInterface<SkinRow> {};
+
+// Where a skin is written: a run of its own (the one under Windows XP) names its folder in the
+// environment, so that its skins are compared apart.
+std::string SkinOutputPath(const char* file) {
+  const char* folder = std::getenv("VELDAMO_SKIN_OUTPUT_DIR");
+  return BuildOutputPath(folder && *folder ? folder : VELDAMO_SKIN_OUTPUT_DIR, file);
+}
 
 } // namespace
 
@@ -52,10 +76,22 @@ TEST_P(Skin, ButtonAddsOneSkinAndGivesEveryBlockBack) {
   EXPECT_EQ(refhostOutstandingBlocks(), 0u);
   EXPECT_EQ(refhostFaultCount(), 0u);
   char error[512];
-  EXPECT_EQ(refhostWriteObjFile(skin, BuildOutputPath(VELDAMO_SKIN_OUTPUT_DIR, row.objectFile).c_str(), error,
-                                sizeof error),
-            0)
-      << error;
+  const std::string written = SkinOutputPath(row.objectFile);
+  ASSERT_EQ(refhostWriteObjFile(skin, written.c_str(), error, sizeof error), 0) << error;
+  const std::string expected = ReadFile(ExpectedSkinPath(row.objectFile));
+  ASSERT_FALSE(expected.empty()) << "no expected skin " << ExpectedSkinPath(row.objectFile);
+  EXPECT_TRUE(ReadFile(written) == expected)
+      << written << " differs from " << ExpectedSkinPath(row.objectFile);
+}
+
+// The option turns each section's start vertex against its own axes; in the twisted example that moves
+// the start of some rings, so the two expected skins must differ, each being what the native build made.
+TEST(ExpectedSkins, TwistedExampleDiffersWithAndWithoutTheOption) {
+  const std::string without = ReadFile(ExpectedSkinPath("twisted.obj"));
+  const std::string with = ReadFile(ExpectedSkinPath("twisted--apply-axes-rotation.obj"));
+  ASSERT_FALSE(without.empty());
+  ASSERT_FALSE(with.empty());
+  EXPECT_NE(without, with);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Skin,

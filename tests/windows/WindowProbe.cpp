@@ -1,5 +1,7 @@
 #include "tests/windows/WindowProbe.h"
 
+#include <algorithm>
+
 #include "refhost/win32/RefHostHooks.h"
 
 std::wstring ClassNameOf(HWND window) {
@@ -89,6 +91,36 @@ void PumpMessages() {
 
 void Click(HWND button) {
   SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+bool ClickCloseBox(HWND window) {
+  // The box sits in the title bar's right end: scan that corner for the point the window calls HTCLOSE.
+  const RECT rect = WindowRectOf(window);
+  for (int y = rect.top; y < std::min<LONG>(rect.bottom, rect.top + 64); ++y)
+    for (int x = rect.right - 1; x >= std::max<LONG>(rect.left, rect.right - 128); --x) {
+      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE)
+        continue;
+      // Pressing the box enters the system's tracking loop, which reads the release from the queue.
+      POINT client{x, y};
+      ScreenToClient(window, &client);
+      PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+      SendMessageW(window, WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(x, y));
+      return true;
+    }
+  return false;
+}
+
+bool ChooseSystemMenuClose(HWND window) {
+  if (!(GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU))
+    return false;
+  HMENU menu = GetSystemMenu(window, FALSE);
+  if (!menu)
+    return false;
+  const UINT state = GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+  if (state == UINT(-1) || (state & (MF_GRAYED | MF_DISABLED)))
+    return false;
+  SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return true;
 }
 
 void HostTest::SetUp() {

@@ -32,6 +32,12 @@ LOGFONTW FontOf(HWND window);
 void PumpMessages();
 // Clicks a button as the user does, by the button's own message; returns when the click has been handled.
 void Click(HWND button);
+// Clicks the title bar's close box: pressed where the window's own hit test finds the box, released
+// there, through the system's handling of the title bar. False when the window shows no close box.
+bool ClickCloseBox(HWND window);
+// Chooses Close in the window's system menu, which sends the item's command to the window. False when
+// the window has no system menu or its Close is missing or disabled.
+bool ChooseSystemMenuClose(HWND window);
 
 inline std::string Narrow(const std::wstring& text) {
   std::string out;
