@@ -17,7 +17,15 @@ if [ -z "$tsxskin" ]; then
   fi
 fi
 
-cmake --preset windows -DVELDAMO_NATIVE_TSXSKIN="$tsxskin"
+# A build folder configured with another compiler than the toolchain file names (an older checkout used the
+# posix thread model) is configured afresh: CMake never detects the compiler of a folder again.
+fresh=
+for compiler_file in build/windows/CMakeFiles/*/CMakeCXXCompiler.cmake; do
+  if [ -f "$compiler_file" ] && ! grep -q 'g++-win32"' "$compiler_file"; then
+    fresh=--fresh
+  fi
+done
+cmake --preset windows $fresh -DVELDAMO_NATIVE_TSXSKIN="$tsxskin"
 cmake --build --preset windows -j "$(nproc)"
 # The suite's tests are registered in its own folder of the build.
 ctest --test-dir build/windows/tests/windows --output-on-failure "$@"
