@@ -70,14 +70,14 @@ BenchScene MakeBenchScene(int sections, int ringSize) {
     ring[m] = {float(std::cos(angle)), float(std::sin(angle)), 0.0f};
   }
 
-  const int group = scene.spec.AddGroup(BenchGroupName);
-  scene.spec.selection = group;
-  scene.spec.nodes.reserve(size_t(sections) + 1);
+  const int group = scene.description.AddGroup(BenchGroupName);
+  scene.description.selection = group;
+  scene.description.nodes.reserve(size_t(sections) + 1);
   scene.rings.reserve(size_t(sections) * ringSize);
   scene.poses.reserve(sections);
   for (int i = 0; i < sections; ++i) {
     const SectionPose pose = PoseOf(i, sections);
-    scene.spec.AddPolyhedron("S" + std::to_string(i), group, ring, TransformOf(pose));
+    scene.description.AddPolyhedron("S" + std::to_string(i), group, ring, TransformOf(pose));
     scene.rings.insert(scene.rings.end(), ring.begin(), ring.end());
     scene.poses.push_back(pose);
   }

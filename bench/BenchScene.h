@@ -22,7 +22,7 @@ struct SectionPose {
 struct BenchScene {
   int sections = 0;
   int ringSize = 0;
-  refhost::SceneSpec spec;        // the group "Tube" (selected) holding sections "S0" to "S<S-1>"
+  refhost::SceneDescription description; // the group "Tube" (selected) holding sections "S0" to "S<S-1>"
   std::vector<Vector3f> rings;    // sections * ringSize vertices, section after section, as in the scene
   std::vector<SectionPose> poses; // one per section
 };

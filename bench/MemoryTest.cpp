@@ -20,7 +20,7 @@ struct Size {
 
 void RunSkin(const bench::BenchScene& scene, bool logCalls) {
   skin::SetSkinMessageHandler(nullptr);
-  refhost::LoadScene(scene.spec);
+  refhost::LoadScene(scene.description);
   refhost::SetCallLogging(logCalls);
   skin::BuildSkin(false);
 }

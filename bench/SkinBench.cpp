@@ -120,7 +120,7 @@ void Skin(benchmark::State& state) {
   MessagesShown = 0;
   double total = 0, floorTotal = 0;
   size_t peakBytes = 0;
-  refhost::LoadScene(scene.spec);
+  refhost::LoadScene(scene.description);
   refhost::SetCallLogging(false);
   for (auto _ : state) {
     // A floor run just before each command, for the ratio: both are measured in the same moments, so

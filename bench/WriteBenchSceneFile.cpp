@@ -30,7 +30,7 @@ void WriteVector(std::ostream& out, const float* values, int count) {
   out << ']';
 }
 
-void WriteSection(std::ostream& out, const refhost::NodeSpec& node) {
+void WriteSection(std::ostream& out, const refhost::NodeDescription& node) {
   out << "{\"name\":\"" << node.name << "\",\"type\":\"polyhedron\",\"vertices\":[";
   for (size_t v = 0; v < node.vertices.size(); ++v) {
     if (v)
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   out << "{\"selection\":\"" << bench::BenchGroupName << "\",\"nodes\":[\n{\"name\":\""
       << bench::BenchGroupName << "\",\"type\":\"group\",\"children\":[\n";
   bool first = true;
-  for (const refhost::NodeSpec& node : scene.spec.nodes) {
+  for (const refhost::NodeDescription& node : scene.description.nodes) {
     if (node.kind != refhost::NodeKind::Polyhedron)
       continue;
     if (!first)

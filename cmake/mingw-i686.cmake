@@ -23,10 +23,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Header-only packages of the build machine (nlohmann_json, RapidJSON) are usable by the cross build, but
-# their CMake packages would add the build machine's whole /usr/include to the cross compiler's search
-# path. cmake/mingw-packages/ holds package files that point at a copy of just their own headers instead.
-set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-packages/nlohmann_json CACHE PATH "" FORCE)
+# The header-only package of the build machine (RapidJSON) is usable by the cross build, but its CMake
+# package would add the build machine's whole /usr/include to the cross compiler's search path.
+# cmake/mingw-packages/ holds a package file that points at a copy of just its own headers instead.
 set(RapidJSON_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-packages/RapidJSON CACHE PATH "" FORCE)
 
 # GCC 12 reports false -Wrestrict errors inside libstdc++'s string code at -O3 on this target

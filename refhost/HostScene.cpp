@@ -9,8 +9,8 @@ namespace refhost {
 
 namespace {
 
-int32_t TypeCode(const NodeSpec& spec) {
-  switch (spec.kind) {
+int32_t TypeCode(const NodeDescription& description) {
+  switch (description.kind) {
   case NodeKind::Group:
     return ObjTypeGroup;
   case NodeKind::Polyhedron:
@@ -18,21 +18,21 @@ int32_t TypeCode(const NodeSpec& spec) {
   case NodeKind::Other:
     break;
   }
-  return spec.otherType;
+  return description.otherType;
 }
 
-std::unique_ptr<Polyhedron> MakePolyhedron(const NodeSpec& spec) {
+std::unique_ptr<Polyhedron> MakePolyhedron(const NodeDescription& description) {
   auto polyhedron = std::make_unique<Polyhedron>();
-  polyhedron->vertices = spec.vertices;
-  polyhedron->transform = spec.transform;
-  polyhedron->SetFaces(spec.faces);
+  polyhedron->vertices = description.vertices;
+  polyhedron->transform = description.transform;
+  polyhedron->SetFaces(description.faces);
   polyhedron->FacePointers(); // a loaded polyhedron has its face records ready, as after reading a file
   return polyhedron;
 }
 
 } // namespace
 
-void LoadScene(const SceneSpec& scene) {
+void LoadScene(const SceneDescription& scene) {
   const size_t count = scene.nodes.size();
   for (size_t i = 0; i < count; ++i) {
     const int parent = scene.nodes[i].parent;
@@ -59,17 +59,17 @@ void LoadScene(const SceneSpec& scene) {
   // The last child so far of each node, so that children keep file order without a search.
   std::vector<TsxHandle> lastChild(count, 0);
   for (size_t i = 0; i < count; ++i) {
-    const NodeSpec& spec = scene.nodes[i];
+    const NodeDescription& description = scene.nodes[i];
     Node& node = host.nodes[i];
     const auto handle = static_cast<TsxHandle>(i + 1);
-    node.name = spec.name;
-    node.type = TypeCode(spec);
-    node.axes = spec.axes;
+    node.name = description.name;
+    node.type = TypeCode(description);
+    node.axes = description.axes;
     node.inScene = true;
-    if (spec.kind == NodeKind::Polyhedron) {
-      node.polyhedron = MakePolyhedron(spec);
+    if (description.kind == NodeKind::Polyhedron) {
+      node.polyhedron = MakePolyhedron(description);
     }
-    if (spec.parent < 0) {
+    if (description.parent < 0) {
       if (host.lastTopLevel == 0) {
         host.firstTopLevel = handle;
       } else {
@@ -77,7 +77,7 @@ void LoadScene(const SceneSpec& scene) {
       }
       host.lastTopLevel = handle;
     } else {
-      const auto parentIndex = static_cast<size_t>(spec.parent);
+      const auto parentIndex = static_cast<size_t>(description.parent);
       node.parent = static_cast<TsxHandle>(parentIndex + 1);
       TsxHandle& last = lastChild[parentIndex];
       if (last == 0) {
@@ -92,7 +92,7 @@ void LoadScene(const SceneSpec& scene) {
 }
 
 void Reset() {
-  LoadScene(SceneSpec{});
+  LoadScene(SceneDescription{});
 }
 
 void DiscardMadeObjects() {

@@ -27,7 +27,7 @@ enum class NodeKind { Group, Polyhedron, Other };
 // One node of a scene description. Nodes are stored flat, in depth-first (file) order; `parent` is
 // the index of the enclosing group, or -1 at the top. This keeps trees of any depth cheap to build
 // and destroy.
-struct NodeSpec {
+struct NodeDescription {
   std::string name;
   NodeKind kind = NodeKind::Other;
   int32_t otherType = 0; // type code of an Other node
@@ -39,8 +39,8 @@ struct NodeSpec {
   Transform3f transform = IdentityTransform();
 };
 
-struct SceneSpec {
-  std::vector<NodeSpec> nodes;
+struct SceneDescription {
+  std::vector<NodeDescription> nodes;
   int selection = -1; // index into nodes, -1 = nothing selected
 
   // Builders; each returns the new node's index. A polyhedron without faces gets the ring and its reverse.
@@ -53,7 +53,7 @@ struct SceneSpec {
 
 // Replaces the whole host state by a new scene: no faults, no blocks, empty call log, fault injection
 // off, main view 0. Handles are given out in node order, starting at 1.
-void LoadScene(const SceneSpec& scene);
+void LoadScene(const SceneDescription& scene);
 // Empties the host as LoadScene of an empty scene does.
 void Reset();
 // Takes every object made since the scene was loaded (cylinders, added to the scene or not) out of the

@@ -101,13 +101,13 @@ const char* KindName(NodeKind kind) {
   return "an object of another type";
 }
 
-// Turns a parsed scene document into a SceneSpec, checking its shape. Walks the tree with a stack of
+// Turns a parsed scene document into a SceneDescription, checking its shape. Walks the tree with a stack of
 // its own, so that any depth is fine.
 class SceneReader {
 public:
   explicit SceneReader(const std::string& name) : name_(name) {}
 
-  SceneSpec Read(const Value& document) {
+  SceneDescription Read(const Value& document) {
     if (!document.IsObject()) {
       Fail("the top level must be an object with \"nodes\"");
     }
@@ -124,7 +124,7 @@ public:
     if (const Value* selection = Field(document, "selection"); selection != nullptr) {
       ReadSelection(*selection);
     }
-    return std::move(spec_);
+    return std::move(scene_);
   }
 
 private:
@@ -145,9 +145,9 @@ private:
       const size_t position = level.next++;
       const int parent = level.parent;
       const Value& value = level.nodes->Begin()[position];
-      const int index = static_cast<int>(spec_.nodes.size());
-      spec_.nodes.emplace_back();
-      spec_.nodes.back().parent = parent;
+      const int index = static_cast<int>(scene_.nodes.size());
+      scene_.nodes.emplace_back();
+      scene_.nodes.back().parent = parent;
       positions_.push_back(position);
       const Value* children = ReadNode(value, index);
       if (children != nullptr && !children->Empty()) {
@@ -161,7 +161,7 @@ private:
     if (!value.IsObject()) {
       FailAt(index, "a node must be an object");
     }
-    NodeSpec& node = spec_.nodes[static_cast<size_t>(index)];
+    NodeDescription& node = scene_.nodes[static_cast<size_t>(index)];
     ReadName(value, index);
     ReadType(value, index);
     CheckFields(value, index);
@@ -191,14 +191,14 @@ private:
       return;
     }
     const auto [earlier, added] = names_.emplace(text, index);
-    spec_.nodes[static_cast<size_t>(index)].name = text;
+    scene_.nodes[static_cast<size_t>(index)].name = text;
     if (!added) {
       FailAt(index, "the name is already used by " + Path(earlier->second));
     }
   }
 
   void ReadType(const Value& value, int index) {
-    NodeSpec& node = spec_.nodes[static_cast<size_t>(index)];
+    NodeDescription& node = scene_.nodes[static_cast<size_t>(index)];
     const Value* type = Field(value, "type");
     if (type == nullptr) {
       FailAt(index, "the node has no \"type\"");
@@ -220,7 +220,7 @@ private:
   }
 
   void CheckFields(const Value& value, int index) {
-    const NodeKind kind = spec_.nodes[static_cast<size_t>(index)].kind;
+    const NodeKind kind = scene_.nodes[static_cast<size_t>(index)].kind;
     static constexpr std::string_view groupFields[] = {"name", "type", "axes", "children"};
     static constexpr std::string_view polyhedronFields[] = {"name",     "type",  "axes",
                                                             "vertices", "faces", "transform"};
@@ -238,7 +238,7 @@ private:
   }
 
   void ReadPolyhedron(const Value& value, int index) {
-    NodeSpec& node = spec_.nodes[static_cast<size_t>(index)];
+    NodeDescription& node = scene_.nodes[static_cast<size_t>(index)];
     const Value* vertices = Field(value, "vertices");
     if (vertices == nullptr || !vertices->IsArray()) {
       FailAt(index, "a polyhedron needs \"vertices\", an array of [x, y, z]");
@@ -353,13 +353,13 @@ private:
     if (found == names_.end()) {
       Fail("the selection " + Quoted(name) + " names no node");
     }
-    spec_.selection = found->second;
+    scene_.selection = found->second;
   }
 
   // The node's place in the file, such as nodes[0].children[2]; the middle of a very deep path is left out.
   std::string Path(int index) const {
     std::vector<size_t> chain;
-    for (int node = index; node >= 0; node = spec_.nodes[static_cast<size_t>(node)].parent) {
+    for (int node = index; node >= 0; node = scene_.nodes[static_cast<size_t>(node)].parent) {
       chain.push_back(positions_[static_cast<size_t>(node)]);
     }
     std::reverse(chain.begin(), chain.end());
@@ -377,7 +377,7 @@ private:
   }
 
   std::string Describe(int index) const {
-    const std::string& name = spec_.nodes[static_cast<size_t>(index)].name;
+    const std::string& name = scene_.nodes[static_cast<size_t>(index)].name;
     return name.empty() ? "node " + Path(index) : "node " + Quoted(name) + " (" + Path(index) + ")";
   }
 
@@ -387,14 +387,14 @@ private:
   }
 
   const std::string& name_;
-  SceneSpec spec_;
+  SceneDescription scene_;
   std::vector<size_t> positions_; // each node's index in its array
   std::unordered_map<std::string, int> names_;
 };
 
 } // namespace
 
-SceneSpec ReadSceneText(std::string_view text, const std::string& name) {
+SceneDescription ReadSceneText(std::string_view text, const std::string& name) {
   rapidjson::Document document;
   try {
     document = ParseJsonText(text);
@@ -405,7 +405,7 @@ SceneSpec ReadSceneText(std::string_view text, const std::string& name) {
   return SceneReader(name).Read(document);
 }
 
-SceneSpec ReadSceneFile(const std::string& path) {
+SceneDescription ReadSceneFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     throw SceneFileError(path + ": cannot be opened");

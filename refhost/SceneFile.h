@@ -24,9 +24,9 @@ public:
 };
 
 // Reads the scene file at `path`; throws SceneFileError when it cannot be read or is malformed.
-SceneSpec ReadSceneFile(const std::string& path);
+SceneDescription ReadSceneFile(const std::string& path);
 // Reads a scene from `text`; `name` stands for the file in messages.
-SceneSpec ReadSceneText(std::string_view text, const std::string& name);
+SceneDescription ReadSceneText(std::string_view text, const std::string& name);
 
 } // namespace refhost
 

@@ -4,4 +4,4 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-packages.sh" \
   cmake ninja-build g++ clang libclang-rt-14-dev python3 \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev rapidjson-dev libcairo2-dev libpango1.0-dev libeigen3-dev assimp-utils fonts-dejavu-core fonts-ipafont-gothic
+  googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libcairo2-dev libpango1.0-dev libeigen3-dev assimp-utils fonts-dejavu-core fonts-ipafont-gothic

@@ -20,7 +20,7 @@ fi
 
 "$here/install-packages.sh" \
   cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 \
-  mingw-w64-i686-dev googletest nlohmann-json3-dev rapidjson-dev wine wine32:i386 xvfb xauth \
+  mingw-w64-i686-dev googletest rapidjson-dev wine wine32:i386 xvfb xauth \
   fonts-ipafont-gothic fonts-wine locales util-linux
 
 # Wine renders the Japanese of message boxes only under a Japanese locale.

@@ -9,7 +9,7 @@ cd "$root"
 
 # Only what tsxskin itself needs: the compilers, the JSON library, and cairo/pango/Eigen for picture and audit.
 "$root/scripts/install-packages.sh" \
-  cmake ninja-build g++ pkg-config rapidjson-dev nlohmann-json3-dev libcairo2-dev libpango1.0-dev libeigen3-dev \
+  cmake ninja-build g++ pkg-config rapidjson-dev libcairo2-dev libpango1.0-dev libeigen3-dev \
   fonts-dejavu-core
 
 # A build folder of its own, without tests and benchmarks, so that their packages are not needed here.

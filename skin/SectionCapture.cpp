@@ -95,39 +95,39 @@ void QuantizeRingX(const Vector3f* ring, int count, int32_t* keyX, int32_t* keyA
 uint16_t ChooseStartVertex(const Vector3f* ring, const Vector3f& reference) {
   const int count = RingVertexCount;
   // Every entry that is read is written first, so the tables need no clearing.
-  int32_t KeyX[MaxRingVertices];
-  int32_t KeyAbsX[MaxRingVertices];
-  int32_t CandidateList[MaxRingVertices];
-  int32_t CandidateDistance[MaxRingVertices];
-  QuantizeRingX(ring, count, KeyX, KeyAbsX);
+  int32_t xKeys[MaxRingVertices];
+  int32_t absXKeys[MaxRingVertices];
+  int32_t candidateList[MaxRingVertices];
+  int32_t candidateDistances[MaxRingVertices];
+  QuantizeRingX(ring, count, xKeys, absXKeys);
 
   // The vertices of smallest |x| key and, among them, of largest x key, in ascending order. Each vertex
   // is weighed against the list's last entry, whose keys are all that the comparison needs.
   int candidates = 1;
-  CandidateList[0] = 0;
-  int32_t lastX = KeyX[0], lastAbsX = KeyAbsX[0];
+  candidateList[0] = 0;
+  int32_t lastX = xKeys[0], lastAbsX = absXKeys[0];
   for (int i = 1; i < count; ++i) {
-    const int32_t keyX = KeyX[i], keyAbsX = KeyAbsX[i];
+    const int32_t keyX = xKeys[i], keyAbsX = absXKeys[i];
     if (keyAbsX > lastAbsX || (keyAbsX == lastAbsX && keyX < lastX))
       continue;
     if (keyAbsX == lastAbsX && keyX == lastX) {
-      CandidateList[candidates++] = i;
+      candidateList[candidates++] = i;
       continue;
     }
-    CandidateList[0] = i; // a smaller |x| key, or the same with a larger x key
+    candidateList[0] = i; // a smaller |x| key, or the same with a larger x key
     candidates = 1;
     lastX = keyX;
     lastAbsX = keyAbsX;
   }
 
   for (int c = 0; c < candidates; ++c)
-    CandidateDistance[c] = QuantizeFloat(tsxDistanceToPoint3f(&reference, &ring[CandidateList[c]]));
+    candidateDistances[c] = QuantizeFloat(tsxDistanceToPoint3f(&reference, &ring[candidateList[c]]));
 
   int best = 0; // equal distances keep the earlier, lower-indexed candidate
   for (int c = 1; c < candidates; ++c)
-    if (CandidateDistance[c] < CandidateDistance[best])
+    if (candidateDistances[c] < candidateDistances[best])
       best = c;
-  return uint16_t(CandidateList[best]);
+  return uint16_t(candidateList[best]);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ std::wstring InstalledFontFace(const std::wstring& face, uint8_t charset) {
   return face;
 }
 
-HFONT CreateLayoutFont(const FontSpec& font) {
+HFONT CreateLayoutFont(const FontDescription& font) {
   LOGFONTW description{};
   description.lfHeight = -font.height; // negative: character height, not cell height
   description.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;

@@ -15,8 +15,8 @@ namespace toolkit {
 // metrics), else `face` itself and GDI's own choice.
 std::wstring InstalledFontFace(const std::wstring& face, uint8_t charset);
 
-// A new font for the spec (the caller deletes it); the height is the character height in pixels.
-HFONT CreateLayoutFont(const FontSpec& font);
+// A new font of that description (the caller deletes it); the height is the character height in pixels.
+HFONT CreateLayoutFont(const FontDescription& font);
 
 } // namespace toolkit
 

@@ -191,7 +191,7 @@ TControl* TForm::ControlOf(HWND window) const {
 
 COLORREF TForm::TextColorOf(HWND window) const {
   const TControl* control = ControlOf(window);
-  const FontSpec& font = control && control->Layout().font ? *control->Layout().font : layout_.font;
+  const FontDescription& font = control && control->Layout().font ? *control->Layout().font : layout_.font;
   return GetSysColor(SystemColorIndex(font.color));
 }
 

@@ -92,7 +92,7 @@ SystemColor ParseColor(const LineReader& line) {
 }
 
 // Applies a font-* key; gives false for any other key.
-bool ApplyFontKey(const LineReader& line, FontSpec& font) {
+bool ApplyFontKey(const LineReader& line, FontDescription& font) {
   const std::string& key = line.Key();
   if (key == "font-name") {
     line.ExpectValues(1);
@@ -185,7 +185,7 @@ void ApplyFormKey(const LineReader& line, FormLayout& form) {
   }
 }
 
-void ApplyControlKey(const LineReader& line, const FontSpec& formFont, ControlLayout& control) {
+void ApplyControlKey(const LineReader& line, const FontDescription& formFont, ControlLayout& control) {
   const std::string& key = line.Key();
   if (key.starts_with("font-")) {
     if (!control.font)

@@ -37,13 +37,13 @@ enum class BorderStyle { Single, Dialog };
 enum class ControlKind { Button, CheckBox, Image };
 enum class SystemColor { ButtonFace, WindowText };
 
-struct FontSpec {
+struct FontDescription {
   std::string name;    // face name, UTF-8
   uint8_t charset = 1; // Win32 character set (1: the default set, 128: Shift-JIS)
   int height = 12;     // character height in pixels (the cell height less its internal leading)
   SystemColor color = SystemColor::WindowText;
   bool bold = false, italic = false, underline = false;
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontDescription&) const = default;
 };
 
 struct Bounds {
@@ -56,12 +56,12 @@ struct ControlLayout {
   ControlKind kind = ControlKind::Button;
   Bounds bounds;
   std::string caption;
-  std::optional<int> tabOrder;  // controls without one take no keyboard focus
-  std::string onClick;          // handler name, empty for none
-  std::optional<FontSpec> font; // the control's own font; none: the form's
-  std::string picture;          // image: name of an RCDATA resource holding a bitmap file
-  bool autoSize = false;        // image: takes its picture's size
-  bool center = false;          // image: centres its picture
+  std::optional<int> tabOrder;         // controls without one take no keyboard focus
+  std::string onClick;                 // handler name, empty for none
+  std::optional<FontDescription> font; // the control's own font; none: the form's
+  std::string picture;                 // image: name of an RCDATA resource holding a bitmap file
+  bool autoSize = false;               // image: takes its picture's size
+  bool center = false;                 // image: centres its picture
 };
 
 struct FormLayout {
@@ -72,7 +72,7 @@ struct FormLayout {
   bool systemMenu = true, minimizeBox = false, maximizeBox = false;
   std::string caption;
   SystemColor color = SystemColor::ButtonFace;
-  FontSpec font;
+  FontDescription font;
   std::string icon; // name of an icon group resource, empty for none
   int designPixelsPerInch = 96;
   int designTextHeight = 12;

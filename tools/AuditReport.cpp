@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "tools/Counted.h"
-#include "tools/SkinReport.h"
+#include "tools/JsonOut.h"
 
 namespace tsxskin {
 
@@ -164,95 +164,137 @@ std::string AuditText(const SceneAudit& audit, const std::string& sceneName) {
 
 namespace {
 
-nlohmann::ordered_json StartJson(const SectionAudit& s) {
+void WriteStartJson(JsonOut& out, const SectionAudit& s) {
   if (!s.start)
-    return nullptr;
+    return out.Null();
   const StartExplanation& start = *s.start;
-  nlohmann::ordered_json candidates = nlohmann::ordered_json::array();
-  for (const StartCandidate& c : start.candidates)
-    candidates.push_back({{"vertex", c.vertex},
-                          {"absXKey", start.absXKeys[size_t(c.vertex)]},
-                          {"xKey", start.xKeys[size_t(c.vertex)]},
-                          {"distance", FloatToJson(c.distance)},
-                          {"distanceKey", c.distanceKey}});
-  nlohmann::ordered_json ties = nlohmann::ordered_json::array();
-  for (const NearTie& tie : start.nearTies)
-    ties.push_back({{"kind", NearTieName(tie.kind)},
-                    {"vertex", tie.vertex},
-                    {"key", tie.key},
-                    {"winnerKey", tie.winnerKey}});
-  return {{"vertex", start.start},
-          {"commandVertex", s.commandStart ? nlohmann::ordered_json(*s.commandStart) : nullptr},
-          {"axesYAngleDegrees", s.axesYAngle ? nlohmann::ordered_json(Degrees(*s.axesYAngle)) : nullptr},
-          {"candidates", candidates},
-          {"nearTies", ties}};
+  out.StartObject();
+  out.Key("vertex").Int(start.start);
+  out.Key("commandVertex").OptionalInt(s.commandStart);
+  out.Key("axesYAngleDegrees");
+  s.axesYAngle ? out.Double(Degrees(*s.axesYAngle)) : out.Null();
+  out.Key("candidates").StartArray();
+  for (const StartCandidate& c : start.candidates) {
+    out.StartObject();
+    out.Key("vertex").Int(c.vertex);
+    out.Key("absXKey").Int(start.absXKeys[size_t(c.vertex)]);
+    out.Key("xKey").Int(start.xKeys[size_t(c.vertex)]);
+    out.Key("distance").Float(c.distance);
+    out.Key("distanceKey").Int(c.distanceKey);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Key("nearTies").StartArray();
+  for (const NearTie& tie : start.nearTies) {
+    out.StartObject();
+    out.Key("kind").String(NearTieName(tie.kind));
+    out.Key("vertex").Int(tie.vertex);
+    out.Key("key").Int(tie.key);
+    out.Key("winnerKey").Int(tie.winnerKey);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
 }
 
-nlohmann::ordered_json SectionJson(const SectionAudit& s) {
-  nlohmann::ordered_json ringFace = nullptr;
-  if (s.ringFace.face >= 0)
-    ringFace = {{"face", s.ringFace.face},
-                {"reason", s.ringFace.reason},
-                {"normalZ", {FloatToJson(s.ringFace.normalZ[0]), FloatToJson(s.ringFace.normalZ[1])}}};
-  nlohmann::ordered_json geometry = nullptr;
-  if (!s.ring.empty())
-    geometry = {{"planarity", s.planarity},
-                {"area", s.area},
-                {"winding", WindingName(s.winding)},
-                {"normal", {s.localNormal.x(), s.localNormal.y(), s.localNormal.z()}}};
-  return {{"index", s.index},         {"name", s.name},
-          {"path", s.path},           {"vertexCount", s.vertexCount},
-          {"faceCount", s.faceCount}, {"captured", s.captured},
-          {"ringFace", ringFace},     {"geometry", geometry},
-          {"start", StartJson(s)},    {"problems", s.problems}};
+void WriteSectionJson(JsonOut& out, const SectionAudit& s) {
+  out.StartObject();
+  out.Key("index").Int(s.index);
+  out.Key("name").String(s.name);
+  out.Key("path").String(s.path);
+  out.Key("vertexCount").Int(s.vertexCount);
+  out.Key("faceCount").Int(s.faceCount);
+  out.Key("captured").Bool(s.captured);
+  out.Key("ringFace");
+  if (s.ringFace.face >= 0) {
+    out.StartObject();
+    out.Key("face").Int(s.ringFace.face);
+    out.Key("reason").String(s.ringFace.reason);
+    out.Key("normalZ").StartArray();
+    out.Float(s.ringFace.normalZ[0]);
+    out.Float(s.ringFace.normalZ[1]);
+    out.EndArray();
+    out.EndObject();
+  } else {
+    out.Null();
+  }
+  out.Key("geometry");
+  if (!s.ring.empty()) {
+    out.StartObject();
+    out.Key("planarity").Double(s.planarity);
+    out.Key("area").Double(s.area);
+    out.Key("winding").String(WindingName(s.winding));
+    out.Key("normal").StartArray();
+    out.Double(s.localNormal.x());
+    out.Double(s.localNormal.y());
+    out.Double(s.localNormal.z());
+    out.EndArray();
+    out.EndObject();
+  } else {
+    out.Null();
+  }
+  out.Key("start");
+  WriteStartJson(out, s);
+  out.Key("problems").StringArray(s.problems);
+  out.EndObject();
 }
 
 } // namespace
 
-nlohmann::ordered_json AuditJson(const SceneAudit& audit, const std::string& sceneName) {
-  nlohmann::ordered_json sections = nlohmann::ordered_json::array();
+std::string AuditJson(const SceneAudit& audit, const std::string& sceneName) {
+  JsonOut out;
+  out.StartObject();
+  out.Key("scene").String(sceneName);
+  out.Key("applyAxesRotation").Bool(audit.applyAxesRotation);
+  out.Key("selection");
+  audit.selection.empty() ? out.Null() : out.String(audit.selection);
+  out.Key("ringVertexCount").Int(audit.ringVertexCount);
+  out.Key("ringStartInSkin").IntArray(audit.ringStartInSkin);
+  out.Key("sections").StartArray();
   for (const SectionAudit& s : audit.sections)
-    sections.push_back(SectionJson(s));
-  nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
-  for (const PairAudit& pair : audit.pairs)
-    pairs.push_back({{"from", pair.from},
-                     {"to", pair.to},
-                     {"chosenShift", pair.chosenShift},
-                     {"chosenDistance", pair.chosenDistance},
-                     {"bestShift", pair.best.shift},
-                     {"bestDistance", pair.best.distance},
-                     {"twisted", pair.twisted},
-                     {"twistSteps", pair.twistSteps},
-                     {"windsAgainst", pair.windsAgainst},
-                     {"facesInward", pair.facesInward}});
-  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
-  for (const AuditWarning& w : audit.warnings)
-    warnings.push_back({{"kind", w.kind},
-                        {"section", w.section >= 0 ? nlohmann::ordered_json(w.section) : nullptr},
-                        {"text", w.text}});
+    WriteSectionJson(out, s);
+  out.EndArray();
+  out.Key("otherEntries").StringArray(audit.otherEntries);
+  out.Key("pairs").StartArray();
+  for (const PairAudit& pair : audit.pairs) {
+    out.StartObject();
+    out.Key("from").Int(pair.from);
+    out.Key("to").Int(pair.to);
+    out.Key("chosenShift").Int(pair.chosenShift);
+    out.Key("chosenDistance").Double(pair.chosenDistance);
+    out.Key("bestShift").Int(pair.best.shift);
+    out.Key("bestDistance").Double(pair.best.distance);
+    out.Key("twisted").Bool(pair.twisted);
+    out.Key("twistSteps").Int(pair.twistSteps);
+    out.Key("windsAgainst").Bool(pair.windsAgainst);
+    out.Key("facesInward").Bool(pair.facesInward);
+    out.EndObject();
+  }
+  out.EndArray();
   const AuditOutcome& outcome = audit.outcome;
-  return {{"scene", sceneName},
-          {"applyAxesRotation", audit.applyAxesRotation},
-          {"selection", audit.selection.empty() ? nlohmann::ordered_json(nullptr)
-                                                : nlohmann::ordered_json(audit.selection)},
-          {"ringVertexCount", audit.ringVertexCount},
-          {"ringStartInSkin", audit.ringStartInSkin},
-          {"sections", sections},
-          {"otherEntries", audit.otherEntries},
-          {"pairs", pairs},
-          {"outcome",
-           {{"skinMade", outcome.SkinMade()},
-            {"code", outcome.code},
-            {"message", outcome.message.empty() ? nlohmann::ordered_json(nullptr)
-                                                : nlohmann::ordered_json(outcome.message)},
-            {"conversionFailure",
-             outcome.conversionFailure ? nlohmann::ordered_json(*outcome.conversionFailure) : nullptr},
-            {"stopsAt", outcome.stopsAt ? nlohmann::ordered_json(*outcome.stopsAt) : nullptr},
-            {"offendingSection",
-             outcome.offendingSection ? nlohmann::ordered_json(*outcome.offendingSection) : nullptr},
-            {"text", OutcomeText(audit)}}},
-          {"warnings", warnings},
-          {"passed", audit.Passed()}};
+  out.Key("outcome").StartObject();
+  out.Key("skinMade").Bool(outcome.SkinMade());
+  out.Key("code").Int(outcome.code);
+  out.Key("message");
+  outcome.message.empty() ? out.Null() : out.String(outcome.message);
+  out.Key("conversionFailure").OptionalString(outcome.conversionFailure);
+  out.Key("stopsAt").OptionalString(outcome.stopsAt);
+  out.Key("offendingSection").OptionalInt(outcome.offendingSection);
+  out.Key("text").String(OutcomeText(audit));
+  out.EndObject();
+  out.Key("warnings").StartArray();
+  for (const AuditWarning& w : audit.warnings) {
+    out.StartObject();
+    out.Key("kind").String(w.kind);
+    out.Key("section");
+    w.section >= 0 ? out.Int(w.section) : out.Null();
+    out.Key("text").String(w.text);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Key("passed").Bool(audit.Passed());
+  out.EndObject();
+  return std::string(out.Text());
 }
 
 } // namespace tsxskin

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "tools/SectionAudit.h"
 
 namespace tsxskin {
@@ -14,9 +12,9 @@ namespace tsxskin {
 // names the input in the heading.
 std::string AuditText(const SceneAudit& audit, const std::string& sceneName);
 
-// The same facts: scene, applyAxesRotation, selection, sections, otherEntries, pairs, outcome,
-// warnings, passed.
-nlohmann::ordered_json AuditJson(const SceneAudit& audit, const std::string& sceneName);
+// The same facts as JSON text: scene, applyAxesRotation, selection, ringVertexCount, ringStartInSkin,
+// sections, otherEntries, pairs, outcome, warnings, passed.
+std::string AuditJson(const SceneAudit& audit, const std::string& sceneName);
 
 } // namespace tsxskin
 

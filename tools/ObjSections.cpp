@@ -52,11 +52,11 @@ public:
       Fail(line, "unknown statement '" + refhost::TextExcerpt(keyword) + "'");
   }
 
-  refhost::SceneSpec Finish(const std::string& groupName, int lastLine) {
+  refhost::SceneDescription Finish(const std::string& groupName, int lastLine) {
     if (sections_.empty())
       Fail(std::max(lastLine, 1), "no sections: no 'o' or 'g' statement is followed by a face");
     CheckFaceCount();
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     const int group = scene.AddGroup(groupName);
     scene.selection = group;
     for (const ObjSection& section : sections_)
@@ -137,7 +137,7 @@ private:
     return vertices_[size_t(corner)];
   }
 
-  void AddSection(refhost::SceneSpec& scene, int group, const ObjSection& section) const {
+  void AddSection(refhost::SceneDescription& scene, int group, const ObjSection& section) const {
     const ObjFace& first = section.faces[0];
     std::vector<Vector3f> vertices;
     for (int64_t corner : first.corners)
@@ -189,8 +189,8 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 } // namespace
 
-refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName,
-                                   const std::string& groupName) {
+refhost::SceneDescription ReadObjSections(std::istream& in, const std::string& fileName,
+                                          const std::string& groupName) {
   Reader reader(fileName);
   std::string line, statement;
   int number = 0, statementLine = 0;
@@ -221,7 +221,7 @@ refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName
   return reader.Finish(groupName, number);
 }
 
-refhost::SceneSpec ReadObjSectionsFile(const std::string& path) {
+refhost::SceneDescription ReadObjSectionsFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     throw ObjSectionsError(path + ":0: the file cannot be opened");

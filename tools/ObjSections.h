@@ -22,11 +22,11 @@ public:
 };
 
 // Reads the OBJ text of `in`; `fileName` names it in messages. Throws ObjSectionsError.
-refhost::SceneSpec ReadObjSections(std::istream& in, const std::string& fileName,
-                                   const std::string& groupName);
+refhost::SceneDescription ReadObjSections(std::istream& in, const std::string& fileName,
+                                          const std::string& groupName);
 
 // Reads the file at `path`; the group takes the file's name without its extension.
-refhost::SceneSpec ReadObjSectionsFile(const std::string& path);
+refhost::SceneDescription ReadObjSectionsFile(const std::string& path);
 
 // True for a path ending in ".obj", in any letter case.
 bool IsObjPath(const std::string& path);

@@ -13,7 +13,7 @@ namespace tsxskin {
 
 using namespace audit;
 
-SceneAudit AuditScene(const refhost::SceneSpec& scene, bool applyAxesRotation) {
+SceneAudit AuditScene(const refhost::SceneDescription& scene, bool applyAxesRotation) {
   SceneAudit audit;
   audit.applyAxesRotation = applyAxesRotation;
   refhost::LoadScene(scene);

@@ -87,7 +87,7 @@ struct SceneAudit {
 };
 
 // Loads `scene` into the reference host and audits the selection. Leaves the host loaded with it.
-SceneAudit AuditScene(const refhost::SceneSpec& scene, bool applyAxesRotation);
+SceneAudit AuditScene(const refhost::SceneDescription& scene, bool applyAxesRotation);
 
 } // namespace tsxskin
 

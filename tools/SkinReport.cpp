@@ -1,75 +1,70 @@
 // SkinReport.cpp - what tsxskin --report writes.
 #include "tools/SkinReport.h"
 
-#include <charconv>
-#include <cmath>
-#include <string>
+#include "tools/JsonOut.h"
 
 namespace tsxskin {
 
-nlohmann::ordered_json FloatToJson(float value) {
-  if (std::isnan(value))
-    return "nan";
-  if (std::isinf(value))
-    return value > 0 ? "inf" : "-inf";
-  // The shortest text of the float, read back as double, prints as that same text.
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::stod(std::string(text, end));
-}
-
-nlohmann::ordered_json VectorToJson(const Vector3f& v) {
-  return nlohmann::ordered_json::array({FloatToJson(v.x), FloatToJson(v.y), FloatToJson(v.z)});
-}
-
 namespace {
 
-nlohmann::ordered_json SkinToJson(TsxHandle skin) {
+void WriteSkin(JsonOut& out, TsxHandle skin) {
   if (skin == 0)
-    return nullptr;
+    return out.Null();
   const refhost::PolyhedronView view = refhost::ViewPolyhedron(skin);
-  nlohmann::ordered_json vertices = nlohmann::ordered_json::array();
+  out.StartObject();
+  out.Key("vertices").StartArray();
   for (const Vector3f& v : view.vertices)
-    vertices.push_back(VectorToJson(v));
-  nlohmann::ordered_json orientation = nlohmann::ordered_json::array();
+    out.Vector(v);
+  out.EndArray();
+  out.Key("faceCount").Uint(view.faces.size());
+  out.Key("axes").StartObject();
+  out.Key("position").Vector(view.axes.position);
+  out.Key("orientation").StartArray();
   for (const Vector3f& axis : view.axes.orientation)
-    orientation.push_back(VectorToJson(axis));
-  return {{"vertices", vertices},
-          {"faceCount", view.faces.size()},
-          {"axes", {{"position", VectorToJson(view.axes.position)}, {"orientation", orientation}}}};
+    out.Vector(axis);
+  out.EndArray();
+  out.EndObject();
+  out.EndObject();
 }
 
-nlohmann::ordered_json SceneObjectsToJson(const std::vector<TsxHandle>& objects) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (TsxHandle object : objects)
-    list.push_back({{"handle", object}, {"name", refhost::NameOf(object)}, {"type", tsxSobjGetType(object)}});
-  return list;
+void WriteSceneObjects(JsonOut& out, const std::vector<TsxHandle>& objects) {
+  out.StartArray();
+  for (TsxHandle object : objects) {
+    out.StartObject();
+    out.Key("handle").Uint(object);
+    out.Key("name").String(refhost::NameOf(object));
+    out.Key("type").Int(tsxSobjGetType(object));
+    out.EndObject();
+  }
+  out.EndArray();
 }
 
 } // namespace
 
-nlohmann::ordered_json MakeReport(const RunResult& result) {
-  nlohmann::ordered_json messages = nlohmann::ordered_json::array();
-  for (const ShownMessage& message : result.messages)
-    messages.push_back({{"kind", message.kind == skin::SkinMessageKind::Error ? "error" : "information"},
-                        {"text", message.text}});
-  nlohmann::ordered_json report;
-  report["lastErrorCode"] = result.lastErrorCode;
-  report["messages"] = messages;
-  report["conversionFailure"] =
-      result.conversionFailure ? nlohmann::ordered_json(*result.conversionFailure) : nullptr;
-  report["sectionCount"] = result.sectionCount;
-  report["ringVertexCount"] = result.ringVertexCount;
-  report["ringStartInSkin"] = result.ringStartInSkin;
-  report["skin"] = SkinToJson(result.skin);
-  report["sceneObjects"] = SceneObjectsToJson(result.sceneObjects);
-  report["outstandingBlocks"] = result.outstandingBlocks;
-  report["hostFaults"] = result.hostFaults;
-  return report;
-}
-
-std::string JsonFileText(const nlohmann::ordered_json& json) {
-  return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+std::string ReportJson(const RunResult& result) {
+  JsonOut out;
+  out.StartObject();
+  out.Key("lastErrorCode").Int(result.lastErrorCode);
+  out.Key("messages").StartArray();
+  for (const ShownMessage& message : result.messages) {
+    out.StartObject();
+    out.Key("kind").String(message.kind == skin::SkinMessageKind::Error ? "error" : "information");
+    out.Key("text").String(message.text);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.Key("conversionFailure").OptionalString(result.conversionFailure);
+  out.Key("sectionCount").Uint(result.sectionCount);
+  out.Key("ringVertexCount").Uint(result.ringVertexCount);
+  out.Key("ringStartInSkin").IntArray(result.ringStartInSkin);
+  out.Key("skin");
+  WriteSkin(out, result.skin);
+  out.Key("sceneObjects");
+  WriteSceneObjects(out, result.sceneObjects);
+  out.Key("outstandingBlocks").Uint(result.outstandingBlocks);
+  out.Key("hostFaults").StringArray(result.hostFaults);
+  out.EndObject();
+  return std::string(out.Text());
 }
 
 } // namespace tsxskin

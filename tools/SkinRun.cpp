@@ -25,7 +25,7 @@ void RecordMessage(const char* text, skin::SkinMessageKind kind) {
 
 } // namespace
 
-RunResult RunSkinCommand(const refhost::SceneSpec& scene, const RunOptions& options, bool echo) {
+RunResult RunSkinCommand(const refhost::SceneDescription& scene, const RunOptions& options, bool echo) {
   RunResult result;
   refhost::LoadScene(scene);
   refhost::SetCallLogging(false);

@@ -40,7 +40,7 @@ struct RunResult {
 
 // Loads `scene` into the reference host and runs one Skin command on it, exactly as the plug-in
 // does in the host. Every message shown is also printed to standard error when `echo` is set.
-RunResult RunSkinCommand(const refhost::SceneSpec& scene, const RunOptions& options, bool echo);
+RunResult RunSkinCommand(const refhost::SceneDescription& scene, const RunOptions& options, bool echo);
 
 } // namespace tsxskin
 

@@ -23,6 +23,11 @@ bool ParsePair(const std::string& text, char separator, Number& first, Number& s
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine line;
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") {
+      line.help = true;
+      return line;
+    }
   bool haveScene = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -21,6 +21,7 @@ struct CommandLine {
   bool audit = false;     // the readable audit on standard output
   std::optional<std::string> auditJsonPath;
   bool timings = false; // print how long reading, skinning and writing took
+  bool help = false;    // print the usage and do nothing else
 };
 
 inline constexpr const char* Usage =
@@ -28,7 +29,8 @@ inline constexpr const char* Usage =
     "               [--png OUT.png] [--png-size WxH] [--view AZIMUTH,ELEVATION]\n"
     "               [--audit] [--audit-json OUT.json] [--fail-alloc N] [--fail-cylinder] [--timings]\n";
 
-// Parses the arguments after the program name; on a mistake gives nothing and sets `error`.
+// Parses the arguments after the program name; on a mistake gives nothing and sets `error`. With
+// --help (or -h) anywhere, gives a line that asks for the usage alone, whatever else is written.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 
 } // namespace tsxskin

@@ -60,9 +60,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tsxskin: %s\n%s", usageError.c_str(), tsxskin::Usage);
     return WrongUsage;
   }
+  if (line->help) {
+    std::fputs(tsxskin::Usage, stdout);
+    return SkinMade;
+  }
 
   const auto readStart = Clock::now();
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   try {
     scene = tsxskin::IsObjPath(line->scenePath) ? tsxskin::ReadObjSectionsFile(line->scenePath)
                                                 : refhost::ReadSceneFile(line->scenePath);
@@ -99,17 +103,15 @@ int main(int argc, char** argv) {
     }
   }
   if (line->auditJsonPath)
-    written &= WriteFile(*line->auditJsonPath, "audit", [&](std::ostream& out) {
-      out << tsxskin::JsonFileText(tsxskin::AuditJson(*audit, sceneName));
-    });
+    written &= WriteFile(*line->auditJsonPath, "audit",
+                         [&](std::ostream& out) { out << tsxskin::AuditJson(*audit, sceneName) << '\n'; });
   if (line->objPath && result.SkinMade())
     written &= WriteFile(*line->objPath, "OBJ", [&](std::ostream& out) {
       refhost::WriteObj(out, refhost::ViewPolyhedron(result.skin));
     });
   if (line->reportPath)
-    written &= WriteFile(*line->reportPath, "report", [&](std::ostream& out) {
-      out << tsxskin::JsonFileText(tsxskin::MakeReport(result));
-    });
+    written &= WriteFile(*line->reportPath, "report",
+                         [&](std::ostream& out) { out << tsxskin::ReportJson(result) << '\n'; });
   if (line->timings)
     std::fprintf(stderr, "read: %.1f ms, skin: %.1f ms, write: %.1f ms\n", readMs, skinMs,
                  MillisecondsSince(writeStart));

@@ -122,7 +122,7 @@ int DescribeInput(const std::string& path) {
       fuzzCase.messageBoxThrows ? ", message box throws" : "", fuzzCase.scene.selection,
       fuzzCase.scene.nodes.size());
   for (size_t i = 0; i < fuzzCase.scene.nodes.size(); ++i) {
-    const refhost::NodeSpec& node = fuzzCase.scene.nodes[i];
+    const refhost::NodeDescription& node = fuzzCase.scene.nodes[i];
     std::printf("%zu: %s in %d", i, KindName(node.kind), node.parent);
     if (node.kind == refhost::NodeKind::Other)
       std::printf(", type %d", node.otherType);

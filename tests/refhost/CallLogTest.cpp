@@ -10,7 +10,7 @@ namespace {
 class CallLog : public ::testing::Test {
 protected:
   void SetUp() override {
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     scene.AddGroup("G");
     refhost::LoadScene(scene);
   }

@@ -179,7 +179,7 @@ TEST_F(Cylinder, FailsOnRequestUntilSwitchedOff) {
 }
 
 TEST_F(Cylinder, IsANewOrphanPolyhedronUntilAdded) {
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   scene.AddGroup("G");
   scene.AddOther("Lamp", 205);
   refhost::LoadScene(scene);

@@ -192,8 +192,8 @@ TEST_F(HostMath, AngleBetweenVectorsFromAnOrigin) {
   }
 }
 
-refhost::SceneSpec OneFace(std::vector<Vector3f> vertices, std::vector<int32_t> face) {
-  refhost::SceneSpec scene;
+refhost::SceneDescription OneFace(std::vector<Vector3f> vertices, std::vector<int32_t> face) {
+  refhost::SceneDescription scene;
   scene.AddPolyhedron("P", -1, std::move(vertices), refhost::IdentityTransform(), {}, {std::move(face)});
   return scene;
 }
@@ -236,7 +236,7 @@ TEST_F(HostMath, FaceNormalIsNewellsNormalised) {
 }
 
 TEST_F(HostMath, FaceNormalUsesLocalCoordinates) {
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   const Transform3f quarterTurnX{{{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}}};
   scene.AddPolyhedron("P", -1, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, quarterTurnX);
   refhost::LoadScene(scene);

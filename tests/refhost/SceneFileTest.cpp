@@ -17,10 +17,10 @@ namespace {
 
 using refhost::NodeKind;
 using refhost::ReadSceneText;
+using refhost::SceneDescription;
 using refhost::SceneFileError;
-using refhost::SceneSpec;
 
-const char* const DesignExample = R"({ "selection": "Vase",
+const char* const VaseAndLamp = R"({ "selection": "Vase",
   "nodes": [
     { "name": "Vase", "type": "group",
       "axes": { "position": [0, 0, 5], "orientation": [[1,0,0],[0,1,0],[0,0,1]] },
@@ -32,18 +32,18 @@ const char* const DesignExample = R"({ "selection": "Vase",
           "axes": { "position": [0,0,0], "orientation": [[0,1,0],[-1,0,0],[0,0,1]] } } ] },
     { "name": "Lamp", "type": 205 } ] })";
 
-TEST(SceneFile, ReadsTheDocumentedExample) {
-  const SceneSpec scene = ReadSceneText(DesignExample, "example.json");
+TEST(SceneFile, ReadsAGroupWithAPolyhedronAndAnOtherObjectWithEveryField) {
+  const SceneDescription scene = ReadSceneText(VaseAndLamp, "example.json");
   ASSERT_EQ(scene.nodes.size(), 3u);
   EXPECT_EQ(scene.selection, 0);
 
-  const refhost::NodeSpec& vase = scene.nodes[0];
+  const refhost::NodeDescription& vase = scene.nodes[0];
   EXPECT_EQ(vase.name, "Vase");
   EXPECT_EQ(vase.kind, NodeKind::Group);
   EXPECT_EQ(vase.parent, -1);
   EXPECT_EQ(vase.axes.position.z, 5.0f);
 
-  const refhost::NodeSpec& section = scene.nodes[1];
+  const refhost::NodeDescription& section = scene.nodes[1];
   EXPECT_EQ(section.name, "S0");
   EXPECT_EQ(section.kind, NodeKind::Polyhedron);
   EXPECT_EQ(section.parent, 0);
@@ -53,21 +53,21 @@ TEST(SceneFile, ReadsTheDocumentedExample) {
   EXPECT_EQ(section.transform.m[0][3], 0.5f);
   EXPECT_EQ(section.axes.orientation[1].x, -1.0f);
 
-  const refhost::NodeSpec& lamp = scene.nodes[2];
+  const refhost::NodeDescription& lamp = scene.nodes[2];
   EXPECT_EQ(lamp.kind, NodeKind::Other);
   EXPECT_EQ(lamp.otherType, 205);
   EXPECT_EQ(lamp.parent, -1);
 }
 
 TEST(SceneFile, MissingFieldsTakeTheirDefaults) {
-  const SceneSpec scene = ReadSceneText(R"({"nodes": [
+  const SceneDescription scene = ReadSceneText(R"({"nodes": [
       {"type": "polyhedron", "vertices": [[1,0,0],[0,1,0],[-1,0,0]]},
       {"type": "polyhedron", "vertices": [[1,0,0]], "faces": []},
       {"type": "group", "axes": {"position": [1, 2, 3]}}]})",
-                                        "defaults.json");
+                                               "defaults.json");
   ASSERT_EQ(scene.nodes.size(), 3u);
   EXPECT_EQ(scene.selection, -1);
-  const refhost::NodeSpec& ring = scene.nodes[0];
+  const refhost::NodeDescription& ring = scene.nodes[0];
   EXPECT_EQ(ring.name, "");
   EXPECT_EQ(ring.faces, (std::vector<std::vector<int32_t>>{{0, 1, 2}, {2, 1, 0}}));
   const Transform3f identity = refhost::IdentityTransform();
@@ -80,13 +80,13 @@ TEST(SceneFile, MissingFieldsTakeTheirDefaults) {
 }
 
 TEST(SceneFile, GeometryPassesAsWritten) {
-  const SceneSpec scene = ReadSceneText(R"({"selection": null, "nodes": [
+  const SceneDescription scene = ReadSceneText(R"({"selection": null, "nodes": [
       {"name": "Bad", "type": "polyhedron",
        "vertices": [["nan", "inf", "-inf"], [0, 0, 0], [1, 1, 1]],
        "faces": [[-5, 2147483647, -2147483648], [0], [0, 1, 2, 2, 1]]},
       {"name": "Two", "type": "polyhedron", "vertices": [[0,0,0],[1,0,0]], "faces": [[7, -1], [99, 99]]}]})",
-                                        "bad.json");
-  const refhost::NodeSpec& bad = scene.nodes[0];
+                                               "bad.json");
+  const refhost::NodeDescription& bad = scene.nodes[0];
   EXPECT_TRUE(std::isnan(bad.vertices[0].x));
   EXPECT_EQ(bad.vertices[0].y, std::numeric_limits<float>::infinity());
   EXPECT_EQ(bad.vertices[0].z, -std::numeric_limits<float>::infinity());
@@ -96,7 +96,7 @@ TEST(SceneFile, GeometryPassesAsWritten) {
 }
 
 float ReadX(const std::string& number) {
-  const SceneSpec scene = ReadSceneText(
+  const SceneDescription scene = ReadSceneText(
       R"({"nodes": [{"type": "polyhedron", "vertices": [[)" + number + ", 0, 0]]}]}", "number.json");
   return scene.nodes[0].vertices[0].x;
 }
@@ -144,7 +144,7 @@ TEST(SceneFile, NumbersAreTheNearestFloat) {
 }
 
 TEST(SceneFile, SkipsAByteOrderMark) {
-  const SceneSpec scene = ReadSceneText("\xEF\xBB\xBF" + std::string(DesignExample), "marked.json");
+  const SceneDescription scene = ReadSceneText("\xEF\xBB\xBF" + std::string(VaseAndLamp), "marked.json");
   ASSERT_EQ(scene.nodes.size(), 3u);
   EXPECT_EQ(scene.nodes[0].name, "Vase");
 }
@@ -163,7 +163,7 @@ std::string NestedGroups(int depth, const std::string& deepest) {
 
 TEST(SceneFile, ReadsDeepNesting) {
   constexpr int depth = 100'000;
-  const SceneSpec scene = ReadSceneText(
+  const SceneDescription scene = ReadSceneText(
       NestedGroups(depth, R"({"name": "Deep", "type": "polyhedron", "vertices": []})"), "deep.json");
   ASSERT_EQ(scene.nodes.size(), static_cast<size_t>(depth + 1));
   EXPECT_EQ(scene.nodes.back().name, "Deep");
@@ -390,7 +390,7 @@ TEST(SceneFile, ReadsAFileAndNamesAMissingOne) {
       std::filesystem::path(::testing::TempDir()) / "refhost_scene_file_test.json";
   {
     std::ofstream file(path);
-    file << DesignExample;
+    file << VaseAndLamp;
   }
   EXPECT_EQ(refhost::ReadSceneFile(path.string()).nodes.size(), 3u);
   std::filesystem::remove(path);

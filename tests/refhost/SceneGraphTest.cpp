@@ -17,8 +17,8 @@ refhost::Axes MakeAxes(Vector3f position, Vector3f x, Vector3f y, Vector3f z) {
 }
 
 // Vase (1) holds S0 (2) and Inner (3), which holds S1 (4); Lamp (5) is at the top.
-refhost::SceneSpec VaseScene() {
-  refhost::SceneSpec scene;
+refhost::SceneDescription VaseScene() {
+  refhost::SceneDescription scene;
   const int vase = scene.AddGroup("Vase", -1, MakeAxes({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}));
   scene.AddPolyhedron("S0", vase, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
                       Transform3f{{{2, 0, 0, 1}, {0, 2, 0, 2}, {0, 0, 2, 3}}});
@@ -168,7 +168,7 @@ TEST_F(SceneGraph, MainViewIsWhatWasSet) {
 TEST(DeepScene, MillionNestedGroupsBuildWalkAndGoAway) {
   constexpr int depth = 1'000'000;
   {
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     scene.nodes.reserve(depth + 1);
     int parent = -1;
     for (int i = 0; i < depth; ++i) {

@@ -10,7 +10,7 @@ namespace {
 
 // A scene with a group (handle 1) holding a polyhedron (handle 2), and another object (handle 3).
 void LoadSmallScene() {
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   const int group = scene.AddGroup("G");
   scene.AddPolyhedron("P", group, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
   scene.AddOther("Lamp", 205);
@@ -100,7 +100,7 @@ TEST(Strictness, ValidCallsRecordNoFault) {
 }
 
 TEST(Strictness, FaceNormalOfAForeignFaceIsAFault) {
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   scene.AddPolyhedron("A", -1, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
   scene.AddPolyhedron("B", -1, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
   refhost::LoadScene(scene);
@@ -169,10 +169,10 @@ TEST(Strictness, SelectingAnUnknownHandleIsAFault) {
 }
 
 TEST(Strictness, LoadSceneRefusesNodesBeforeTheirParents) {
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   scene.AddGroup("A", 0);
   EXPECT_THROW(refhost::LoadScene(scene), std::invalid_argument);
-  refhost::SceneSpec badSelection;
+  refhost::SceneDescription badSelection;
   badSelection.AddGroup("A");
   badSelection.selection = 1;
   EXPECT_THROW(refhost::LoadScene(badSelection), std::invalid_argument);

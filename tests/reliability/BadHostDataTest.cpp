@@ -39,7 +39,7 @@ std::vector<Vector3f> Square() {
 
 // A selected group "G" of three squares stacked along z; `middle` changes the second one, so that a
 // failure there comes after one complete section.
-FuzzCase ThreeSections(const std::function<void(refhost::NodeSpec&)>& middle, bool option = false) {
+FuzzCase ThreeSections(const std::function<void(refhost::NodeDescription&)>& middle, bool option = false) {
   FuzzCase fuzzCase;
   fuzzCase.scene = skintest::StackedSquares(3);
   middle(fuzzCase.scene.nodes[2]);
@@ -56,8 +56,8 @@ FuzzCase SectionsOf(int count) {
 
 // A first section of `count` vertices, then two squares.
 FuzzCase FirstSectionOf(int count) {
-  FuzzCase fuzzCase = ThreeSections([](refhost::NodeSpec&) {});
-  refhost::NodeSpec& first = fuzzCase.scene.nodes[1];
+  FuzzCase fuzzCase = ThreeSections([](refhost::NodeDescription&) {});
+  refhost::NodeDescription& first = fuzzCase.scene.nodes[1];
   first.vertices = skintest::RegularRing(count);
   std::vector<int32_t> ring(first.vertices.size());
   for (size_t i = 0; i < ring.size(); ++i)
@@ -68,9 +68,9 @@ FuzzCase FirstSectionOf(int count) {
 
 // A selected group "G": one square, then a chain of `depth` groups whose innermost holds `bottom`
 // (nothing when it is empty), then a last square.
-FuzzCase Chain(int depth, std::function<void(refhost::SceneSpec&, int)> bottom) {
+FuzzCase Chain(int depth, std::function<void(refhost::SceneDescription&, int)> bottom) {
   FuzzCase fuzzCase;
-  refhost::SceneSpec& scene = fuzzCase.scene;
+  refhost::SceneDescription& scene = fuzzCase.scene;
   scene.nodes.reserve(size_t(depth) + 4);
   int parent = scene.AddGroup("G");
   scene.selection = parent;
@@ -82,11 +82,11 @@ FuzzCase Chain(int depth, std::function<void(refhost::SceneSpec&, int)> bottom) 
   return fuzzCase;
 }
 
-void Nothing(refhost::SceneSpec&, int) {}
-void ALamp(refhost::SceneSpec& scene, int parent) {
+void Nothing(refhost::SceneDescription&, int) {}
+void ALamp(refhost::SceneDescription& scene, int parent) {
   scene.AddOther("Lamp", 205, parent);
 }
-void ASection(refhost::SceneSpec& scene, int parent) {
+void ASection(refhost::SceneDescription& scene, int parent) {
   scene.AddPolyhedron("Bottom", parent, skintest::RegularRing(3, 2));
 }
 
@@ -115,24 +115,24 @@ void RunRows(const std::vector<Row>& rows) {
 }
 
 auto SetVertex(int vertex, Vector3f value) {
-  return [=](refhost::NodeSpec& node) { node.vertices[size_t(vertex)] = value; };
+  return [=](refhost::NodeDescription& node) { node.vertices[size_t(vertex)] = value; };
 }
 
 auto SetX(int vertex, float x) {
-  return [=](refhost::NodeSpec& node) { node.vertices[size_t(vertex)].x = x; };
+  return [=](refhost::NodeDescription& node) { node.vertices[size_t(vertex)].x = x; };
 }
 
 auto SetTransform(int row, int column, float value) {
-  return [=](refhost::NodeSpec& node) { node.transform.m[row][column] = value; };
+  return [=](refhost::NodeDescription& node) { node.transform.m[row][column] = value; };
 }
 
 auto SetRingFaceEntry(int32_t index) {
-  return [=](refhost::NodeSpec& node) { node.faces[0][2] = index; };
+  return [=](refhost::NodeDescription& node) { node.faces[0][2] = index; };
 }
 
 } // namespace
 
-TEST(BadHostData, CoordinatesAreKeyedOrCarriedAsDefined) {
+TEST(BadHostData, KeyedCoordinatesOutOfRangeFailTheConversionOthersAreCarriedIntoTheSkin) {
   const float y = 1.0f; // vertex 1 is (0, 1, 0), a start candidate
   std::vector<Row> rows = {
       {"x NaN", ThreeSections(SetX(0, NaN)), ConversionFailed(1)},
@@ -162,11 +162,11 @@ TEST(BadHostData, CoordinatesAreKeyedOrCarriedAsDefined) {
   RunRows(rows);
 }
 
-TEST(BadHostData, TransformsAndAxesAreUsedOrRefusedAsDefined) {
+TEST(BadHostData, NonFiniteTransformsAndAxesFailOnlyWhereTheAxesTurnKeysThemOthersAreCarried) {
   const auto zAxis = [](Vector3f axis) {
-    return [=](refhost::NodeSpec& node) { node.axes.orientation[2] = axis; };
+    return [=](refhost::NodeDescription& node) { node.axes.orientation[2] = axis; };
   };
-  FuzzCase groupAxesNaN = ThreeSections([](refhost::NodeSpec&) {});
+  FuzzCase groupAxesNaN = ThreeSections([](refhost::NodeDescription&) {});
   groupAxesNaN.scene.nodes[0].axes.position = {NaN, Inf, -Inf};
   groupAxesNaN.scene.nodes[0].axes.orientation[1] = {NaN, NaN, NaN};
   std::vector<Row> rows = {
@@ -187,8 +187,8 @@ TEST(BadHostData, TransformsAndAxesAreUsedOrRefusedAsDefined) {
       {"denormal transform entries, option on", ThreeSections(SetTransform(0, 1, Denormal), true),
        Made(3, 4)},
       {"-0 transform entries, option on", ThreeSections(SetTransform(0, 1, -0.0f), true), Made(3, 4)},
-      {"zero transform, option on", ThreeSections([](refhost::NodeSpec& node) { node.transform = {}; }, true),
-       Made(3, 4)},
+      {"zero transform, option on",
+       ThreeSections([](refhost::NodeDescription& node) { node.transform = {}; }, true), Made(3, 4)},
       {"section Z axis NaN, option on", ThreeSections(zAxis({NaN, 0, 1}), true), ConversionFailed(1)},
       {"section Z axis NaN, option off", ThreeSections(zAxis({NaN, 0, 1})), Made(3, 4)},
       {"section Z axis turned, option on", ThreeSections(zAxis({0, 1, 0}), true),
@@ -205,9 +205,10 @@ TEST(BadHostData, FaceIndicesOutsideTheRingAreRefused) {
     rows.push_back({"ring face index " + std::to_string(index), ThreeSections(SetRingFaceEntry(index)),
                     Refused(errUnsuitableObject, 1)});
   rows.push_back({"index -1 in the other face only (never read)",
-                  ThreeSections([](refhost::NodeSpec& node) { node.faces[1][2] = -1; }), Made(3, 4)});
+                  ThreeSections([](refhost::NodeDescription& node) { node.faces[1][2] = -1; }), Made(3, 4)});
   rows.push_back({"index INT_MAX in the other face only",
-                  ThreeSections([](refhost::NodeSpec& node) { node.faces[1][0] = INT_MAX; }), Made(3, 4)});
+                  ThreeSections([](refhost::NodeDescription& node) { node.faces[1][0] = INT_MAX; }),
+                  Made(3, 4)});
   RunRows(rows);
 }
 
@@ -215,7 +216,7 @@ TEST(BadHostData, PolyhedraWithoutExactlyTwoFacesAreRefused) {
   std::vector<Row> rows;
   for (size_t faces : {0, 1, 3})
     rows.push_back({std::to_string(faces) + (faces == 1 ? " face" : " faces"),
-                    ThreeSections([=](refhost::NodeSpec& node) {
+                    ThreeSections([=](refhost::NodeDescription& node) {
                       const std::vector<int32_t> ring = node.faces[0];
                       node.faces.resize(faces, ring);
                     }),
@@ -228,7 +229,7 @@ TEST(BadHostData, VertexCountsOutsideOneTo1001AreRefused) {
   laterHuge.scene.nodes[2].vertices.resize(65537);
   FuzzCase laterMillion = SectionsOf(4);
   laterMillion.scene.nodes[3].vertices = skintest::RegularRing(1'000'000);
-  for (refhost::NodeSpec* node : {&laterHuge.scene.nodes[2], &laterMillion.scene.nodes[3]}) {
+  for (refhost::NodeDescription* node : {&laterHuge.scene.nodes[2], &laterMillion.scene.nodes[3]}) {
     std::vector<int32_t> ring(node->vertices.size());
     for (size_t i = 0; i < ring.size(); ++i)
       ring[i] = int32_t(i);

@@ -25,12 +25,12 @@ void ThrowingMessageBox(const char*, SkinMessageKind) {
 TEST(CommandExceptions, AMessageBoxThatThrowsLeavesNoBlockBehind) {
   struct Row {
     const char* name;
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     uint64_t failAllocation;
   };
-  refhost::SceneSpec oneFaceLast = skintest::StackedSquares(3);
+  refhost::SceneDescription oneFaceLast = skintest::StackedSquares(3);
   oneFaceLast.nodes[3].faces.pop_back();
-  refhost::SceneSpec lampLast = skintest::StackedSquares(2);
+  refhost::SceneDescription lampLast = skintest::StackedSquares(2);
   lampLast.AddOther("Lamp", 205, 0);
   const Row rows[] = {
       {"unsuitable section after two captured", oneFaceLast, 0},

@@ -37,8 +37,8 @@ void ExpectSameCase(const FuzzCase& decoded, const FuzzCase& original) {
   ASSERT_EQ(decoded.scene.nodes.size(), original.scene.nodes.size());
   for (size_t i = 0; i < original.scene.nodes.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "node " << i);
-    const refhost::NodeSpec& got = decoded.scene.nodes[i];
-    const refhost::NodeSpec& want = original.scene.nodes[i];
+    const refhost::NodeDescription& got = decoded.scene.nodes[i];
+    const refhost::NodeDescription& want = original.scene.nodes[i];
     EXPECT_EQ(got.kind, want.kind);
     EXPECT_EQ(got.parent, want.parent);
     EXPECT_TRUE(SameBits(got.axes, want.axes));
@@ -91,7 +91,7 @@ TEST(FuzzCaseCodec, BadValuesRoundTripBitForBit) {
   original.failAllAfter = true;
   original.failCylinder = true;
   original.messageBoxThrows = true;
-  refhost::SceneSpec& scene = original.scene;
+  refhost::SceneDescription& scene = original.scene;
   const float nanWithPayload = std::bit_cast<float>(0x7FA12345u);
   const int g = scene.AddGroup(
       "G", -1, refhost::Axes{{-0.0f, 1e-45f, 3.5f}, {{0, 0, 0}, {1, 1, 1}, {0.125f, -15, 14.875f}}});
@@ -145,12 +145,12 @@ TEST(FuzzCaseCodec, AnyBytesDecodeToASceneTheHostTakes) {
       byte = uint8_t(random());
     SCOPED_TRACE(input);
     const FuzzCase decoded = DecodeFuzzCase(bytes);
-    const refhost::SceneSpec& scene = decoded.scene;
+    const refhost::SceneDescription& scene = decoded.scene;
     ASSERT_LE(scene.nodes.size(), skinfuzz::MaxNodes);
     ASSERT_LT(scene.selection, int(scene.nodes.size()));
     size_t vertices = 0, corners = 0;
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
-      const refhost::NodeSpec& node = scene.nodes[i];
+      const refhost::NodeDescription& node = scene.nodes[i];
       ASSERT_LT(node.parent, int(i));
       if (node.parent >= 0) {
         ASSERT_EQ(scene.nodes[size_t(node.parent)].kind, refhost::NodeKind::Group);
@@ -179,7 +179,7 @@ TEST(FuzzCaseCodec, HugeFacesAreCutToWhatIsLeft) {
     bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
   const FuzzCase decoded = DecodeFuzzCase(bytes);
   ASSERT_EQ(decoded.scene.nodes.size(), 1u);
-  const refhost::NodeSpec& polyhedron = decoded.scene.nodes[0];
+  const refhost::NodeDescription& polyhedron = decoded.scene.nodes[0];
   EXPECT_EQ(polyhedron.faces.size(), 65535u);
   size_t corners = 0;
   for (const std::vector<int32_t>& face : polyhedron.faces)

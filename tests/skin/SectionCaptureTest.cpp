@@ -22,7 +22,7 @@ using skintest::MessageRecorder;
 namespace {
 
 // Captures the one section of `scene` through the walk, the way the command does.
-void Capture(const refhost::SceneSpec& scene, bool applyAxesRotation = false) {
+void Capture(const refhost::SceneDescription& scene, bool applyAxesRotation = false) {
   skintest::LoadFreshScene(scene);
   skintest::StartCommandByHand();
   CollectSections(refhost::HandleOf("G"), applyAxesRotation);
@@ -267,7 +267,7 @@ TEST(Capture, RefusesSectionsItCannotRead) {
   const std::vector<Vector3f> square = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
   struct Row {
     const char* name;
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     int32_t code;
     uint64_t allocations;     // host blocks asked for before the refusal
     uint16_t ringVertexCount; // the first section's count stays set when its capture fails
@@ -316,7 +316,7 @@ TEST(Capture, RingsOfOneAndOfTheFullCapacityAreTaken) {
 }
 
 TEST(Capture, LaterSectionWithAnotherVertexCountFailsBeforeAllocating) {
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   scene.selection = scene.AddGroup("G");
   scene.AddPolyhedron("A", scene.selection, skintest::RegularRing(4));
   scene.AddPolyhedron("B", scene.selection, skintest::RegularRing(5));

@@ -53,7 +53,7 @@ float RadiusOf(const Vector3f& v) {
 
 } // namespace
 
-TEST(SkinCommand, CallsTheHostInTheDocumentedOrder) {
+TEST(SkinCommand, WalksCapturesMakesTheCylinderMapsPlacesAndAddsTheSkinInThatOrder) {
   for (bool option : {false, true}) {
     SCOPED_TRACE(option ? "option on" : "option off");
     MessageRecorder recorder;
@@ -92,7 +92,7 @@ TEST(SkinCommand, CallsTheHostInTheDocumentedOrder) {
 }
 
 TEST(SkinCommand, MakesOneObjectWithTheGroupsAxesAndGivesEverythingBack) {
-  refhost::SceneSpec scene = skintest::StackedSquares(3);
+  refhost::SceneDescription scene = skintest::StackedSquares(3);
   scene.nodes[0].axes.position = {1, 2, 3};
   scene.nodes[0].axes.orientation[0] = {0, 1, 0};
   scene.nodes[0].axes.orientation[1] = {-1, 0, 0};
@@ -123,7 +123,7 @@ TEST(SkinCommand, MakesOneObjectWithTheGroupsAxesAndGivesEverythingBack) {
 
 TEST(SkinCommand, SectionsAreNumberedDepthFirstAndLandInBlocksFromTheEnd) {
   // G: P1, Sub(P2, P3), P4 -- radii 1 to 4 tell the sections apart in the skin.
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   const int g = scene.AddGroup("G");
   scene.AddPolyhedron("P1", g, skintest::RegularRing(5, 1));
   const int sub = scene.AddGroup("Sub", g);
@@ -147,28 +147,28 @@ TEST(SkinCommand, EachFailureShowsOneMessageAndAddsNothing) {
   const auto square = skintest::RegularRing(4);
   struct Row {
     std::string name;
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     int32_t code;
     size_t captures; // polyhedra whose vertex count was asked
   };
   std::vector<Row> rows;
   {
-    refhost::SceneSpec s = skintest::StackedSquares(2);
+    refhost::SceneDescription s = skintest::StackedSquares(2);
     s.selection = -1;
     rows.push_back({"nothing selected", s, errNoObjectSelected, 0});
   }
   {
-    refhost::SceneSpec s = skintest::StackedSquares(2);
+    refhost::SceneDescription s = skintest::StackedSquares(2);
     s.selection = 1;
     rows.push_back({"a polyhedron selected on its own", s, errUnsuitableObject, 0});
   }
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     s.selection = s.AddOther("Lamp", 205);
     rows.push_back({"another object selected", s, errUnsuitableObject, 0});
   }
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     const int g = s.AddGroup("G");
     s.AddPolyhedron("P1", g, square);
     const int sub = s.AddGroup("Sub", g);
@@ -178,12 +178,12 @@ TEST(SkinCommand, EachFailureShowsOneMessageAndAddsNothing) {
     rows.push_back({"another object inside a sub-group", s, errUnsuitableObject, 1});
   }
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     s.selection = s.AddGroup("G");
     rows.push_back({"an empty group selected", s, errUnsuitableObject, 0});
   }
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     const int g = s.AddGroup("G");
     s.AddPolyhedron("P1", g, square);
     s.AddGroup("Empty", g);
@@ -192,13 +192,13 @@ TEST(SkinCommand, EachFailureShowsOneMessageAndAddsNothing) {
     rows.push_back({"an empty sub-group", s, errUnsuitableObject, 1});
   }
   {
-    refhost::SceneSpec s = skintest::StackedSquares(3);
+    refhost::SceneDescription s = skintest::StackedSquares(3);
     s.nodes[2].vertices.push_back({0, 0, 0});
     s.nodes[2].faces.clear();
     rows.push_back({"second section with another vertex count", s, errVertexCountMismatch, 2});
   }
   {
-    refhost::SceneSpec s = skintest::StackedSquares(1);
+    refhost::SceneDescription s = skintest::StackedSquares(1);
     s.nodes[1].faces.pop_back();
     rows.push_back({"a section with one face", s, errUnsuitableObject, 1});
   }
@@ -328,7 +328,7 @@ TEST(SkinCommand, SkinVerticesAreTheRingsMovedByTheirTransformsAndLowered) {
 TEST(SkinCommand, EachCommandStartsFromZeroCountsAndStartPositions) {
   MessageRecorder recorder;
   // A hexagon turned a little against the cylinder's rings, so that its start positions are not 0.
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   scene.selection = scene.AddGroup("G");
   for (int i = 0; i < 3; ++i)
     scene.AddPolyhedron("S" + std::to_string(i), scene.selection, skintest::RegularRing(6, 1, 0, 2.0 + i));

@@ -18,7 +18,7 @@ inline void StartCommandByHand() {
 }
 
 // Gives back what an earlier test left in the skin tables, then loads a new scene into the host.
-inline void LoadFreshScene(const refhost::SceneSpec& scene) {
+inline void LoadFreshScene(const refhost::SceneDescription& scene) {
   skin::ReleaseSections();
   refhost::LoadScene(scene);
 }

@@ -10,7 +10,7 @@
 namespace skinfuzz {
 
 struct FuzzCase {
-  refhost::SceneSpec scene;
+  refhost::SceneDescription scene;
   bool applyAxesRotation = false;
   uint64_t failAllocation = 0;   // the host's allocation number to fail, counted from 1; 0 = none
   bool failAllAfter = false;     // fail every allocation from failAllocation on

@@ -70,7 +70,7 @@ private:
     case OpRingPolyhedron:
       return AddLeaf(DecodeRingPolyhedron());
     case OpOpenGroup: {
-      refhost::NodeSpec group = MakeNode(refhost::NodeKind::Group);
+      refhost::NodeDescription group = MakeNode(refhost::NodeKind::Group);
       group.axes = DecodeAxes();
       if (!Add(std::move(group)))
         return false;
@@ -82,7 +82,7 @@ private:
         open_.pop_back();
       return true;
     case OpOther: {
-      refhost::NodeSpec other = MakeNode(refhost::NodeKind::Other);
+      refhost::NodeDescription other = MakeNode(refhost::NodeKind::Other);
       other.otherType = p < OtherRaw ? OtherTypes[p] : in_.I32();
       if (other.otherType == ObjTypePolyhedron || other.otherType == ObjTypeGroup)
         other.otherType = 0; // a polyhedron or a group always carries its data
@@ -93,7 +93,7 @@ private:
       if (lastLeaf_ < 0)
         return true;
       for (int i = 0; i < times; ++i) {
-        refhost::NodeSpec copy = scene_.nodes[size_t(lastLeaf_)];
+        refhost::NodeDescription copy = scene_.nodes[size_t(lastLeaf_)];
         copy.parent = CurrentParent();
         copy.name = NextName();
         if (!Add(std::move(copy)))
@@ -120,8 +120,8 @@ private:
   // How many nodes a repeat or a nest makes: mostly a few, on request many.
   int Multitude(int p) { return (p < 31 ? p : in_.U16()) + 1; }
 
-  refhost::NodeSpec DecodePolyhedron() {
-    refhost::NodeSpec polyhedron = MakeNode(refhost::NodeKind::Polyhedron);
+  refhost::NodeDescription DecodePolyhedron() {
+    refhost::NodeDescription polyhedron = MakeNode(refhost::NodeKind::Polyhedron);
     const size_t count = DecodeCount();
     polyhedron.vertices.resize(count);
     for (Vector3f& vertex : polyhedron.vertices) {
@@ -135,8 +135,8 @@ private:
     return polyhedron;
   }
 
-  refhost::NodeSpec DecodeRingPolyhedron() {
-    refhost::NodeSpec polyhedron = MakeNode(refhost::NodeKind::Polyhedron);
+  refhost::NodeDescription DecodeRingPolyhedron() {
+    refhost::NodeDescription polyhedron = MakeNode(refhost::NodeKind::Polyhedron);
     const size_t count = DecodeCount();
     const double radius = DecodeCoordinate();
     const double phase = in_.U8() / 256.0;
@@ -275,8 +275,8 @@ private:
     return axes;
   }
 
-  refhost::NodeSpec MakeNode(refhost::NodeKind kind) {
-    refhost::NodeSpec node;
+  refhost::NodeDescription MakeNode(refhost::NodeKind kind) {
+    refhost::NodeDescription node;
     node.kind = kind;
     node.name = NextName();
     node.parent = CurrentParent();
@@ -286,7 +286,7 @@ private:
   std::string NextName() const { return "N" + std::to_string(scene_.nodes.size()); }
   int CurrentParent() const { return open_.empty() ? -1 : open_.back(); }
 
-  bool Add(refhost::NodeSpec node) {
+  bool Add(refhost::NodeDescription node) {
     const size_t corners = CornerCount(node);
     if (scene_.nodes.size() >= MaxNodes || node.vertices.size() > MaxVertices - vertices_ ||
         corners > MaxCorners - corners_)
@@ -297,7 +297,7 @@ private:
     return true;
   }
 
-  bool AddLeaf(refhost::NodeSpec node) {
+  bool AddLeaf(refhost::NodeDescription node) {
     if (!Add(std::move(node)))
       return false;
     lastLeaf_ = int(scene_.nodes.size()) - 1;
@@ -305,7 +305,7 @@ private:
   }
 
   ByteReader in_;
-  refhost::SceneSpec scene_;
+  refhost::SceneDescription scene_;
   std::vector<int> open_; // the groups that new nodes go into, innermost last
   int lastLeaf_ = -1;
   size_t vertices_ = 0;

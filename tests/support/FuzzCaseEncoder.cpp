@@ -40,7 +40,7 @@ bool SameBits(const void* a, const void* b, size_t size) {
 class SceneEncoder {
 public:
   std::vector<uint8_t> Encode(const FuzzCase& fuzzCase) {
-    const refhost::SceneSpec& scene = fuzzCase.scene;
+    const refhost::SceneDescription& scene = fuzzCase.scene;
     if (scene.nodes.size() > MaxNodes)
       throw std::invalid_argument("the scene has more than " + std::to_string(MaxNodes) + " nodes");
     if (fuzzCase.failAllocation > UINT16_MAX)
@@ -63,7 +63,7 @@ public:
     size_t vertices = 0;
     size_t corners = 0;
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
-      const refhost::NodeSpec& node = scene.nodes[i];
+      const refhost::NodeDescription& node = scene.nodes[i];
       CloseUntil(open, node.parent, i);
       vertices += node.vertices.size();
       corners += CornerCount(node);
@@ -105,7 +105,7 @@ private:
     }
   }
 
-  void EncodePolyhedron(const refhost::NodeSpec& node) {
+  void EncodePolyhedron(const refhost::NodeDescription& node) {
     out_.U8(OpPolyhedron);
     const size_t count = node.vertices.size();
     EncodeCount(count);

@@ -72,7 +72,7 @@ inline std::vector<std::vector<int32_t>> DefaultFaces(int32_t vertexCount) {
   return {ring, std::vector<int32_t>(ring.rbegin(), ring.rend())};
 }
 
-inline size_t CornerCount(const refhost::NodeSpec& node) {
+inline size_t CornerCount(const refhost::NodeDescription& node) {
   size_t corners = 0;
   for (const std::vector<int32_t>& face : node.faces)
     corners += face.size();

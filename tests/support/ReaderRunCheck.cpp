@@ -25,7 +25,7 @@ class Checker {
 public:
   Checker(InputFormat format, ReaderReport& report) : format_(format), report_(report) {}
 
-  std::optional<refhost::SceneSpec> Read(std::string_view bytes) {
+  std::optional<refhost::SceneDescription> Read(std::string_view bytes) {
     try {
       if (format_ == InputFormat::SceneFile)
         return refhost::ReadSceneText(bytes, InputName(format_));
@@ -41,7 +41,7 @@ public:
     return std::nullopt;
   }
 
-  void AuditAndSkin(const refhost::SceneSpec& scene, bool applyAxesRotation) {
+  void AuditAndSkin(const refhost::SceneDescription& scene, bool applyAxesRotation) {
     const std::string option = applyAxesRotation ? " with the option" : "";
     const std::string name = InputName(format_);
 
@@ -54,8 +54,7 @@ public:
     }
     CheckHost("the audit" + option, 0);
     Write("the audit's text" + option, [&] { return tsxskin::AuditText(*audit, name); });
-    Write("the audit's JSON" + option,
-          [&] { return tsxskin::JsonFileText(tsxskin::AuditJson(*audit, name)); });
+    Write("the audit's JSON" + option, [&] { return tsxskin::AuditJson(*audit, name); });
 
     tsxskin::RunResult result;
     try {
@@ -65,7 +64,7 @@ public:
       return;
     }
     CheckHost("the command" + option, result.outstandingBlocks);
-    Write("the report" + option, [&] { return tsxskin::JsonFileText(tsxskin::MakeReport(result)); });
+    Write("the report" + option, [&] { return tsxskin::ReportJson(result); });
     if (result.SkinMade()) {
       ++report_.skinsMade;
       Write("the skin's OBJ" + option, [&] {
@@ -162,7 +161,7 @@ std::optional<InputFormat> FormatNamed(std::string_view name) {
 ReaderReport CheckReaderRun(InputFormat format, std::string_view bytes) {
   ReaderReport report;
   Checker checker(format, report);
-  if (const std::optional<refhost::SceneSpec> scene = checker.Read(bytes)) {
+  if (const std::optional<refhost::SceneDescription> scene = checker.Read(bytes)) {
     checker.AuditAndSkin(*scene, false);
     checker.AuditAndSkin(*scene, true);
   }

@@ -123,7 +123,7 @@ private:
 
   // The capture of section `sections_`, node `node`: its outcome when it stops the command.
   std::optional<Outcome> Capture(int node) {
-    const refhost::NodeSpec& polyhedron = nodes_[size_t(node)];
+    const refhost::NodeDescription& polyhedron = nodes_[size_t(node)];
     const int n = sections_;
     if (n >= skin::MaxSections)
       return Refused(skin::errUnsuitableGrouping, n);
@@ -164,7 +164,7 @@ private:
   }
 
   const FuzzCase& case_;
-  const std::vector<refhost::NodeSpec>& nodes_;
+  const std::vector<refhost::NodeDescription>& nodes_;
   int sections_ = 0;
   int ringVertices_ = 0;
   int passedShapeChecks_ = 0;

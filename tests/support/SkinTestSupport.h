@@ -68,8 +68,8 @@ inline Transform3f RotationAboutZ(double angle, float tz = 0.0f) {
 }
 
 // A selected group "G" of `sections` square sections "S0".. stacked along z.
-inline refhost::SceneSpec StackedSquares(int sections, int ringSize = 4) {
-  refhost::SceneSpec scene;
+inline refhost::SceneDescription StackedSquares(int sections, int ringSize = 4) {
+  refhost::SceneDescription scene;
   const int group = scene.AddGroup("G");
   for (int i = 0; i < sections; ++i)
     scene.AddPolyhedron("S" + std::to_string(i), group, RegularRing(ringSize, 1.0f + 0.1f * i),
@@ -79,11 +79,11 @@ inline refhost::SceneSpec StackedSquares(int sections, int ringSize = 4) {
 }
 
 // A scene of one selected group "G" holding one polyhedron "P".
-inline refhost::SceneSpec OneSection(std::vector<Vector3f> vertices,
-                                     std::vector<std::vector<int32_t>> faces = {},
-                                     Transform3f transform = refhost::IdentityTransform(),
-                                     refhost::Axes axes = {}) {
-  refhost::SceneSpec scene;
+inline refhost::SceneDescription OneSection(std::vector<Vector3f> vertices,
+                                            std::vector<std::vector<int32_t>> faces = {},
+                                            Transform3f transform = refhost::IdentityTransform(),
+                                            refhost::Axes axes = {}) {
+  refhost::SceneDescription scene;
   scene.selection = scene.AddGroup("G");
   scene.AddPolyhedron("P", scene.selection, std::move(vertices), transform, axes, std::move(faces));
   return scene;

@@ -11,7 +11,7 @@
 
 namespace {
 
-refhost::SceneSpec Read(const std::string& text) {
+refhost::SceneDescription Read(const std::string& text) {
   std::istringstream in(text);
   return tsxskin::ReadObjSections(in, "in.obj", "in");
 }
@@ -26,11 +26,11 @@ std::vector<float> Flatten(const std::vector<Vector3f>& points) {
 } // namespace
 
 TEST(ObjSections, SectionsBecomeASelectedGroupInFileOrder) {
-  const refhost::SceneSpec scene = Read("# two sections\n"
-                                        "v 1 0 0\nv 0 1 0\nv -1 0 0\n"
-                                        "o First\nf 1 2 3\n"
-                                        "v 1 0 2\nv 0 1 2\nv -1 0 2\n"
-                                        "g Second part\nf 4/1 5/2/3 6//1\n");
+  const refhost::SceneDescription scene = Read("# two sections\n"
+                                               "v 1 0 0\nv 0 1 0\nv -1 0 0\n"
+                                               "o First\nf 1 2 3\n"
+                                               "v 1 0 2\nv 0 1 2\nv -1 0 2\n"
+                                               "g Second part\nf 4/1 5/2/3 6//1\n");
   ASSERT_EQ(scene.nodes.size(), 3u);
   EXPECT_EQ(scene.selection, 0);
   EXPECT_EQ(scene.nodes[0].kind, refhost::NodeKind::Group);
@@ -39,7 +39,7 @@ TEST(ObjSections, SectionsBecomeASelectedGroupInFileOrder) {
   EXPECT_EQ(scene.nodes[2].name, "Second part");
   for (int i = 1; i <= 2; ++i) {
     SCOPED_TRACE(i);
-    const refhost::NodeSpec& node = scene.nodes[size_t(i)];
+    const refhost::NodeDescription& node = scene.nodes[size_t(i)];
     EXPECT_EQ(node.kind, refhost::NodeKind::Polyhedron);
     EXPECT_EQ(node.parent, 0);
     EXPECT_EQ(node.faces, (std::vector<std::vector<int32_t>>{{0, 1, 2}, {2, 1, 0}})); // the reverse added
@@ -50,19 +50,19 @@ TEST(ObjSections, SectionsBecomeASelectedGroupInFileOrder) {
 }
 
 TEST(ObjSections, TwoFacesAreTakenAsWrittenAndIndicesMayCountBack) {
-  const refhost::SceneSpec scene = Read("o Square\n"
-                                        "v 1 1 0\nv -1 1 0\nv -1 -1 0\nv 1 -1 0\n"
-                                        "f -4 -3 -2 -1\n"
-                                        "f 2 1 4 3\n"); // the second side, starting elsewhere
+  const refhost::SceneDescription scene = Read("o Square\n"
+                                               "v 1 1 0\nv -1 1 0\nv -1 -1 0\nv 1 -1 0\n"
+                                               "f -4 -3 -2 -1\n"
+                                               "f 2 1 4 3\n"); // the second side, starting elsewhere
   ASSERT_EQ(scene.nodes.size(), 2u);
   EXPECT_EQ(scene.nodes[1].faces, (std::vector<std::vector<int32_t>>{{0, 1, 2, 3}, {1, 0, 3, 2}}));
   EXPECT_EQ(Flatten(scene.nodes[1].vertices), (std::vector<float>{1, 1, 0, -1, 1, 0, -1, -1, 0, 1, -1, 0}));
 }
 
 TEST(ObjSections, IgnoresWhatDoesNotShapeASectionAndJoinsContinuedLines) {
-  const refhost::SceneSpec scene = Read("mtllib a.mtl\r\n"
-                                        "v 1 0 0 1\nv 0 1 0 0.5 0.5 0.5\nv -1 0 0\nvt 0 0\nvn 0 0 1\n"
-                                        "o A  # a comment\nusemtl red\ns off\nf 1 \\\n 2 3\n");
+  const refhost::SceneDescription scene = Read("mtllib a.mtl\r\n"
+                                               "v 1 0 0 1\nv 0 1 0 0.5 0.5 0.5\nv -1 0 0\nvt 0 0\nvn 0 0 1\n"
+                                               "o A  # a comment\nusemtl red\ns off\nf 1 \\\n 2 3\n");
   ASSERT_EQ(scene.nodes.size(), 2u);
   EXPECT_EQ(scene.nodes[1].name, "A");
   EXPECT_EQ(scene.nodes[1].faces[0], (std::vector<int32_t>{0, 1, 2}));
@@ -119,7 +119,7 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
       {{0.5f, 0.1f, 2}, {-0.1f, 0.5f, 2}, {-0.5f, -0.1f, 2}, {0.1f, -0.5f, 2}},
   };
   std::ostringstream obj;
-  refhost::SceneSpec built;
+  refhost::SceneDescription built;
   const int group = built.AddGroup("sections");
   built.selection = group;
   for (size_t i = 0; i < rings.size(); ++i) {
@@ -130,7 +130,7 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
     built.AddPolyhedron("S" + std::to_string(i), group, rings[i]);
   }
   std::istringstream in(obj.str());
-  const refhost::SceneSpec read = tsxskin::ReadObjSections(in, "sections.obj", "sections");
+  const refhost::SceneDescription read = tsxskin::ReadObjSections(in, "sections.obj", "sections");
 
   const tsxskin::RunResult fromObj = tsxskin::RunSkinCommand(read, {}, false);
   ASSERT_TRUE(fromObj.SkinMade());

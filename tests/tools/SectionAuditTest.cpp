@@ -39,8 +39,8 @@ struct Section {
 };
 
 // With `asWritten` both faces list the ring as written, so that it is the ring face whatever its normal.
-refhost::SceneSpec GroupOf(const std::vector<Section>& sections, bool asWritten = false) {
-  refhost::SceneSpec scene;
+refhost::SceneDescription GroupOf(const std::vector<Section>& sections, bool asWritten = false) {
+  refhost::SceneDescription scene;
   scene.selection = scene.AddGroup("G");
   for (size_t i = 0; i < sections.size(); ++i) {
     std::vector<std::vector<int32_t>> faces;
@@ -198,7 +198,7 @@ TEST(SectionAudit, RingFaceAndItsReason) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     scene.selection = scene.AddGroup("G");
     scene.AddPolyhedron("A", 0, {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}},
                         refhost::IdentityTransform(), {}, row.faces);
@@ -267,7 +267,7 @@ TEST(SectionAudit, FacesInwardWhereTheSkinWillBeInsideOut) {
 TEST(SectionAudit, TellsWhereTheCommandStops) {
   struct Row {
     const char* name;
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     bool option;
     int32_t code;
     std::string stopsAt; // "" for nowhere
@@ -276,7 +276,7 @@ TEST(SectionAudit, TellsWhereTheCommandStops) {
   const std::vector<Vector3f> square = {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
   std::vector<Row> rows;
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     s.AddGroup("G");
     s.AddPolyhedron("A", 0, square);
     rows.push_back({"nothing selected", s, false, skin::errNoObjectSelected, "", -1});
@@ -284,7 +284,7 @@ TEST(SectionAudit, TellsWhereTheCommandStops) {
     rows.push_back({"a polyhedron selected", s, false, skin::errUnsuitableObject, "A", -1});
   }
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     s.selection = s.AddGroup("G");
     s.AddPolyhedron("A", 0, square);
     const int sub = s.AddGroup("Sub", 0);
@@ -293,21 +293,21 @@ TEST(SectionAudit, TellsWhereTheCommandStops) {
     rows.push_back({"another object", s, false, skin::errUnsuitableObject, "G/Sub/Lamp", -1});
   }
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     s.selection = s.AddGroup("G");
     s.AddPolyhedron("A", 0, square);
     s.AddPolyhedron("B", 0, Polygon(5, 1), Placed(0, 1));
     rows.push_back({"vertex count", s, false, skin::errVertexCountMismatch, "G/B", 1});
   }
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     s.selection = s.AddGroup("G");
     s.AddPolyhedron("A", 0, square, refhost::IdentityTransform(), {}, {{0, 1, 2, 3}});
     rows.push_back({"one face", s, false, skin::errUnsuitableObject, "G/A", 0});
   }
   {
     const float c = float(std::cos(0.35)), sn = float(std::sin(0.35));
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     s.selection = s.AddGroup("G");
     s.AddPolyhedron("A", 0, square);
     s.AddPolyhedron("Tilted", 0, square, Transform3f{{{1, 0, 0, 0}, {0, c, -sn, 0}, {0, sn, c, 1}}});
@@ -315,7 +315,7 @@ TEST(SectionAudit, TellsWhereTheCommandStops) {
     rows.push_back({"z axis, option off", s, false, 0, "", -1});
   }
   {
-    refhost::SceneSpec s;
+    refhost::SceneDescription s;
     s.selection = s.AddGroup("G");
     s.AddPolyhedron("A", 0, {{1, 0, 0}, {-1, 0, 0}});
     s.AddPolyhedron("B", 0, {{1, 0, 0}, {-1, 0, 0}}, Placed(0, 1));
@@ -336,7 +336,7 @@ TEST(SectionAudit, TellsWhereTheCommandStops) {
 }
 
 TEST(SectionAudit, ConversionFailureIsForetoldAtItsSection) {
-  refhost::SceneSpec s;
+  refhost::SceneDescription s;
   s.selection = s.AddGroup("G");
   s.AddPolyhedron("A", 0, {{1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}});
   s.AddPolyhedron("Far", 0, {{300000, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, Placed(0, 1));
@@ -375,7 +375,7 @@ TEST(SectionAudit, MeasuresPlanarityAreaAndWinding) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    refhost::SceneSpec scene;
+    refhost::SceneDescription scene;
     scene.selection = scene.AddGroup("G");
     // Both faces as written, so that the ring keeps the written order whatever the normals say.
     std::vector<int32_t> ring = {0, 1, 2, 3};

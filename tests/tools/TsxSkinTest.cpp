@@ -9,19 +9,18 @@
 #include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "tests/support/CommandLineTestSupport.h"
+#include "tests/support/JsonTestSupport.h"
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using jsontest::Json;
 
 namespace {
 
 struct Outcome {
   int status;
   std::string stderrText;
-  json report;
+  Json report;
 };
 
 using clitest::ReadText;
@@ -39,9 +38,9 @@ Outcome RunTsxSkin(const std::string& scene, const std::string& options, const s
                               options + " --report '" + report.string() + "' --obj '" + obj.string() +
                               "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
-  Outcome outcome{clitest::ExitStatus(raw), ReadText(err), json()};
+  Outcome outcome{clitest::ExitStatus(raw), ReadText(err), Json()};
   if (fs::exists(report))
-    outcome.report = json::parse(ReadText(report));
+    outcome.report = Json::parse(ReadText(report));
   return outcome;
 }
 
@@ -84,7 +83,7 @@ TEST(TsxSkin, ExampleScenesGiveTheirOutcome) {
     const Outcome outcome = RunTsxSkin(row.scene, row.options, "run" + std::to_string(tag++));
     EXPECT_EQ(outcome.status, row.status) << outcome.stderrText;
     ASSERT_TRUE(outcome.report.is_object());
-    const json& report = outcome.report;
+    const Json& report = outcome.report;
     EXPECT_EQ(report["lastErrorCode"], row.code);
     EXPECT_EQ(report["sectionCount"], row.sections);
     EXPECT_EQ(report["outstandingBlocks"], 0);
@@ -99,7 +98,7 @@ TEST(TsxSkin, ExampleScenesGiveTheirOutcome) {
       EXPECT_EQ(outcome.stderrText, "");
     }
     if (row.status == 0) {
-      const json& skin = report["skin"];
+      const Json& skin = report["skin"];
       ASSERT_TRUE(skin.is_object());
       EXPECT_EQ(skin["vertices"].size(), size_t(row.sections) * report["ringVertexCount"].get<size_t>());
       EXPECT_EQ(report["ringStartInSkin"].size(), size_t(row.sections));
@@ -121,7 +120,7 @@ TEST(TsxSkin, ConversionFailureIsReportedWithItsTextAndNothingIsAdded) {
 TEST(TsxSkin, ObjHoldsTheSkinVerticesOfTheReportAndItsFaces) {
   const Outcome outcome = RunTsxSkin("vase.json", "", "vase");
   ASSERT_EQ(outcome.status, 0);
-  const json& vertices = outcome.report["skin"]["vertices"];
+  const Json& vertices = outcome.report["skin"]["vertices"];
   std::ifstream obj(OutputDir() / "vase.obj");
   ASSERT_TRUE(obj);
   size_t v = 0, f = 0;

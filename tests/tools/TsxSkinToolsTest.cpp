@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "tests/support/CommandLineTestSupport.h"
+#include "tests/support/JsonTestSupport.h"
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using jsontest::Json;
 
 namespace {
 
@@ -49,9 +48,9 @@ std::string Example(const std::string& name) {
   return "'" + std::string(EXAMPLES_DIR) + "/" + name + "'";
 }
 
-std::multiset<std::string> WarningKinds(const json& audit) {
+std::multiset<std::string> WarningKinds(const Json& audit) {
   std::multiset<std::string> kinds;
-  for (const json& w : audit["warnings"])
+  for (const Json& w : audit["warnings"])
     kinds.insert(w["kind"].get<std::string>());
   return kinds;
 }
@@ -146,7 +145,7 @@ TEST(TsxSkinAudit, FlagsTheTwistedExamplesAndPassesTheAlignedOnes) {
     const bool skinExpected = std::string(row.input).find("errors/") == std::string::npos;
     EXPECT_EQ(run.status, skinExpected ? 0 : 1)
         << run.err; // the audit leaves the command's exit status alone
-    const json audit = json::parse(ReadText(jsonPath));
+    const Json audit = Json::parse(ReadText(jsonPath));
     EXPECT_EQ(audit["passed"], row.passed);
     EXPECT_EQ(audit["outcome"]["skinMade"], skinExpected);
     const std::multiset<std::string> kinds = WarningKinds(audit);
@@ -162,9 +161,9 @@ TEST(TsxSkinAudit, ReportsEverySectionInWalkOrder) {
       TsxSkin(Example("nested-groups.json") + " --audit-json '" + jsonPath.string() + "'", "nested");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, ""); // without --audit nothing goes to standard output
-  const json audit = json::parse(ReadText(jsonPath));
+  const Json audit = Json::parse(ReadText(jsonPath));
   std::vector<std::string> paths;
-  for (const json& s : audit["sections"]) {
+  for (const Json& s : audit["sections"]) {
     paths.push_back(s["path"]);
     EXPECT_EQ(s["vertexCount"], 4);
     EXPECT_EQ(s["ringFace"]["face"], 0);
@@ -220,7 +219,7 @@ TEST(TsxSkinObjRoute, TheRealReaderReadsTheSectionsFile) {
   const fs::path report = OutputDir() / "report.json";
   const Outcome run = TsxSkin(Example("bottle.obj") + " --report '" + report.string() + "'", "run");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(json::parse(ReadText(report))["sectionCount"], 6);
+  EXPECT_EQ(Json::parse(ReadText(report))["sectionCount"], 6);
 }
 
 TEST(TsxSkinObjRoute, TheSkinOfAnObjIsAClosedManifoldThatTheRealReaderReads) {
@@ -232,7 +231,7 @@ TEST(TsxSkinObjRoute, TheSkinOfAnObjIsAClosedManifoldThatTheRealReaderReads) {
         TsxSkin(Example(input) + " --obj '" + obj.string() + "' --report '" + report.string() + "'",
                 std::string(input) + ".run");
     ASSERT_EQ(run.status, 0) << run.err;
-    const json skin = json::parse(ReadText(report))["skin"];
+    const Json skin = Json::parse(ReadText(report))["skin"];
 
     // Raw: the faces as written. Triangulated and with equal vertices joined: a closed surface of
     // genus 0 has V - F/2 = 2 triangles, its Euler characteristic.
@@ -282,6 +281,25 @@ TEST(TsxSkinObjRoute, BadObjFilesAreRefusedWithFileLineAndReason) {
   }
   const Outcome missing = TsxSkin("'" + (OutputDir() / "missing.obj").string() + "'", "missing");
   EXPECT_EQ(missing.status, 65);
+}
+
+TEST(TsxSkinOptions, HelpPrintsTheUsageWithEveryOptionAndSucceeds) {
+  for (const char* arguments : {"--help", "-h", "vase.json --obj --help", "--frobnicate --help"}) {
+    SCOPED_TRACE(arguments);
+    const Outcome run =
+        Shell(std::string("cd '") + EXAMPLES_DIR + "' && '" + TSXSKIN_BINARY + "' " + arguments, "help");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("usage: tsxskin", 0), 0u) << run.out;
+    // Each option appears as "[--option]" or "[--option VALUE]".
+    auto names = [&](const std::string& option) {
+      return run.out.find("[" + option + "]") != std::string::npos ||
+             run.out.find("[" + option + " ") != std::string::npos;
+    };
+    for (const char* option : {"--apply-axes-rotation", "--obj", "--report", "--png", "--png-size", "--view",
+                               "--audit", "--audit-json", "--fail-alloc", "--fail-cylinder", "--timings"})
+      EXPECT_TRUE(names(option)) << option << " missing from:\n" << run.out;
+  }
 }
 
 TEST(TsxSkinOptions, WrongUsageOfTheNewOptions) {

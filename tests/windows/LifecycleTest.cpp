@@ -166,7 +166,7 @@ TEST_F(Lifecycle, AboutWindowIsNotModal) {
   EXPECT_TRUE(IsWindowEnabled(MainView()));
 }
 
-TEST_F(Lifecycle, WithoutMainViewTheWindowHasNoOwnerAndWorks) {
+TEST_F(Lifecycle, WithoutMainViewTheWindowHasNoOwnerAndStillShowsAndCloses) {
   refhostSetMainView(nullptr);
   HWND window = OpenMainForm();
   ASSERT_NE(window, nullptr);

@@ -11,30 +11,31 @@ Transform3f IdentityTransform() {
 
 namespace {
 
-NodeSpec NewNode(std::string name, NodeKind kind, int parent) {
-  NodeSpec node;
+NodeDescription NewNode(std::string name, NodeKind kind, int parent) {
+  NodeDescription node;
   node.name = std::move(name);
   node.kind = kind;
   node.parent = parent;
   return node;
 }
 
-int Append(std::vector<NodeSpec>& nodes, NodeSpec node) {
+int Append(std::vector<NodeDescription>& nodes, NodeDescription node) {
   nodes.push_back(std::move(node));
   return static_cast<int>(nodes.size()) - 1;
 }
 
 } // namespace
 
-int SceneSpec::AddGroup(std::string name, int parent, Axes axes) {
-  NodeSpec node = NewNode(std::move(name), NodeKind::Group, parent);
+int SceneDescription::AddGroup(std::string name, int parent, Axes axes) {
+  NodeDescription node = NewNode(std::move(name), NodeKind::Group, parent);
   node.axes = axes;
   return Append(nodes, std::move(node));
 }
 
-int SceneSpec::AddPolyhedron(std::string name, int parent, std::vector<Vector3f> vertices,
-                             Transform3f transform, Axes axes, std::vector<std::vector<int32_t>> faces) {
-  NodeSpec node = NewNode(std::move(name), NodeKind::Polyhedron, parent);
+int SceneDescription::AddPolyhedron(std::string name, int parent, std::vector<Vector3f> vertices,
+                                    Transform3f transform, Axes axes,
+                                    std::vector<std::vector<int32_t>> faces) {
+  NodeDescription node = NewNode(std::move(name), NodeKind::Polyhedron, parent);
   node.axes = axes;
   node.transform = transform;
   if (faces.empty()) {
@@ -48,8 +49,8 @@ int SceneSpec::AddPolyhedron(std::string name, int parent, std::vector<Vector3f>
   return Append(nodes, std::move(node));
 }
 
-int SceneSpec::AddOther(std::string name, int32_t type, int parent) {
-  NodeSpec node = NewNode(std::move(name), NodeKind::Other, parent);
+int SceneDescription::AddOther(std::string name, int32_t type, int parent) {
+  NodeDescription node = NewNode(std::move(name), NodeKind::Other, parent);
   node.otherType = type;
   return Append(nodes, std::move(node));
 }
