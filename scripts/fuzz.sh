@@ -93,7 +93,10 @@ for harness in "${harnesses[@]}"; do
   executions=$(cat "$logs/$harness"/fuzz-*.log |
     sed -n 's/^stat::number_of_executed_units: *//p' | awk '{n += $1} END {print n + 0}')
   coverage=$(grep -ho 'cov: [0-9]*' "$logs/$harness"/fuzz-*.log | awk '$2 > n {n = $2} END {print n + 0}')
-  summary+=("$harness: $jobs process(es), $executions inputs run, coverage $coverage edges, corpus of $(ls "$corpus" | wc -l)")
+  # The corpus as libFuzzer holds it at the end (the folder also keeps the inputs it has since reduced).
+  units=$(grep -ho 'DONE .* corp: [0-9]*' "$logs/$harness"/fuzz-*.log | sed 's/.*corp: //' |
+    awk '$1 > n {n = $1} END {print n + 0}')
+  summary+=("$harness: $jobs process(es), $executions inputs run, coverage $coverage edges, corpus of $units inputs")
 done
 
 found=$(($(find "$artifacts" -type f | wc -l) - found_before))
