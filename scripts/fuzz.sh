@@ -15,8 +15,8 @@
 #   --runs N       each process stops after N inputs instead
 #   --jobs N       N processes side by side per harness (default: the processor count less two)
 # The corpora grow in build/fuzz/fuzz-corpus/HARNESS; findings land in build/fuzz/fuzz-artifacts, the
-# logs of each run in a folder of its own under build/fuzz/fuzz-logs. At the end the number of inputs
-# run and the coverage reached are printed per harness.
+# logs and seeds of each run in a folder of its own under build/fuzz/fuzz-logs. At the end the number
+# of inputs run, the coverage reached and the corpus size are printed per harness.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -54,8 +54,8 @@ cmake --build build/fuzz --target skin_fuzzer skin_fuzz_tool scene_file_fuzzer o
 fuzz=$root/build/fuzz
 artifacts=$fuzz/fuzz-artifacts
 logs=$fuzz/fuzz-logs/$(date +%Y%m%d-%H%M%S)-$$
-seeds=$fuzz/fuzz-seeds
-rm -rf "$seeds"
+# Seeds of their own per run, so that runs side by side (one per harness) leave each other's alone.
+seeds=$logs/seeds
 mkdir -p "$artifacts" "$logs" "$seeds/skin" "$seeds/scene-file" "$seeds/obj-sections"
 "$fuzz/tests/reliability/skin_fuzz_tool" seeds "$seeds/skin" examples/*.json examples/errors/*.json >/dev/null
 cp examples/*.json examples/errors/*.json "$seeds/scene-file/"
