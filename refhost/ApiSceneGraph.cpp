@@ -84,6 +84,7 @@ void TSXAPI tsxSceneAddObject(TsxHandle object, int32_t flags) {
     host.nodes[host.lastTopLevel - 1].next = object;
   }
   host.lastTopLevel = object;
+  NotifySceneChanged();
 }
 
 TsxWindow TSXAPI tsxGetMainViewHwnd(void) {

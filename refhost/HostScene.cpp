@@ -1,4 +1,5 @@
 // The test hooks that build and inspect the host's scene.
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -168,6 +169,138 @@ std::vector<TsxHandle> OrphanObjects() {
     }
   }
   return orphans;
+}
+
+namespace {
+
+SceneChangedHandler TheSceneChangedHandler = nullptr;
+void* TheSceneChangedContext = nullptr;
+
+NodeKind KindOf(int32_t type) {
+  return type == ObjTypeGroup        ? NodeKind::Group
+         : type == ObjTypePolyhedron ? NodeKind::Polyhedron
+                                     : NodeKind::Other;
+}
+
+} // namespace
+
+void SetSceneChangedHandler(SceneChangedHandler handler, void* context) {
+  TheSceneChangedHandler = handler;
+  TheSceneChangedContext = context;
+}
+
+void NotifySceneChanged() {
+  if (TheSceneChangedHandler != nullptr) {
+    TheSceneChangedHandler(TheSceneChangedContext);
+  }
+}
+
+bool ViewNode(TsxHandle handle, NodeView& view) {
+  const std::vector<Node>& nodes = Host().nodes;
+  if (handle == 0 || handle > nodes.size()) {
+    return false;
+  }
+  const Node& node = nodes[handle - 1];
+  view.name = node.name;
+  view.type = node.type;
+  view.parent = node.parent;
+  view.firstChild = node.firstChild;
+  view.next = node.next;
+  return true;
+}
+
+TsxHandle Selection() {
+  return Host().selection;
+}
+
+namespace {
+
+const Polyhedron* PolyhedronOf(TsxHandle handle) {
+  const std::vector<Node>& nodes = Host().nodes;
+  return handle == 0 || handle > nodes.size() ? nullptr : nodes[handle - 1].polyhedron.get();
+}
+
+} // namespace
+
+bool SizeOfPolyhedron(TsxHandle handle, PolyhedronSize& size) {
+  const Polyhedron* polyhedron = PolyhedronOf(handle);
+  if (polyhedron == nullptr) {
+    return false;
+  }
+  size.vertices = polyhedron->vertices.size();
+  size.faces = polyhedron->FaceCount();
+  size.corners = 0;
+  for (size_t f = 0; f < size.faces; ++f) {
+    size.corners += polyhedron->FaceCorners(f).size();
+  }
+  return true;
+}
+
+bool CopyPolyhedron(TsxHandle handle, Vector3f* vertices, int32_t* faceSizes, int32_t* corners,
+                    Transform3f* transform) {
+  const Polyhedron* polyhedron = PolyhedronOf(handle);
+  if (polyhedron == nullptr) {
+    return false;
+  }
+  std::copy(polyhedron->vertices.begin(), polyhedron->vertices.end(), vertices);
+  for (size_t f = 0; f < polyhedron->FaceCount(); ++f) {
+    const std::span<const int32_t> face = polyhedron->FaceCorners(f);
+    faceSizes[f] = static_cast<int32_t>(face.size());
+    corners = std::copy(face.begin(), face.end(), corners);
+  }
+  *transform = polyhedron->transform;
+  return true;
+}
+
+SceneDescription CurrentScene() {
+  const HostState& host = Host();
+  SceneDescription scene;
+  // Depth first, in child order, with a stack of its own: a tree of any depth is walked without recursion.
+  struct Pending {
+    TsxHandle handle;
+    int parent;
+  };
+  std::vector<Pending> pending;
+  const auto pushSiblings = [&](TsxHandle first, int parent) {
+    const size_t start = pending.size();
+    for (TsxHandle h = first; h != 0; h = host.nodes[h - 1].next) {
+      pending.push_back({h, parent});
+    }
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(start), pending.end());
+  };
+  pushSiblings(host.firstTopLevel, -1);
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    const Node& node = host.nodes[next.handle - 1];
+    const int index = static_cast<int>(scene.nodes.size());
+    NodeDescription& spec = scene.nodes.emplace_back();
+    spec.name = node.name;
+    spec.kind = KindOf(node.type);
+    spec.otherType = spec.kind == NodeKind::Other ? node.type : 0;
+    spec.parent = next.parent;
+    spec.axes = node.axes;
+    if (node.polyhedron) {
+      const Polyhedron& polyhedron = *node.polyhedron;
+      spec.vertices = polyhedron.vertices;
+      spec.transform = polyhedron.transform;
+      spec.faces.resize(polyhedron.FaceCount());
+      for (size_t f = 0; f < polyhedron.FaceCount(); ++f) {
+        const std::span<const int32_t> corners = polyhedron.FaceCorners(f);
+        spec.faces[f].assign(corners.begin(), corners.end());
+      }
+    } else if (spec.kind == NodeKind::Polyhedron) {
+      spec.kind = NodeKind::Other; // a polyhedron code without geometry cannot be written as one
+      spec.otherType = node.type;
+    }
+    if (next.handle == host.selection) {
+      scene.selection = index;
+    }
+    if (spec.kind == NodeKind::Group) {
+      pushSiblings(node.firstChild, index);
+    }
+  }
+  return scene;
 }
 
 PolyhedronView ViewPolyhedron(TsxHandle handle) {

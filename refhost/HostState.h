@@ -72,6 +72,9 @@ inline void LogCall(std::string_view function, TsxHandle handle = 0, int32_t arg
 
 void RecordFault(std::string_view function, std::string_view problem);
 
+// Tells the scene-changed handler, if there is one.
+void NotifySceneChanged();
+
 // The one way from a handle to its node: nullptr, with a fault recorded, for 0 and unknown handles.
 Node* FindNode(std::string_view function, TsxHandle handle);
 // As FindNode, and also nullptr, with a fault, when the node is no polyhedron.

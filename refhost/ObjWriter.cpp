@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <stdexcept>
+
+#include "refhost/FileReplace.h"
 
 namespace refhost {
 
@@ -64,15 +64,7 @@ void WriteObj(std::ostream& out, const PolyhedronView& polyhedron) {
 }
 
 void WriteObjFile(const std::string& path, const PolyhedronView& polyhedron) {
-  std::ofstream file(path, std::ios::binary);
-  if (!file) {
-    throw std::runtime_error(path + ": cannot be opened for writing");
-  }
-  WriteObj(file, polyhedron);
-  file.close();
-  if (!file) {
-    throw std::runtime_error(path + ": cannot be written");
-  }
+  ReplaceFile(path, [&](std::ostream& out) { WriteObj(out, polyhedron); });
 }
 
 } // namespace refhost

@@ -12,7 +12,8 @@
 namespace refhost {
 
 void WriteObj(std::ostream& out, const PolyhedronView& polyhedron);
-// Throws std::runtime_error naming the file when it cannot be written.
+// Throws std::runtime_error naming the file when it cannot be written; a failed write leaves no
+// half-written file, and an earlier file as it was.
 void WriteObjFile(const std::string& path, const PolyhedronView& polyhedron);
 
 } // namespace refhost

@@ -111,6 +111,35 @@ struct PolyhedronView {
 };
 PolyhedronView ViewPolyhedron(TsxHandle handle); // empty view for anything else
 
+// What an application shows of a node; no call is logged and no fault recorded. False for 0 and
+// unknown handles.
+struct NodeView {
+  std::string name;
+  int32_t type = 0;
+  TsxHandle parent = 0, firstChild = 0, next = 0;
+};
+bool ViewNode(TsxHandle handle, NodeView& view);
+TsxHandle Selection(); // as tsxGetCurrentSelection, without logging the call
+
+// A polyhedron's geometry without copying it (false for anything else), and a copy into arrays of those
+// sizes: `faceSizes` gets each face's corner count, `corners` the corners' vertex indices face after face.
+struct PolyhedronSize {
+  size_t vertices = 0, faces = 0, corners = 0;
+};
+bool SizeOfPolyhedron(TsxHandle handle, PolyhedronSize& size);
+bool CopyPolyhedron(TsxHandle handle, Vector3f* vertices, int32_t* faceSizes, int32_t* corners,
+                    Transform3f* transform);
+
+// The scene as it now stands, objects added since it was loaded included (made objects not yet added
+// are left out), as a description from which LoadScene would rebuild it. Unnamed nodes stay unnamed;
+// the selection is kept when it is a node of the description.
+SceneDescription CurrentScene();
+
+// Called after every change of the scene's tree (an object added); nullptr switches it off. Survives
+// LoadScene, so that an application's view of the scene stays told.
+using SceneChangedHandler = void (*)(void* context);
+void SetSceneChangedHandler(SceneChangedHandler handler, void* context);
+
 } // namespace refhost
 
 #endif

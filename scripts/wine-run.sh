@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a Windows program under Wine on a virtual X screen:
 #   wine-run.sh [--windows-xp] PREFIX PROGRAM [ARGS...]
+# or, with --unix, a program of this machine on that screen, in that Wine prefix (one that drives Wine
+# programs from outside, as the host tests do):  wine-run.sh PREFIX --unix PROGRAM [ARGS...]
 #
 # PREFIX is a Wine prefix of its own (made on first use), with a Japanese locale so that message boxes
 # render Japanese, and a Wine virtual desktop of the screen's size: Wine then draws every window,
@@ -64,7 +66,14 @@ mkdir -p "$(dirname "$prefix")"
   fi
 ) 9>"$prefix.lock"
 
+runner=wine
+if [ "${1:-}" = --unix ]; then
+  shift
+  runner=
+fi
+
 status=0
-xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24" wine "$@" || status=$?
+# shellcheck disable=SC2086 # no word at all when the program is not Wine's
+xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24" $runner "$@" || status=$?
 wineserver -k 2>/dev/null || true
 exit "$status"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "refhost/ObjSections.h"
 #include "refhost/ObjWriter.h"
 #include "refhost/SceneFile.h"
 #include "tools/AuditReport.h"
-#include "tools/ObjSections.h"
 #include "tools/PictureScene.h"
 #include "tools/SectionAudit.h"
 #include "tools/SkinReport.h"
@@ -68,12 +68,12 @@ int main(int argc, char** argv) {
   const auto readStart = Clock::now();
   refhost::SceneDescription scene;
   try {
-    scene = tsxskin::IsObjPath(line->scenePath) ? tsxskin::ReadObjSectionsFile(line->scenePath)
+    scene = refhost::IsObjPath(line->scenePath) ? refhost::ReadObjSectionsFile(line->scenePath)
                                                 : refhost::ReadSceneFile(line->scenePath);
   } catch (const refhost::SceneFileError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
     return BadScene;
-  } catch (const tsxskin::ObjSectionsError& error) {
+  } catch (const refhost::ObjSectionsError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
     return BadScene;
   }

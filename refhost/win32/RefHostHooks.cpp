@@ -7,15 +7,25 @@
 #include <exception>
 #include <string>
 
+#include "refhost/ObjSections.h"
 #include "refhost/ObjWriter.h"
 #include "refhost/RefHost.h"
 #include "refhost/SceneFile.h"
+#include "refhost/SceneWriter.h"
 #include "refhost/win32/MainView.h"
 
 namespace {
 
 // What tsxGetMainViewHwnd gives; loading a scene sets the host's copy back to 0, so it is kept here.
 TsxWindow MainViewValue = nullptr;
+
+RefhostSceneChanged SceneChangedCallback = nullptr;
+void* SceneChangedContext = nullptr;
+
+void TellSceneChanged(void*) {
+  if (SceneChangedCallback)
+    SceneChangedCallback(SceneChangedContext);
+}
 
 void ApplyMainView() {
   refhost::SetMainView(MainViewValue);
@@ -141,6 +151,67 @@ int32_t TSXAPI refhostPolyhedronVertices(TsxHandle object, Vector3f* vertices, i
 
 int32_t TSXAPI refhostWriteObjFile(TsxHandle object, const char* path, char* error, int32_t errorSize) {
   return Reporting([&] { refhost::WriteObjFile(path, refhost::ViewPolyhedron(object)); }, error, errorSize);
+}
+
+int32_t TSXAPI refhostLoadObjSectionsFile(const char* path, char* error, int32_t errorSize) {
+  return Reporting(
+      [&] {
+        refhost::LoadScene(refhost::ReadObjSectionsFile(path));
+        ApplyMainView();
+      },
+      error, errorSize);
+}
+
+int32_t TSXAPI refhostSaveSceneFile(const char* path, char* error, int32_t errorSize) {
+  return Reporting([&] { refhost::WriteSceneFile(path, refhost::CurrentScene()); }, error, errorSize);
+}
+
+void TSXAPI refhostSetSceneChangedCallback(RefhostSceneChanged callback, void* context) {
+  SceneChangedCallback = callback;
+  SceneChangedContext = context;
+  refhost::SetSceneChangedHandler(callback ? &TellSceneChanged : nullptr, nullptr);
+}
+
+int32_t TSXAPI refhostNodeInfo(TsxHandle node, RefhostNodeInfo* info, char* name, int32_t nameSize) {
+  try {
+    refhost::NodeView view;
+    if (!info || !refhost::ViewNode(node, view))
+      return 1;
+    info->type = view.type;
+    info->parent = view.parent;
+    info->firstChild = view.firstChild;
+    info->next = view.next;
+    CopyText(view.name, name, nameSize);
+    return 0;
+  } catch (...) {
+    return 1;
+  }
+}
+
+TsxHandle TSXAPI refhostSelection(void) {
+  return refhost::Selection();
+}
+
+int32_t TSXAPI refhostPolyhedronSize(TsxHandle object, int32_t* vertices, int32_t* faces, int32_t* corners) {
+  refhost::PolyhedronSize size;
+  if (!refhost::SizeOfPolyhedron(object, size) || !vertices || !faces || !corners)
+    return 1;
+  *vertices = int32_t(size.vertices);
+  *faces = int32_t(size.faces);
+  *corners = int32_t(size.corners);
+  return 0;
+}
+
+int32_t TSXAPI refhostCopyPolyhedron(TsxHandle object, Vector3f* vertices, int32_t vertexCapacity,
+                                     int32_t* faceSizes, int32_t faceCapacity, int32_t* corners,
+                                     int32_t cornerCapacity, Transform3f* transform) {
+  refhost::PolyhedronSize size;
+  if (!refhost::SizeOfPolyhedron(object, size) || !transform ||
+      size.vertices > size_t(std::max(vertexCapacity, 0)) || size.faces > size_t(std::max(faceCapacity, 0)) ||
+      size.corners > size_t(std::max(cornerCapacity, 0)) || (size.vertices && !vertices) ||
+      (size.faces && !faceSizes) || (size.corners && !corners))
+    return 1;
+  return refhost::CopyPolyhedron(object, vertices, faceSizes, corners, transform) ? 0 : 1;
 }
 
 } // extern "C"

@@ -58,6 +58,37 @@ int32_t TSXAPI refhostPolyhedronVertices(TsxHandle object, Vector3f* vertices, i
 /* Writes polyhedron `object` as an OBJ file, as tsxskin --obj does. */
 int32_t TSXAPI refhostWriteObjFile(TsxHandle object, const char* path, char* error, int32_t errorSize);
 
+/* --- For an application that shows the scene (tsxhost); none of these logs a call or records a fault. */
+
+/* Replaces the host's scene by the sections of the OBJ file at `path` (one group of them, selected), as
+ * tsxskin reads such a file; on failure the scene stays as it was. */
+int32_t TSXAPI refhostLoadObjSectionsFile(const char* path, char* error, int32_t errorSize);
+/* Writes the scene as it now stands, every added object included, as a scene file. */
+int32_t TSXAPI refhostSaveSceneFile(const char* path, char* error, int32_t errorSize);
+
+/* `callback`(context) is called after every change of the scene's tree (an object added), on the thread
+ * that made the change; 0 switches it off. */
+typedef void(TSXAPI* RefhostSceneChanged)(void* context);
+void TSXAPI refhostSetSceneChangedCallback(RefhostSceneChanged callback, void* context);
+
+typedef struct RefhostNodeInfo {
+  int32_t type; /* the code tsxSobjGetType gives */
+  TsxHandle parent, firstChild, next;
+} RefhostNodeInfo;
+/* Fills `info` and copies the node's name (UTF-8, cut to fit); 0 on success, 1 for an unknown handle. */
+int32_t TSXAPI refhostNodeInfo(TsxHandle node, RefhostNodeInfo* info, char* name, int32_t nameSize);
+/* The selected node, 0 for none. */
+TsxHandle TSXAPI refhostSelection(void);
+
+/* Polyhedron `object`'s vertex, face and corner counts; 0 on success, 1 for anything else. */
+int32_t TSXAPI refhostPolyhedronSize(TsxHandle object, int32_t* vertices, int32_t* faces, int32_t* corners);
+/* Copies its geometry into arrays of at least those sizes (the capacities are checked): the vertices,
+ * each face's corner count, the corners' vertex indices face after face, and its vertex transform.
+ * 0 on success, 1 when it is no polyhedron or an array is too small. */
+int32_t TSXAPI refhostCopyPolyhedron(TsxHandle object, Vector3f* vertices, int32_t vertexCapacity,
+                                     int32_t* faceSizes, int32_t faceCapacity, int32_t* corners,
+                                     int32_t cornerCapacity, Transform3f* transform);
+
 #ifdef __cplusplus
 }
 #endif

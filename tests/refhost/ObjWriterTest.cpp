@@ -77,6 +77,14 @@ TEST(ObjWriter, WritesAFileAndNamesOneItCannotWrite) {
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()), unwritable + ": cannot be opened for writing");
   }
+
+  // A folder where the file should go: nothing is left half-written beside it, and the folder stays.
+  const std::filesystem::path blocked = path.parent_path() / "obj_writer_test_blocked.obj";
+  std::filesystem::create_directories(blocked / "inside");
+  EXPECT_THROW(refhost::WriteObjFile(blocked.string(), Triangle()), std::runtime_error);
+  EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
+  EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".partial"));
+  std::filesystem::remove_all(blocked);
 }
 
 } // namespace

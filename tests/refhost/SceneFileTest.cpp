@@ -95,6 +95,43 @@ TEST(SceneFile, GeometryPassesAsWritten) {
   EXPECT_EQ(scene.nodes[1].faces[1], (std::vector<int32_t>{99, 99}));
 }
 
+TEST(SceneFile, ReadsAMadePolyhedronOfManyFacesOfAnyLengths) {
+  // As a saved scene holds a skin: quads between the rings and a cap of another length at each end.
+  const SceneDescription scene = ReadSceneText(R"({"nodes": [{"type": "polyhedron",
+      "vertices": [[1,0,0],[0,1,0],[-1,0,0],[1,0,1],[0,1,1],[-1,0,1]],
+      "faces": [[0,1,4,3],[1,2,5,4],[2,0,3,5],[2,1,0],[3,4,5],[]]}]})",
+                                               "skin.json");
+  ASSERT_EQ(scene.nodes.size(), 1u);
+  EXPECT_EQ(scene.nodes[0].faces, (std::vector<std::vector<int32_t>>{
+                                      {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}, {2, 1, 0}, {3, 4, 5}, {}}));
+}
+
+TEST(SceneFile, RefusesABadFaceOfAManyFacedPolyhedronNamingIt) {
+  const struct {
+    const char* faces;
+    const char* fragment;
+  } cases[] = {
+      {R"([[0,1,2],[0,1,2],[0,1.5,2]])", "faces[2][1] must be a 32-bit integer"},
+      {R"([[0,1,2],[0,1,2],[0,1,2],7])", "faces[3] must be an array of vertex indices"},
+      {R"([[0,1,2],[0,1,2],[0,1,2,4294967296]])", "faces[2][3] must be a 32-bit integer"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.faces);
+    try {
+      ReadSceneText(
+          std::string(
+              R"({"nodes": [{"name": "Skin", "type": "polyhedron", "vertices": [[0,0,0]], "faces": )") +
+              row.faces + "}]}",
+          "bad.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const SceneFileError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("bad.json: node \"Skin\" (nodes[0])"), std::string::npos) << message;
+      EXPECT_NE(message.find(row.fragment), std::string::npos) << message;
+    }
+  }
+}
+
 float ReadX(const std::string& number) {
   const SceneDescription scene = ReadSceneText(
       R"({"nodes": [{"type": "polyhedron", "vertices": [[)" + number + ", 0, 0]]}]}", "number.json");

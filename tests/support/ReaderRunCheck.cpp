@@ -5,11 +5,11 @@
 #include <exception>
 #include <sstream>
 
+#include "refhost/ObjSections.h"
 #include "refhost/ObjWriter.h"
 #include "refhost/RefHost.h"
 #include "refhost/SceneFile.h"
 #include "tools/AuditReport.h"
-#include "tools/ObjSections.h"
 #include "tools/SectionAudit.h"
 #include "tools/SkinReport.h"
 #include "tools/SkinRun.h"
@@ -30,10 +30,10 @@ public:
       if (format_ == InputFormat::SceneFile)
         return refhost::ReadSceneText(bytes, InputName(format_));
       std::istringstream in{std::string(bytes)};
-      return tsxskin::ReadObjSections(in, InputName(format_), "fuzz");
+      return refhost::ReadObjSections(in, InputName(format_), "fuzz");
     } catch (const refhost::SceneFileError& error) {
       Refused(error.what());
-    } catch (const tsxskin::ObjSectionsError& error) {
+    } catch (const refhost::ObjSectionsError& error) {
       Refused(error.what());
     } catch (const std::exception& error) {
       Problem(std::string("the reader let out an exception of its own: ") + error.what());

@@ -5,15 +5,15 @@
 #include <sstream>
 #include <string>
 
+#include "refhost/ObjSections.h"
 #include "tests/support/SeedCorpus.h"
-#include "tools/ObjSections.h"
 #include "tools/SkinRun.h"
 
 namespace {
 
 refhost::SceneDescription Read(const std::string& text) {
   std::istringstream in(text);
-  return tsxskin::ReadObjSections(in, "in.obj", "in");
+  return refhost::ReadObjSections(in, "in.obj", "in");
 }
 
 std::vector<float> Flatten(const std::vector<Vector3f>& points) {
@@ -105,7 +105,7 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
     try {
       Read(row.text);
       ADD_FAILURE() << "accepted";
-    } catch (const tsxskin::ObjSectionsError& error) {
+    } catch (const refhost::ObjSectionsError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(row.message, 0), 0u) << error.what();
     }
   }
@@ -130,7 +130,7 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
     built.AddPolyhedron("S" + std::to_string(i), group, rings[i]);
   }
   std::istringstream in(obj.str());
-  const refhost::SceneDescription read = tsxskin::ReadObjSections(in, "sections.obj", "sections");
+  const refhost::SceneDescription read = refhost::ReadObjSections(in, "sections.obj", "sections");
 
   const tsxskin::RunResult fromObj = tsxskin::RunSkinCommand(read, {}, false);
   ASSERT_TRUE(fromObj.SkinMade());
@@ -144,8 +144,8 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
 }
 
 TEST(ObjSections, RecognisesObjPathsInAnyCase) {
-  EXPECT_TRUE(tsxskin::IsObjPath("a/b.obj"));
-  EXPECT_TRUE(tsxskin::IsObjPath("B.OBJ"));
-  EXPECT_FALSE(tsxskin::IsObjPath("vase.json"));
-  EXPECT_FALSE(tsxskin::IsObjPath("obj"));
+  EXPECT_TRUE(refhost::IsObjPath("a/b.obj"));
+  EXPECT_TRUE(refhost::IsObjPath("B.OBJ"));
+  EXPECT_FALSE(refhost::IsObjPath("vase.json"));
+  EXPECT_FALSE(refhost::IsObjPath("obj"));
 }

@@ -34,19 +34,32 @@ private:
   bool ok_ = false;
 };
 
-} // namespace
-
-bool SaveWindowScreenshot(HWND window, const std::string& path) {
+// The screen's pixels under a window, copied into a bitmap of the screen's format; the caller deletes it.
+// Null when the window has no area.
+HBITMAP CopyScreenUnder(HWND window, int& width, int& height) {
   RECT rect;
-  if (!GetWindowRect(window, &rect))
-    return false;
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (!GetWindowRect(window, &rect) || rect.right <= rect.left || rect.bottom <= rect.top)
+    return nullptr;
+  width = rect.right - rect.left;
+  height = rect.bottom - rect.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ previous = SelectObject(memory, bitmap);
   BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
   SelectObject(memory, previous);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+} // namespace
+
+bool SaveWindowScreenshot(HWND window, const std::string& path) {
+  int width = 0, height = 0;
+  HBITMAP bitmap = CopyScreenUnder(window, width, height);
+  if (!bitmap)
+    return false;
   bool saved = false;
   {
     GdiplusSession session;
@@ -57,8 +70,6 @@ bool SaveWindowScreenshot(HWND window, const std::string& path) {
     }
   }
   DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return saved;
 }
 
@@ -73,16 +84,11 @@ COLORREF ClientPixel(HWND window, int x, int y) {
 
 WindowPixels CaptureWindow(HWND window) {
   WindowPixels captured;
-  RECT rect;
-  if (!GetWindowRect(window, &rect) || rect.right <= rect.left || rect.bottom <= rect.top)
+  int width = 0, height = 0;
+  HBITMAP bitmap = CopyScreenUnder(window, width, height);
+  if (!bitmap)
     return captured;
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  SelectObject(memory, previous);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -91,15 +97,14 @@ WindowPixels CaptureWindow(HWND window) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   std::vector<RGBQUAD> rows(size_t(width) * size_t(height));
-  if (GetDIBits(memory, bitmap, 0, UINT(height), rows.data(), &info, DIB_RGB_COLORS) == height) {
+  if (GetDIBits(screen, bitmap, 0, UINT(height), rows.data(), &info, DIB_RGB_COLORS) == height) {
     captured.width = width;
     captured.height = height;
     captured.pixels.reserve(rows.size());
     for (const RGBQUAD& quad : rows)
       captured.pixels.push_back(RGB(quad.rgbRed, quad.rgbGreen, quad.rgbBlue));
   }
-  DeleteObject(bitmap);
-  DeleteDC(memory);
   ReleaseDC(nullptr, screen);
+  DeleteObject(bitmap);
   return captured;
 }

@@ -4,8 +4,8 @@
 // follow it: one face (its reverse is added as the second, as scene files do) or two (taken as
 // written). Coordinates are world coordinates; transforms and axes are identity. The sections go
 // into one group, in file order, and the group is selected.
-#ifndef VELDAMO_OBJ_SECTIONS_H
-#define VELDAMO_OBJ_SECTIONS_H
+#ifndef VELDAMO_REFHOST_OBJSECTIONS_H
+#define VELDAMO_REFHOST_OBJSECTIONS_H
 
 #include <istream>
 #include <stdexcept>
@@ -13,7 +13,7 @@
 
 #include "refhost/RefHost.h"
 
-namespace tsxskin {
+namespace refhost {
 
 // "FILE:LINE: reason".
 class ObjSectionsError : public std::runtime_error {
@@ -31,6 +31,6 @@ refhost::SceneDescription ReadObjSectionsFile(const std::string& path);
 // True for a path ending in ".obj", in any letter case.
 bool IsObjPath(const std::string& path);
 
-} // namespace tsxskin
+} // namespace refhost
 
 #endif

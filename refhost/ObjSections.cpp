@@ -1,5 +1,5 @@
 // ObjSections.cpp - a small, strict OBJ reader for section polygons.
-#include "tools/ObjSections.h"
+#include "refhost/ObjSections.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 
 #include "refhost/TextExcerpt.h"
 
-namespace tsxskin {
+namespace refhost {
 
 namespace {
 
@@ -164,7 +164,7 @@ private:
       }
       faces = {ring, other};
     }
-    scene.AddPolyhedron(section.name, group, vertices, refhost::IdentityTransform(), {}, faces);
+    scene.AddPolyhedron(section.name, group, vertices, IdentityTransform(), {}, faces);
   }
 
   std::string fileName_;
@@ -237,4 +237,4 @@ bool IsObjPath(const std::string& path) {
   return tail == ".obj";
 }
 
-} // namespace tsxskin
+} // namespace refhost

@@ -1,0 +1,91 @@
+// GlView.h - the 3D view: every polyhedron of the scene with its own vertex transform, shaded by its face
+// normals with the light at the eye; edges on top in wireframe mode; sections also drawn as outlines.
+// Left drag orbits, right drag pans, the wheel zooms. OpenGL 1.1, as every Windows has it.
+//
+// The frame is drawn in the back buffer of a hidden window of its own and copied into the view with GDI:
+// Wine (8, under Xvfb) shows nothing that OpenGL draws into a child window, and a copy also lets every
+// GDI reader of the screen (screenshots, tests) see the picture.
+#ifndef VELDAMO_HOST_GLVIEW_H
+#define VELDAMO_HOST_GLVIEW_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "host/SceneModel.h"
+
+namespace tsxhost {
+
+class GlView {
+public:
+  // False, with the reason, when no OpenGL context can be made for the window.
+  bool Create(HWND parent, int id, std::wstring& error);
+  ~GlView();
+  HWND Window() const { return window_; }
+
+  // Takes the scene's geometry into the view's arrays and redraws.
+  void Show(const SceneModel& scene);
+  // Frames everything shown.
+  void Fit();
+  void SetWireframe(bool wireframe);
+  bool Wireframe() const { return wireframe_; }
+  // Draws one frame now and waits until it is on the screen; gives its time in milliseconds. With
+  // `preview`, the frame shows the preview that stands in for a large scene while the view moves.
+  double DrawTimed(bool preview = false);
+  bool HasPreview() const { return !preview_.empty(); }
+  // Triangles and edges drawn in a frame at rest, and in one of the preview.
+  size_t Primitives(bool preview) const;
+  // Turns the view about its vertical axis by `degrees` (for measuring redraws while orbiting).
+  void Orbit(float degrees);
+  // Time of the last frame drawn, in milliseconds.
+  double LastFrameMilliseconds() const { return lastFrame_; }
+
+private:
+  static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // Draws the frame and copies it into `target`, the view's device context.
+  void Draw(HDC target, bool preview);
+  bool Moving() const { return orbiting_ || panning_ || zooming_; }
+  // (Re)makes the hidden surface at that size; the context, if made, becomes current on it.
+  bool MakeSurface(int width, int height);
+
+  // One polyhedron as drawn: a vertex of its own per face corner (so that each face has its normal),
+  // faces as triangles, and its edges as lines between its own vertices.
+  struct ShadedVertex {
+    float position[3];
+    int8_t normal[4]; // the face normal, scaled to 127; the fourth byte pads to 16 bytes
+  };
+  struct Mesh {
+    float transform[16]; // column-major, for glMultMatrixf
+    std::vector<ShadedVertex> triangles;
+    std::vector<float> positions; // the polyhedron's vertices
+    std::vector<uint32_t> edges;  // pairs of indices into positions
+    bool section = false;
+  };
+
+  HWND window_ = nullptr;
+  HWND surface_ = nullptr; // hidden; holds the OpenGL context's drawable
+  HDC dc_ = nullptr;       // the surface's
+  int surfaceWidth_ = 0, surfaceHeight_ = 0;
+  std::vector<uint32_t> pixels_;
+  HGLRC context_ = nullptr;
+  std::vector<Mesh> meshes_;
+  // A large scene moves as a coarser copy of itself: its vertices merged cell by cell of a grid over the
+  // scene, so that orbiting a million-face skin stays smooth. Empty for scenes that draw fast enough.
+  std::vector<Mesh> preview_;
+  float boundsMin_[3] = {-1, -1, -1}, boundsMax_[3] = {1, 1, 1};
+  bool haveBounds_ = false;
+  // Camera: orbit about `target_` at `distance_`, yaw about the scene's Z axis, pitch above its XY plane.
+  float target_[3] = {0, 0, 0};
+  float distance_ = 5, yaw_ = -30, pitch_ = 25;
+  bool wireframe_ = false;
+  POINT dragFrom_{};
+  bool orbiting_ = false, panning_ = false, zooming_ = false;
+  double lastFrame_ = 0;
+};
+
+} // namespace tsxhost
+
+#endif

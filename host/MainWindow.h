@@ -1,0 +1,80 @@
+// MainWindow.h - tsxhost's main window, a modeller's: the menu, the plug-in bar, the scene tree, the 3D
+// view and the status bar. It is the host's main view: the window tsxGetMainViewHwnd gives, so the
+// plug-ins' windows are owned by it.
+#ifndef VELDAMO_HOST_MAINWINDOW_H
+#define VELDAMO_HOST_MAINWINDOW_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "host/GlView.h"
+#include "host/PluginBar.h"
+#include "host/PluginModule.h"
+#include "host/SceneModel.h"
+#include "host/SceneTree.h"
+#include "host/StatusBar.h"
+
+namespace tsxhost {
+
+constexpr wchar_t MainWindowClass[] = L"TsxHostMainWindow";
+constexpr wchar_t MessageTitle[] = L"tsxhost";
+
+class MainWindow {
+public:
+  // Makes the window (hidden); false when it or its view cannot be made, with the reason.
+  bool Create(HINSTANCE instance, std::wstring& error);
+  HWND Window() const { return window_; }
+  HACCEL Accelerators() const { return accelerators_; }
+
+  // Loads a plug-in; a refusal is shown in a message box and the host goes on.
+  void LoadPlugin(const std::wstring& path);
+  // Opens a scene file or OBJ sections; a refusal is shown and the current scene kept.
+  bool OpenScene(const std::wstring& path);
+  // Selects the node of that name; an unknown name is shown.
+  void Select(const std::wstring& name);
+  // Reads the scene anew into the tree, the view and the status bar.
+  void Refresh();
+  void Fit() { view_.Fit(); }
+  // Draws `frames` frames while turning the view once round; gives their mean times in milliseconds, at
+  // rest and while moving (the preview of a large scene).
+  struct RedrawTimes {
+    double full = 0, moving = 0;
+    size_t fullPrimitives = 0, movingPrimitives = 0; // triangles and edges drawn
+  };
+  RedrawTimes TimeRedraws(int frames);
+
+  // Shows a fault that left a plug-in (from an entry point or one of its windows).
+  void ShowFault(const std::wstring& text);
+
+private:
+  static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
+  static void TSXAPI SceneChanged(void* context);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Layout();
+  void Command(int id);
+  void CallPlugin(size_t index, bool left);
+  void UnloadPlugin(size_t index);
+  void UnloadAll();
+  void UpdatePlugins(); // the bar and the Plug-ins menu
+  void UpdateStatus();
+  void ShowError(const std::wstring& text);
+
+  HWND window_ = nullptr;
+  HMENU pluginsMenu_ = nullptr;
+  HMENU viewMenu_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  SceneModel scene_;
+  SceneTree tree_;
+  PluginBar bar_;
+  GlView view_;
+  StatusBar status_;
+  std::vector<std::unique_ptr<PluginModule>> plugins_;
+  bool refreshPosted_ = false;
+};
+
+} // namespace tsxhost
+
+#endif

@@ -1,0 +1,83 @@
+#include "host/SceneModel.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "host/Text.h"
+
+namespace tsxhost {
+
+void SceneModel::Read() {
+  nodes.clear();
+  meshes.clear();
+  selection = refhostSelection();
+  topLevelObjects = refhostSceneObjectCount();
+
+  // Depth first with a stack of its own: the reference host takes trees of any depth. A handle seen
+  // twice would mean a cycle in the host's links; it is not followed again.
+  struct Pending {
+    TsxHandle handle;
+    int parent;
+  };
+  std::vector<Pending> pending;
+  std::unordered_set<TsxHandle> seen;
+  for (size_t i = topLevelObjects; i-- > 0;) {
+    pending.push_back({refhostSceneObject(uint32_t(i)), -1});
+  }
+  char name[512];
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    RefhostNodeInfo info{};
+    if (next.handle == 0 || !seen.insert(next.handle).second ||
+        refhostNodeInfo(next.handle, &info, name, sizeof name) != 0) {
+      continue;
+    }
+    const int index = int(nodes.size());
+    nodes.push_back({next.handle, info.type, FromUtf8(name), next.parent});
+    if (info.type == ObjTypeGroup) {
+      std::vector<TsxHandle> children;
+      for (TsxHandle child = info.firstChild; child != 0 && !seen.count(child);) {
+        children.push_back(child);
+        RefhostNodeInfo childInfo{};
+        if (refhostNodeInfo(child, &childInfo, nullptr, 0) != 0) {
+          break;
+        }
+        child = childInfo.next;
+      }
+      for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        pending.push_back({*child, index});
+      }
+    }
+    int32_t vertexCount = 0, faceCount = 0, cornerCount = 0;
+    if (info.type == ObjTypePolyhedron &&
+        refhostPolyhedronSize(next.handle, &vertexCount, &faceCount, &cornerCount) == 0) {
+      SceneMesh& mesh = meshes.emplace_back();
+      mesh.handle = next.handle;
+      mesh.vertices.resize(size_t(vertexCount));
+      mesh.faceSizes.resize(size_t(faceCount));
+      mesh.corners.resize(size_t(cornerCount));
+      if (refhostCopyPolyhedron(next.handle, mesh.vertices.data(), vertexCount, mesh.faceSizes.data(),
+                                faceCount, mesh.corners.data(), cornerCount, &mesh.transform) != 0) {
+        meshes.pop_back();
+      }
+    }
+  }
+}
+
+std::wstring NodeLabel(const SceneNode& node, const SceneMesh* mesh) {
+  std::wstring label = node.name.empty() ? L"(no name)" : node.name;
+  if (node.type == ObjTypeGroup) {
+    return label + L" (group)";
+  }
+  if (node.type == ObjTypePolyhedron) {
+    if (mesh == nullptr) {
+      return label + L" (polyhedron)";
+    }
+    return label + L" (polyhedron, " + std::to_wstring(mesh->vertices.size()) + L" vertices, " +
+           std::to_wstring(mesh->faceSizes.size()) + L" faces)";
+  }
+  return label + L" (object type " + std::to_wstring(node.type) + L")";
+}
+
+} // namespace tsxhost

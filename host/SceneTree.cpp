@@ -1,0 +1,124 @@
+#include "host/SceneTree.h"
+
+#include <commctrl.h>
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tsxhost {
+
+void SceneTree::Create(HWND parent, int id) {
+  window_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"Scene",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
+                                TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
+                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+}
+
+void SceneTree::Show(const SceneModel& scene) {
+  // Groups the user collapsed stay collapsed; new groups open, so that a new skin is seen at once.
+  std::unordered_set<TsxHandle> collapsed;
+  for (HTREEITEM item = TreeView_GetRoot(window_); item != nullptr;) {
+    TVITEMW read{};
+    read.mask = TVIF_PARAM | TVIF_STATE | TVIF_CHILDREN;
+    read.hItem = item;
+    read.stateMask = TVIS_EXPANDED;
+    TreeView_GetItem(window_, &read);
+    if (read.cChildren != 0 && (read.state & TVIS_EXPANDED) == 0) {
+      collapsed.insert(TsxHandle(read.lParam));
+    }
+    HTREEITEM next = TreeView_GetChild(window_, item);
+    while (next == nullptr && item != nullptr) {
+      next = TreeView_GetNextSibling(window_, item);
+      if (next == nullptr) {
+        item = TreeView_GetParent(window_, item);
+      } else {
+        break;
+      }
+    }
+    item = next;
+  }
+
+  showing_ = true;
+  SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+  TreeView_DeleteAllItems(window_);
+  std::unordered_map<TsxHandle, const SceneMesh*> meshes;
+  for (const SceneMesh& mesh : scene.meshes) {
+    meshes.emplace(mesh.handle, &mesh);
+  }
+  std::vector<HTREEITEM> items(scene.nodes.size(), nullptr);
+  HTREEITEM selected = nullptr;
+  for (size_t i = 0; i < scene.nodes.size(); ++i) {
+    const SceneNode& node = scene.nodes[i];
+    const auto mesh = meshes.find(node.handle);
+    std::wstring label = NodeLabel(node, mesh == meshes.end() ? nullptr : mesh->second);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = node.parent < 0 ? TVI_ROOT : items[size_t(node.parent)];
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = label.data();
+    insert.item.lParam = LPARAM(node.handle);
+    items[i] = TreeView_InsertItem(window_, &insert);
+    if (node.handle == scene.selection) {
+      selected = items[i];
+    }
+  }
+  for (size_t i = 0; i < scene.nodes.size(); ++i) {
+    if (scene.nodes[i].type == ObjTypeGroup && !collapsed.count(scene.nodes[i].handle)) {
+      TreeView_Expand(window_, items[i], TVE_EXPAND);
+    }
+  }
+  TreeView_SelectItem(window_, selected);
+  if (selected != nullptr) {
+    TreeView_EnsureVisible(window_, selected);
+  }
+  SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(window_, nullptr, TRUE);
+  showing_ = false;
+}
+
+bool SceneTree::OnCustomDraw(NMHDR& header, LRESULT& result) {
+  if (header.hwndFrom != window_ || header.code != NM_CUSTOMDRAW) {
+    return false;
+  }
+  auto& draw = reinterpret_cast<NMTVCUSTOMDRAW&>(header);
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+    result = CDRF_NOTIFYITEMDRAW;
+  } else if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+             reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec) == TreeView_GetSelection(window_)) {
+    draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    draw.clrTextBk = GetSysColor(GetFocus() == window_ ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW);
+    result = CDRF_DODEFAULT;
+  } else {
+    result = CDRF_DODEFAULT;
+  }
+  return true;
+}
+
+bool SceneTree::OnNotify(const NMHDR& header) {
+  if (header.hwndFrom != window_ || showing_) {
+    return false;
+  }
+  if (header.code == TVN_SELCHANGEDW) {
+    const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+    refhostSelect(change.itemNew.hItem != nullptr ? TsxHandle(change.itemNew.lParam) : 0);
+    return true;
+  }
+  if (header.code == NM_CLICK) {
+    TVHITTESTINFO hit{};
+    GetCursorPos(&hit.pt);
+    ScreenToClient(window_, &hit.pt);
+    TreeView_HitTest(window_, &hit);
+    if (hit.hItem == nullptr) {
+      // Beside every node: nothing is selected, in the tree and in the host.
+      showing_ = true;
+      TreeView_SelectItem(window_, nullptr);
+      showing_ = false;
+      refhostSelect(0);
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace tsxhost

@@ -1,0 +1,31 @@
+// SceneTree.h - the scene tree: a tree view of the scene's nodes, groups expandable. Selecting a node
+// makes it the host's selection; a click beside every node selects nothing.
+#ifndef VELDAMO_HOST_SCENETREE_H
+#define VELDAMO_HOST_SCENETREE_H
+
+#include <windows.h>
+
+#include "host/SceneModel.h"
+
+namespace tsxhost {
+
+class SceneTree {
+public:
+  void Create(HWND parent, int id);
+  HWND Window() const { return window_; }
+  // Shows `scene`, keeping the groups the user collapsed collapsed, and marks the host's selection.
+  void Show(const SceneModel& scene);
+  // Handles the tree's WM_NOTIFY; true when the host's selection changed.
+  bool OnNotify(const NMHDR& header);
+  // The tree's custom draw: the selected node stays marked while another window has the focus (the
+  // plug-in's tool window, after a click on the plug-in's button). True when `result` is the answer.
+  bool OnCustomDraw(NMHDR& header, LRESULT& result);
+
+private:
+  HWND window_ = nullptr;
+  bool showing_ = false; // selections made while the tree is being filled are not the user's
+};
+
+} // namespace tsxhost
+
+#endif

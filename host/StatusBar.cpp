@@ -1,0 +1,82 @@
+#include "host/StatusBar.h"
+
+#include <commctrl.h>
+
+namespace tsxhost {
+
+namespace {
+
+enum Part { Objects, Selection, Blocks, Faults, Frame, PartCount };
+constexpr int PartWidths[PartCount] = {100, 240, 180, -1, 170}; // -1: what the others leave
+
+} // namespace
+
+void StatusBar::Create(HWND parent, int id) {
+  window_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                            parent, reinterpret_cast<HMENU>(INT_PTR(id)),
+                            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  Resize();
+}
+
+int StatusBar::Height() const {
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  return rect.bottom - rect.top;
+}
+
+void StatusBar::Resize() {
+  SendMessageW(window_, WM_SIZE, 0, 0);
+  RECT client{};
+  GetClientRect(window_, &client);
+  int fixed = 0;
+  for (const int width : PartWidths) {
+    fixed += width > 0 ? width : 0;
+  }
+  int edges[PartCount];
+  int right = 0;
+  for (int part = 0; part < PartCount; ++part) {
+    right += PartWidths[part] > 0 ? PartWidths[part] : std::max<int>(client.right - fixed, 120);
+    edges[part] = part == PartCount - 1 ? -1 : right;
+  }
+  SendMessageW(window_, SB_SETPARTS, PartCount, LPARAM(edges));
+}
+
+void StatusBar::Show(const StatusFigures& figures) {
+  const auto set = [&](int part, const std::wstring& text, UINT flags = 0) {
+    SendMessageW(window_, SB_SETTEXTW, WPARAM(part | flags), LPARAM(text.c_str()));
+  };
+  set(Objects, L"Objects: " + std::to_wstring(figures.objects));
+  set(Selection, L"Selection: " + (figures.selection.empty() ? std::wstring(L"none") : figures.selection));
+  set(Blocks, L"Blocks outstanding: " + std::to_wstring(figures.outstandingBlocks));
+  faulty_ = figures.faults > 0;
+  faultsText_ = faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.firstFault
+                        : std::wstring(L"Host faults: 0");
+  // Faults are drawn by the bar's owner, in red; without faults the part is plain text.
+  SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | (faulty_ ? SBT_OWNERDRAW : 0)),
+               LPARAM(faultsText_.c_str()));
+  wchar_t frame[64];
+  swprintf(frame, 64, L"%ls, frame %.1f ms", figures.wireframe ? L"Wireframe" : L"Shaded",
+           figures.frameMilliseconds);
+  set(Frame, frame);
+}
+
+bool StatusBar::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.hwndItem != window_ || item.itemID != UINT(Faults) || !faulty_) {
+    return false;
+  }
+  RECT rect = item.rcItem;
+  if (faulty_) {
+    HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+    FillRect(item.hDC, &rect, red);
+    DeleteObject(red);
+    SetTextColor(item.hDC, RGB(255, 255, 255));
+  } else {
+    SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
+  }
+  SetBkMode(item.hDC, TRANSPARENT);
+  rect.left += 4;
+  DrawTextW(item.hDC, faultsText_.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  return true;
+}
+
+} // namespace tsxhost

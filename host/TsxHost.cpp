@@ -1,0 +1,109 @@
+// tsxhost.exe: a stand-in host in which a person uses a trueSpace plug-in without trueSpace.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/CommandLine.h"
+#include "host/MainWindow.h"
+#include "host/PluginModule.h"
+
+namespace {
+
+std::vector<std::wstring> Arguments() {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> arguments;
+  for (int i = 1; i < count; ++i) {
+    arguments.emplace_back(words[i]);
+  }
+  LocalFree(words);
+  return arguments;
+}
+
+std::wstring BesideProgram(const wchar_t* file) {
+  std::vector<wchar_t> path(32768);
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+  std::wstring program(path.data(), length);
+  return program.substr(0, program.find_last_of(L"\\/") + 1) + file;
+}
+
+void PrintLine(const std::string& line) {
+  DWORD written = 0;
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+    WriteFile(out, line.data(), DWORD(line.size()), &written, nullptr);
+  }
+}
+
+struct DispatchCall {
+  MSG* message;
+};
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  std::wstring error;
+  const std::optional<tsxhost::CommandLine> line = tsxhost::ParseCommandLine(Arguments(), error);
+  if (!line) {
+    MessageBoxW(nullptr, (error + L"\n\n" + tsxhost::Usage).c_str(), tsxhost::MessageTitle,
+                MB_OK | MB_ICONERROR);
+    return 64;
+  }
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  tsxhost::MainWindow main;
+  if (!main.Create(instance, error)) {
+    MessageBoxW(nullptr, (L"tsxhost cannot start: " + error).c_str(), tsxhost::MessageTitle,
+                MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  ShowWindow(main.Window(), show);
+  UpdateWindow(main.Window());
+  main.LoadPlugin(line->plugin.empty() ? BesideProgram(L"QD71203.tsx") : line->plugin);
+  if (!line->scene.empty()) {
+    main.OpenScene(line->scene);
+  }
+  if (line->select) {
+    main.Select(*line->select);
+  }
+  main.Refresh();
+  main.Fit();
+  if (line->timeRedraws > 0) {
+    const tsxhost::MainWindow::RedrawTimes times = main.TimeRedraws(line->timeRedraws);
+    char text[256];
+    std::snprintf(
+        text, sizeof text,
+        "mean redraw time over %d frames: %.2f ms at rest (%zu triangles and edges), %.2f ms while moving "
+        "(%zu)\n",
+        line->timeRedraws, times.full, times.fullPrimitives, times.moving, times.movingPrimitives);
+    PrintLine(text);
+    DestroyWindow(main.Window());
+  }
+
+  // A structured exception out of a plug-in's window (its windows' procedures run from this loop) is
+  // reported like one out of an entry point, and the loop goes on.
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (TranslateAcceleratorW(main.Window(), main.Accelerators(), &message)) {
+      continue;
+    }
+    DispatchCall call{&message};
+    if (!tsxhost::CallGuarded(
+            [](void* context) {
+              MSG* dispatched = static_cast<DispatchCall*>(context)->message;
+              TranslateMessage(dispatched);
+              DispatchMessageW(dispatched);
+            },
+            &call, L"A window procedure", error)) {
+      main.ShowFault(error);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,229 @@
+#include "refhost/SceneWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "refhost/FileReplace.h"
+
+namespace refhost {
+
+namespace {
+
+// Lines go out in chunks of about a megabyte: a skin has millions of numbers.
+class Chunked {
+public:
+  explicit Chunked(std::ostream& out) : out_(out) { text_.reserve(ChunkBytes + 256); }
+  ~Chunked() { Flush(); }
+
+  std::string& Text() { return text_; }
+  void Flush() {
+    out_ << text_;
+    text_.clear();
+  }
+  void MaybeFlush() {
+    if (text_.size() >= ChunkBytes) {
+      Flush();
+    }
+  }
+
+private:
+  static constexpr size_t ChunkBytes = size_t{1} << 20;
+  std::ostream& out_;
+  std::string text_;
+};
+
+void AppendNumber(std::string& text, float value) {
+  if (std::isnan(value)) {
+    text += "\"nan\"";
+  } else if (std::isinf(value)) {
+    text += value > 0 ? "\"inf\"" : "\"-inf\"";
+  } else if (value == 0 && std::signbit(value)) {
+    text += "-0.0"; // "-0" would read as the integer 0 and lose its sign
+  } else {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 9);
+    text.append(digits, written.ptr);
+  }
+}
+
+void AppendInteger(std::string& text, int64_t value) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, written.ptr);
+}
+
+void AppendString(std::string& text, std::string_view value) {
+  text += '"';
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      text += escaped;
+    } else {
+      text += c;
+    }
+  }
+  text += '"';
+}
+
+void AppendVector(std::string& text, const float* values, size_t count) {
+  text += '[';
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      text += ", ";
+    }
+    AppendNumber(text, values[i]);
+  }
+  text += ']';
+}
+
+void AppendAxes(std::string& text, const Axes& axes) {
+  text += "\"axes\": {\"position\": ";
+  AppendVector(text, &axes.position.x, 3);
+  text += ", \"orientation\": [";
+  for (int axis = 0; axis < 3; ++axis) {
+    if (axis > 0) {
+      text += ", ";
+    }
+    AppendVector(text, &axes.orientation[axis].x, 3);
+  }
+  text += "]}";
+}
+
+void AppendIndent(std::string& text, size_t depth) {
+  text += '\n';
+  text.append(2 * depth + 4, ' ');
+}
+
+// Writes the node's fields, up to (not including) its children or its closing brace.
+void AppendNodeFields(Chunked& out, const NodeDescription& node, size_t depth) {
+  std::string& text = out.Text();
+  AppendIndent(text, depth);
+  text += '{';
+  if (!node.name.empty()) {
+    text += "\"name\": ";
+    AppendString(text, node.name);
+    text += ", ";
+  }
+  text += "\"type\": ";
+  switch (node.kind) {
+  case NodeKind::Group:
+    text += "\"group\"";
+    break;
+  case NodeKind::Polyhedron:
+    text += "\"polyhedron\"";
+    break;
+  case NodeKind::Other:
+    AppendInteger(text, node.otherType);
+    break;
+  }
+  text += ", ";
+  AppendAxes(text, node.axes);
+  if (node.kind != NodeKind::Polyhedron) {
+    return;
+  }
+  text += ",\n";
+  text.append(2 * depth + 5, ' ');
+  text += "\"transform\": [";
+  for (int row = 0; row < 3; ++row) {
+    if (row > 0) {
+      text += ", ";
+    }
+    AppendVector(text, node.transform.m[row], 4);
+  }
+  text += "],\n";
+  text.append(2 * depth + 5, ' ');
+  text += "\"vertices\": [";
+  for (size_t i = 0; i < node.vertices.size(); ++i) {
+    if (i > 0) {
+      text += ", ";
+    }
+    AppendVector(text, &node.vertices[i].x, 3);
+    out.MaybeFlush();
+  }
+  text += "],\n";
+  text.append(2 * depth + 5, ' ');
+  text += "\"faces\": [";
+  for (size_t f = 0; f < node.faces.size(); ++f) {
+    text += f > 0 ? ", [" : "[";
+    for (size_t c = 0; c < node.faces[f].size(); ++c) {
+      if (c > 0) {
+        text += ", ";
+      }
+      AppendInteger(text, node.faces[f][c]);
+    }
+    text += ']';
+    out.MaybeFlush();
+  }
+  text += ']';
+}
+
+} // namespace
+
+void WriteScene(std::ostream& out, const SceneDescription& scene) {
+  const size_t count = scene.nodes.size();
+  // Children of each node, in order, so that the tree is written depth first without recursion.
+  std::vector<std::vector<size_t>> children(count);
+  std::vector<size_t> topLevel;
+  for (size_t i = 0; i < count; ++i) {
+    const int parent = scene.nodes[i].parent;
+    if (parent < 0) {
+      topLevel.push_back(i);
+    } else {
+      children[static_cast<size_t>(parent)].push_back(i);
+    }
+  }
+
+  Chunked chunked(out);
+  std::string& text = chunked.Text();
+  text += "{\"selection\": ";
+  if (scene.selection >= 0 && !scene.nodes[static_cast<size_t>(scene.selection)].name.empty()) {
+    AppendString(text, scene.nodes[static_cast<size_t>(scene.selection)].name);
+  } else {
+    text += "null";
+  }
+  text += ",\n  \"nodes\": [";
+
+  struct Level {
+    const std::vector<size_t>* nodes;
+    size_t next;
+  };
+  std::vector<Level> levels{{&topLevel, 0}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    const size_t depth = levels.size() - 1;
+    if (level.next == level.nodes->size()) {
+      levels.pop_back();
+      text += ']';
+      if (!levels.empty()) {
+        text += '}'; // closes the group whose children these were
+      }
+      continue;
+    }
+    if (level.next > 0) {
+      text += ',';
+    }
+    const size_t index = (*level.nodes)[level.next++];
+    const NodeDescription& node = scene.nodes[index];
+    AppendNodeFields(chunked, node, depth);
+    if (node.kind == NodeKind::Group) {
+      text += ", \"children\": [";
+      levels.push_back({&children[index], 0}); // `level` is not used after this
+    } else {
+      text += '}';
+    }
+  }
+  text += "}\n";
+}
+
+void WriteSceneFile(const std::string& path, const SceneDescription& scene) {
+  ReplaceFile(path, [&](std::ostream& out) { WriteScene(out, scene); });
+}
+
+} // namespace refhost

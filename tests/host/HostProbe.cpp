@@ -1,0 +1,276 @@
+// HostProbe.exe: reads windows for the host tests, which drive tsxhost with real pointer and keyboard
+// input from outside Wine. One command per line on standard input, one answer line on standard output:
+//   window CLASS TITLE          a visible top-level window: "HWND LEFT TOP RIGHT BOTTOM", or "none"
+//   child HWND CLASS TEXT       a visible window inside HWND, the same answer
+//   owner HWND                  its owner window, 0 for none
+//   text HWND                   its text
+//   checked HWND                a check box's state: 0 or 1
+//   itemtext HWND ID            the text of a dialog's control (a message box's text has id 65535)
+//   treeitems HWND              the labels of a tree view's items, in order, separated by " | "
+//   treeitem HWND PREFIX        the screen rectangle of the first tree item whose label begins so
+//   treeselected HWND           the label of the selected tree item, "" for none
+//   statustext HWND PART        a status bar part's text
+//   screenshot HWND PATH        the screen under the window as PNG: "saved" or "failed"
+// Arguments are separated by tabs, so that titles and texts may hold spaces; "*" matches anything.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/windows/Screenshot.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring wide(size_t(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(size_t(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
+  for (char& c : narrow) {
+    if (c == '\n' || c == '\r' || c == '\t') {
+      c = ' ';
+    }
+  }
+  return narrow;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return name;
+}
+
+std::wstring TextOf(HWND window) {
+  // WM_GETTEXT is marshalled between processes by the system, so it reads another program's controls.
+  std::vector<wchar_t> text(8192, L'\0');
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), LPARAM(text.data()), SMTO_ABORTIFHUNG, 2000, nullptr);
+  return text.data();
+}
+
+bool Matches(const std::wstring& pattern, const std::wstring& value) {
+  return pattern == L"*" || pattern == value;
+}
+
+std::string Rect(HWND window) {
+  if (window == nullptr) {
+    return "none";
+  }
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  char text[96];
+  std::snprintf(text, sizeof text, "%lu %ld %ld %ld %ld",
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)), rect.left, rect.top,
+                rect.right, rect.bottom);
+  return text;
+}
+
+struct Search {
+  std::wstring className, text;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  if (IsWindowVisible(window) && Matches(search->className, ClassOf(window)) &&
+      Matches(search->text, TextOf(window))) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND Handle(const std::string& text) {
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoul(text.c_str(), nullptr, 10)));
+}
+
+// Memory inside the process of another program's window, for the messages that pass pointers.
+class RemoteBuffer {
+public:
+  RemoteBuffer(HWND window, size_t size) : size_(size) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (process_ != nullptr) {
+      address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+  }
+  ~RemoteBuffer() {
+    if (address_ != nullptr) {
+      VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    }
+    if (process_ != nullptr) {
+      CloseHandle(process_);
+    }
+  }
+  bool Ok() const { return address_ != nullptr; }
+  char* Address() const { return static_cast<char*>(address_); }
+  bool Write(size_t offset, const void* data, size_t size) {
+    return WriteProcessMemory(process_, Address() + offset, data, size, nullptr);
+  }
+  bool Read(size_t offset, void* data, size_t size) {
+    return ReadProcessMemory(process_, Address() + offset, data, size, nullptr);
+  }
+
+private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+  size_t size_;
+};
+
+constexpr size_t TextChars = 1024;
+
+std::wstring ItemLabel(HWND tree, HTREEITEM item, RemoteBuffer& buffer) {
+  TVITEMW read{};
+  read.mask = TVIF_TEXT;
+  read.hItem = item;
+  read.pszText = reinterpret_cast<LPWSTR>(buffer.Address() + sizeof(TVITEMW));
+  read.cchTextMax = TextChars;
+  std::vector<wchar_t> text(TextChars, L'\0');
+  buffer.Write(sizeof(TVITEMW), text.data(), text.size() * sizeof(wchar_t));
+  buffer.Write(0, &read, sizeof read);
+  SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(buffer.Address()));
+  buffer.Read(sizeof(TVITEMW), text.data(), text.size() * sizeof(wchar_t));
+  text.back() = L'\0';
+  return text.data();
+}
+
+// Every item of the tree in display order (expanded or not).
+std::vector<HTREEITEM> TreeItems(HWND tree) {
+  std::vector<HTREEITEM> items;
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  while (item != nullptr) {
+    items.push_back(item);
+    HTREEITEM next =
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item)));
+    while (next == nullptr && item != nullptr) {
+      next = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)));
+      if (next == nullptr) {
+        item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, LPARAM(item)));
+      }
+    }
+    item = next;
+  }
+  return items;
+}
+
+std::string Answer(const std::vector<std::string>& words) {
+  const std::string& command = words[0];
+  const auto arg = [&](size_t i) { return i < words.size() ? words[i] : std::string(); };
+  if (command == "window") {
+    Search search{Wide(arg(1)), Wide(arg(2))};
+    EnumWindows(&Visit, LPARAM(&search));
+    return Rect(search.found);
+  }
+  if (command == "child") {
+    Search search{Wide(arg(2)), Wide(arg(3))};
+    EnumChildWindows(Handle(arg(1)), &Visit, LPARAM(&search));
+    return Rect(search.found);
+  }
+  if (command == "owner") {
+    return std::to_string(reinterpret_cast<uintptr_t>(GetWindow(Handle(arg(1)), GW_OWNER)));
+  }
+  if (command == "text") {
+    return Narrow(TextOf(Handle(arg(1))));
+  }
+  if (command == "itemtext") {
+    const HWND item = GetDlgItem(Handle(arg(1)), std::atoi(arg(2).c_str()));
+    return item == nullptr ? "none" : Narrow(TextOf(item));
+  }
+  if (command == "checked") {
+    return std::to_string(SendMessageW(Handle(arg(1)), BM_GETCHECK, 0, 0));
+  }
+  if (command == "treeitems" || command == "treeitem" || command == "treeselected") {
+    const HWND tree = Handle(arg(1));
+    RemoteBuffer buffer(tree, sizeof(TVITEMW) + TextChars * sizeof(wchar_t) + sizeof(RECT));
+    if (!buffer.Ok()) {
+      return "failed";
+    }
+    if (command == "treeselected") {
+      const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+      return item == nullptr ? "" : Narrow(ItemLabel(tree, item, buffer));
+    }
+    std::string labels;
+    for (HTREEITEM item : TreeItems(tree)) {
+      const std::wstring label = ItemLabel(tree, item, buffer);
+      if (command == "treeitems") {
+        labels += (labels.empty() ? "" : " | ") + Narrow(label);
+      } else if (label.rfind(Wide(arg(2)), 0) == 0) {
+        // TVM_GETITEMRECT takes the item in the RECT it fills; only the label's part (TRUE).
+        RECT rect{};
+        buffer.Write(0, &rect, sizeof rect);
+        buffer.Write(0, &item, sizeof item);
+        if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, LPARAM(buffer.Address()))) {
+          return "hidden";
+        }
+        buffer.Read(0, &rect, sizeof rect);
+        POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+        MapWindowPoints(tree, nullptr, corners, 2);
+        char text[96];
+        std::snprintf(text, sizeof text, "0 %ld %ld %ld %ld", corners[0].x, corners[0].y, corners[1].x,
+                      corners[1].y);
+        return text;
+      }
+    }
+    return command == "treeitems" ? labels : "none";
+  }
+  if (command == "statustext") {
+    const HWND bar = Handle(arg(1));
+    const int part = std::atoi(arg(2).c_str());
+    RemoteBuffer buffer(bar, TextChars * sizeof(wchar_t));
+    if (!buffer.Ok()) {
+      return "failed";
+    }
+    std::vector<wchar_t> text(TextChars, L'\0');
+    buffer.Write(0, text.data(), text.size() * sizeof(wchar_t));
+    const LRESULT length = SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0);
+    if (LOWORD(length) >= TextChars) {
+      return "too long";
+    }
+    SendMessageW(bar, SB_GETTEXTW, part, LPARAM(buffer.Address()));
+    buffer.Read(0, text.data(), text.size() * sizeof(wchar_t));
+    text.back() = L'\0';
+    return Narrow(text.data());
+  }
+  if (command == "screenshot") {
+    return SaveWindowScreenshot(Handle(arg(1)), arg(2)) ? "saved" : "failed";
+  }
+  return "unknown command " + command;
+}
+
+} // namespace
+
+int main() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (true) {
+      const size_t tab = line.find('\t', start);
+      words.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) {
+        break;
+      }
+      start = tab + 1;
+    }
+    if (words[0] == "quit") {
+      break;
+    }
+    std::cout << Answer(words) << std::endl;
+  }
+  return 0;
+}

@@ -1,0 +1,506 @@
+#!/usr/bin/env python3
+"""tsxhost driven as a person drives it: real pointer and keyboard input through xdotool on the X
+display that Wine draws on, the windows found by class and text through HostProbe.exe, every wait a
+wait for a condition.
+
+    host_test.py --build BUILD_WINDOWS --examples EXAMPLES --output DIR [--tsxskin TSXSKIN] CASE
+
+Run inside a Wine session on a virtual X screen (scripts/wine-run.sh PREFIX --unix ...).
+"""
+import argparse
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 90  # seconds for any one condition; generous for a loaded machine
+MESSAGE_BOX_TEXT = 65535  # the id of a message box's text control
+
+
+class Failure(Exception):
+    pass
+
+
+def windows_path(path):
+    """The form in which Wine programs open a file of this machine."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Rect:
+    def __init__(self, words):
+        self.handle, self.left, self.top, self.right, self.bottom = (int(w) for w in words)
+
+    def centre(self):
+        return (self.left + self.right) // 2, (self.top + self.bottom) // 2
+
+
+class Probe:
+    def __init__(self, exe):
+        self.process = subprocess.Popen(["wine", exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True, encoding="utf-8")
+
+    def ask(self, *words):
+        try:
+            self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise Failure("the window probe ended (is WINEPREFIX an absolute path?)") from None
+        answer = self.process.stdout.readline()
+        if not answer:
+            raise Failure("the window probe ended")
+        return answer.rstrip("\n")
+
+    def rect(self, *words):
+        answer = self.ask(*words)
+        return None if answer in ("none", "hidden", "failed") else Rect(answer.split())
+
+    def close(self):
+        try:
+            self.process.stdin.write("quit\n")
+            self.process.stdin.close()
+            self.process.wait(timeout=30)
+        except (OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+
+
+def wait_for(what, condition, timeout=TIMEOUT):
+    """Polls `condition` until it gives something true; fails naming `what` and the last value."""
+    deadline = time.monotonic() + timeout
+    value = None
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise Failure(f"timed out waiting for {what}; last seen: {value!r}")
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *[str(a) for a in arguments]], check=True)
+
+
+def click(rect, button=1):
+    x, y = rect.centre()
+    xdotool("mousemove", "--sync", x, y)
+    xdotool("click", button)
+
+
+def keys(*names):
+    for name in names:
+        xdotool("key", "--clearmodifiers", name)
+
+
+def type_text(text):
+    xdotool("type", "--delay", 20, text)
+
+
+class Host:
+    """One tsxhost.exe process with the probe beside it."""
+
+    def __init__(self, options, *arguments):
+        self.options = options
+        host_folder = os.path.join(options.build, "host")
+        self.probe = Probe(os.path.join(host_folder, "HostProbe.exe"))
+        self.process = subprocess.Popen(["wine", os.path.join(host_folder, "tsxhost.exe"), *arguments],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.main = wait_for("the main window", lambda: self.probe.rect("window", "TsxHostMainWindow", "*"))
+        self.tree = wait_for("the scene tree", lambda: self.probe.rect("child", self.main.handle, "SysTreeView32", "*"))
+        self.status = wait_for("the status bar",
+                               lambda: self.probe.rect("child", self.main.handle, "msctls_statusbar32", "*"))
+
+    def tree_items(self):
+        answer = self.probe.ask("treeitems", self.tree.handle)
+        return [] if answer == "" else answer.split(" | ")
+
+    def status_text(self, part):
+        return self.probe.ask("statustext", self.status.handle, part)
+
+    def plugin_button(self):
+        return self.probe.rect("child", self.main.handle, "Button", "VELDAMO-RIX")
+
+    def select_in_tree(self, prefix):
+        item = wait_for(f"the tree item {prefix!r}", lambda: self.probe.rect("treeitem", self.tree.handle, prefix))
+        click(item)
+        wait_for(f"{prefix!r} selected", lambda: self.status_text(1).startswith("Selection: " + prefix))
+        selected = self.probe.ask("treeselected", self.tree.handle)
+        if not selected.startswith(prefix):
+            raise Failure(f"the tree marks {selected!r} as selected, not {prefix!r}")
+
+    def focus_main(self):
+        # A click on the status bar activates the main window without changing anything in it.
+        click(self.status)
+
+    def open_tool_window(self):
+        click(wait_for("the plug-in's button", self.plugin_button))
+        tool = wait_for("the tool window", lambda: self.probe.rect("window", "*", "VELDAMO-RIX"))
+        owner = int(self.probe.ask("owner", tool.handle))
+        if owner != self.main.handle:
+            raise Failure(f"the tool window is owned by {owner}, not by the main window {self.main.handle}")
+        return tool
+
+    def tool_control(self, tool, text):
+        return wait_for(f"the control {text!r}", lambda: self.probe.rect("child", tool.handle, "*", text))
+
+    def menu(self, menu_key, item_key):
+        self.focus_main()
+        keys("alt+" + menu_key)
+        keys(item_key)
+
+    def file_dialog(self, title, path):
+        """Types `path` into the common file dialog of that title and accepts it."""
+        dialog = wait_for(f"the dialog {title!r}", lambda: self.probe.rect("window", "#32770", title))
+        type_text(windows_path(path))
+        keys("Return")
+        wait_for(f"the dialog {title!r} closed", lambda: self.probe.rect("window", "#32770", title) is None)
+        return dialog
+
+    def save_scene(self, path):
+        if os.path.exists(path):
+            os.remove(path)
+        self.menu("f", "s")
+        self.file_dialog("Save scene as", path)
+        wait_for(f"{path} written", lambda: os.path.exists(path))
+        return path
+
+    def screenshot(self, name):
+        path = os.path.join(self.options.output, name)
+        answer = self.probe.ask("screenshot", self.main.handle, windows_path(path))
+        if answer != "saved":
+            raise Failure(f"screenshot {path}: {answer}")
+        print(f"screenshot: {path}")
+
+    def close(self):
+        self.menu("f", "x")
+        try:
+            status = self.process.wait(timeout=TIMEOUT)
+        finally:
+            self.probe.close()
+        if status != 0:
+            raise Failure(f"tsxhost ended with status {status}")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.probe.close()
+
+
+# --- Skins compared with native tsxskin's -----------------------------------------------------------
+
+def float_bits(text):
+    return struct.unpack("<I", struct.pack("<f", float(text)))[0]
+
+
+def saved_skins(path):
+    """The polyhedra of the saved scene that no file wrote: the unnamed ones, as (vertices, faces)."""
+    with open(path, encoding="utf-8") as file:
+        scene = json.load(file, parse_float=str, parse_int=str)
+    skins = []
+    for node in scene["nodes"]:
+        if node.get("type") == "polyhedron" and "name" not in node:
+            vertices = [tuple(float_bits(c) for c in vertex) for vertex in node["vertices"]]
+            faces = [tuple(int(i) for i in face) for face in node["faces"]]
+            skins.append((vertices, faces))
+    return skins
+
+
+class Skipped(Exception):
+    pass
+
+
+def native_skin(options, scene, *tsxskin_options):
+    if not options.tsxskin:
+        raise Skipped("no native tsxskin given (configure with -DVELDAMO_NATIVE_TSXSKIN=build/native/tools/tsxskin),"
+                      " so the saved skin is not compared")
+    obj = os.path.join(options.output, os.path.basename(scene) + "".join(tsxskin_options) + ".native.obj")
+    subprocess.run([options.tsxskin, scene, *tsxskin_options, "--obj", obj], check=True,
+                   stderr=subprocess.DEVNULL)
+    vertices, faces = [], []
+    with open(obj, encoding="utf-8") as file:
+        for line in file:
+            words = line.split()
+            if words and words[0] == "v":
+                vertices.append(tuple(float_bits(c) for c in words[1:4]))
+            elif words and words[0] == "f":
+                faces.append(tuple(int(i) - 1 for i in words[1:]))
+    return vertices, faces
+
+
+def expect_same_skin(got, expected, what):
+    if got[0] != expected[0]:
+        differing = sum(1 for a, b in zip(got[0], expected[0]) if a != b)
+        raise Failure(f"{what}: {len(got[0])} vertices against {len(expected[0])}, {differing} differ")
+    if got[1] != expected[1]:
+        raise Failure(f"{what}: the faces differ ({len(got[1])} against {len(expected[1])})")
+    print(f"{what}: bit for bit native tsxskin's ({len(got[0])} vertices, {len(got[1])} faces)")
+
+
+# --- The cases -----------------------------------------------------------------------------------------
+
+def skin_through_the_tool_window(options, scene, tick, saved_name):
+    """Opens `scene`, selects its group in the tree, opens the tool window from the plug-in bar, ticks
+    the check box if asked, presses "Skin!", checks the tree and saves the scene through the menu."""
+    host = Host(options, windows_path(scene))
+    try:
+        before = host.tree_items()
+        group = [item for item in before if item.endswith("(group)")][0]
+        host.select_in_tree(group.split(" (")[0] + " (group)")
+        tool = host.open_tool_window()
+        if tick:
+            box = host.tool_control(tool, "Apply Rotation of Axes")
+            click(box)
+            wait_for("the check box ticked", lambda: host.probe.ask("checked", box.handle) == "1")
+        click(host.tool_control(tool, "Skin!"))
+        after = wait_for("a new object in the tree", lambda: (lambda items: items if len(items) > len(before) else None)(
+            host.tree_items()))
+        added = [item for item in after if item not in before]
+        if len(added) != 1 or "(polyhedron," not in added[0]:
+            raise Failure(f"the tree gained {added}, expected one polyhedron")
+        print(f"the tree shows the new object: {added[0]}")
+        if not host.status_text(1).startswith("Selection: " + group.split(" (")[0]):
+            raise Failure(f"the selection moved: {host.status_text(1)}")
+        if host.status_text(2) != "Blocks outstanding: 0" or host.status_text(3) != "Host faults: 0":
+            raise Failure(f"the status bar reports {host.status_text(2)!r}, {host.status_text(3)!r}")
+        saved = host.save_scene(os.path.join(options.output, saved_name))
+        host.screenshot("host-" + saved_name.replace("-saved.json", ".png"))
+        host.menu("v", "w")
+        # The status bar names the mode once the view has been drawn in it.
+        wait_for("the view drawn in wireframe", lambda: host.status_text(4).startswith("Wireframe"))
+        host.screenshot("host-" + saved_name.replace("-saved.json", "-wireframe.png"))
+        host.close()
+        return saved
+    except BaseException:
+        host.kill()
+        raise
+
+
+def case_vase_skin(options):
+    scene = os.path.join(options.examples, "vase.json")
+    saved = skin_through_the_tool_window(options, scene, False, "vase-saved.json")
+    skins = saved_skins(saved)
+    if len(skins) != 1:
+        raise Failure(f"the saved scene holds {len(skins)} made polyhedra, expected 1")
+    expect_same_skin(skins[0], native_skin(options, scene), "the saved skin of vase.json")
+
+
+def case_twisted_ticked(options):
+    scene = os.path.join(options.examples, "twisted.json")
+    saved = skin_through_the_tool_window(options, scene, True, "twisted-ticked-saved.json")
+    skins = saved_skins(saved)
+    if len(skins) != 1:
+        raise Failure(f"the saved scene holds {len(skins)} made polyhedra, expected 1")
+    expect_same_skin(skins[0], native_skin(options, scene, "--apply-axes-rotation"),
+                     "the saved skin of twisted.json with the box ticked")
+    if skins[0] == native_skin(options, scene):
+        raise Failure("ticking the box made the same skin as leaving it unticked")
+
+
+def case_error_message(options):
+    scene = os.path.join(options.examples, "errors", "vertex-count-mismatch.json")
+    host = Host(options, windows_path(scene))
+    try:
+        before = host.tree_items()
+        objects = host.status_text(0)
+        tool = host.open_tool_window()
+        click(host.tool_control(tool, "Skin!"))
+        box = wait_for("the error box", lambda: host.probe.rect("window", "#32770", "エラー"))
+        message = host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
+        print(f"the error box shows: {message!r}")
+        if message != "VLX : 04 - Each section must have the same number of vertices.":
+            raise Failure(f"the error box shows {message!r}")
+        keys("Return")
+        wait_for("the error box dismissed by Enter", lambda: host.probe.rect("window", "#32770", "エラー") is None)
+        if host.tree_items() != before or host.status_text(0) != objects:
+            raise Failure(f"the failed command changed the scene: {host.tree_items()} / {host.status_text(0)}")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def case_about_window(options):
+    host = Host(options, windows_path(os.path.join(options.examples, "vase.json")))
+    try:
+        click(wait_for("the plug-in's button", host.plugin_button), button=3)
+        about = wait_for("the about window", lambda: host.probe.rect("window", "*", "About..."))
+        owner = int(host.probe.ask("owner", about.handle))
+        if owner != host.main.handle:
+            raise Failure(f"the about window is owned by {owner}, not by the main window")
+        if host.probe.rect("window", "*", "VELDAMO-RIX") is not None:
+            raise Failure("a right click opened the tool window too")
+        # Closing the host with the plug-in's window open unloads it cleanly.
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def case_unload_and_load(options):
+    host = Host(options)
+    try:
+        host.open_tool_window()
+        host.menu("p", "u")
+        wait_for("the plug-in's button gone", lambda: host.plugin_button() is None)
+        wait_for("the tool window gone with the plug-in",
+                 lambda: host.probe.rect("window", "*", "VELDAMO-RIX") is None)
+        host.menu("p", "l")
+        host.file_dialog("Load plug-in", os.path.join(options.build, "host", "QD71203.tsx"))
+        wait_for("the plug-in's button back", host.plugin_button)
+        host.open_tool_window()
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def case_bad_scene_kept(options):
+    bad = os.path.join(options.output, "bad-scene.json")
+    with open(bad, "w", encoding="utf-8") as file:
+        file.write('{"nodes": [{"name": "A", "type": "group"}, {"name": "A", "type": "group"}]}\n')
+    host = Host(options, windows_path(os.path.join(options.examples, "vase.json")))
+    try:
+        before = host.tree_items()
+        host.menu("f", "o")
+        host.file_dialog("Open scene", bad)
+        box = wait_for("the refusal", lambda: host.probe.rect("window", "#32770", "tsxhost"))
+        message = host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
+        print(f"the refusal shows: {message!r}")
+        if "bad-scene.json" not in message or "already used" not in message:
+            raise Failure(f"the refusal does not give the reader's message: {message!r}")
+        keys("Return")
+        wait_for("the refusal dismissed", lambda: host.probe.rect("window", "#32770", "tsxhost") is None)
+        if host.tree_items() != before:
+            raise Failure("the current scene was not kept")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def dismiss_message(host, title, *fragments):
+    """Waits for the message box of that title, checks its text and closes it with Enter."""
+    box = wait_for(f"the message box {title!r}", lambda: host.probe.rect("window", "#32770", title))
+    message = host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
+    print(f"the box {title!r} shows: {message!r}")
+    for fragment in fragments:
+        if fragment not in message:
+            raise Failure(f"the box {title!r} lacks {fragment!r}: {message!r}")
+    keys("Return")
+    wait_for(f"the box {title!r} dismissed", lambda: host.probe.rect("window", "#32770", title) is None)
+
+
+def case_obj_sections_export(options):
+    """OBJ sections open as tsxskin reads them; the new skin, selected in the tree, is exported as OBJ with
+    tsxskin's writer."""
+    sections = os.path.join(options.examples, "bottle.obj")
+    host = Host(options, windows_path(sections))
+    try:
+        before = host.tree_items()
+        tool = host.open_tool_window()
+        click(host.tool_control(tool, "Skin!"))
+        after = wait_for("a new object in the tree",
+                         lambda: (lambda items: items if len(items) > len(before) else None)(host.tree_items()))
+        added = [item for item in after if item not in before][0]
+        host.select_in_tree(added.split(" (polyhedron")[0] + " (polyhedron")
+        exported = os.path.join(options.output, "bottle-exported.obj")
+        if os.path.exists(exported):
+            os.remove(exported)
+        host.menu("f", "e")
+        host.file_dialog("Export selection as OBJ", exported)
+        wait_for(f"{exported} written", lambda: os.path.exists(exported))
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+    if not options.tsxskin:
+        raise Skipped("no native tsxskin given, so the exported skin is not compared")
+    native = os.path.join(options.output, "bottle.native.obj")
+    subprocess.run([options.tsxskin, sections, "--obj", native], check=True, stderr=subprocess.DEVNULL)
+    with open(exported, "rb") as got, open(native, "rb") as expected:
+        if got.read() != expected.read():
+            raise Failure(f"{exported} differs from native tsxskin's {native}")
+    print("the exported skin of bottle.obj is byte for byte native tsxskin's")
+
+
+def case_faulty_plugin(options):
+    plugin = os.path.join(options.build, "host", "FaultyPlugin.tsx")
+    host = Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json")))
+    try:
+        button = wait_for("the faulty plug-in's button", lambda: host.probe.rect("child", host.main.handle, "Button",
+                                                                                 "FAULTY"))
+        click(button)
+        dismiss_message(host, "tsxhost", "tsxOnLeftClick raised access violation 0xC0000005", "the host goes on")
+        click(button, button=3)
+        dismiss_message(host, "tsxhost", "tsxOnRightClick raised exception 0xE0000001")
+        # The host goes on: the tree still selects.
+        host.select_in_tree("Ring3 (polyhedron")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def case_throwing_plugin(options):
+    plugin = os.path.join(options.build, "host", "ThrowingPlugin.tsx")
+    host = Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json")))
+    try:
+        button = wait_for("the throwing plug-in's button",
+                          lambda: host.probe.rect("child", host.main.handle, "Button", "THROWING"))
+        for attempt in range(2):  # the host goes on, and the plug-in can be called again
+            click(button)
+            dismiss_message(host, "tsxhost", "tsxOnLeftClick raised a C++ exception", "the host goes on")
+        host.select_in_tree("Ring3 (polyhedron")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def case_refused_plugins(options):
+    not_a_module = os.path.join(options.output, "not-a-module.tsx")
+    with open(not_a_module, "w", encoding="utf-8") as file:
+        file.write("this is text, not a module\n")
+    host = Host(options, "--plugin", windows_path(not_a_module))
+    try:
+        dismiss_message(host, "tsxhost", "not-a-module.tsx is not a Windows module (no MZ header)")
+        for file, fragment in [("MissingEntryPlugin.tsx", "lacks the entry point tsxOnRightClick (ordinal 4)"),
+                               ("HostProbe.exe", "is a program, not a DLL")]:
+            host.menu("p", "l")
+            host.file_dialog("Load plug-in", os.path.join(options.build, "host", file))
+            dismiss_message(host, "tsxhost", fragment)
+        if host.probe.rect("child", host.main.handle, "Button", "*") is not None:
+            raise Failure("a refused plug-in has a button in the bar")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--tsxskin", default="")
+    parser.add_argument("case", choices=sorted(CASES))
+    options = parser.parse_args()
+    os.makedirs(options.output, exist_ok=True)
+    try:
+        CASES[options.case](options)
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    except Skipped as skipped:
+        print(f"SKIPPED: {skipped}")
+        return 77
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
