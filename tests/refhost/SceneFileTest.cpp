@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "refhost/SceneFile.h"
+#include "tests/support/SeedCorpus.h"
 
 namespace {
 
@@ -407,6 +408,7 @@ std::vector<Malformed> MalformedFiles() {
 TEST(SceneFile, RefusesMalformedFilesNamingFilePlaceAndProblem) {
   for (const Malformed& file : MalformedFiles()) {
     SCOPED_TRACE(file.what);
+    fuzzseeds::KeepAsSeed("scene-file", file.text);
     try {
       ReadSceneText(file.text, "bad.json");
       ADD_FAILURE() << "accepted";

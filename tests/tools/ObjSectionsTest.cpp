@@ -8,6 +8,7 @@
 #include <string>
 
 #include "refhost/ObjSections.h"
+#include "tests/support/SeedCorpus.h"
 #include "tools/SkinRun.h"
 
 namespace {
@@ -109,6 +110,7 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text.substr(0, 60));
+    fuzzseeds::KeepAsSeed("obj-sections", row.text);
     try {
       Read(row.text);
       ADD_FAILURE() << "accepted";
