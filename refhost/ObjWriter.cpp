@@ -1,33 +1,24 @@
 #include "refhost/ObjWriter.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "refhost/FileReplace.h"
+#include "refhost/NumberText.h"
 
 namespace refhost {
 
 namespace {
 
-// %.9g, except that infinities and NaNs are spelt the same way by every C runtime. std::to_chars with
-// that precision writes exactly what printf's %.9g does, many times faster.
+// %.9g, except that infinities and NaNs are spelt the same way by every C runtime.
 void AppendNumber(std::string& text, float value) {
   if (std::isnan(value)) {
     text += "nan";
   } else if (std::isinf(value)) {
     text += value > 0 ? "inf" : "-inf";
   } else {
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 9);
-    text.append(digits, written.ptr);
+    AppendFloat9(text, value);
   }
-}
-
-void AppendIndex(std::string& text, int64_t index) {
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, index);
-  text.append(digits, written.ptr);
 }
 
 } // namespace
@@ -56,7 +47,7 @@ void WriteObj(std::ostream& out, const PolyhedronView& polyhedron) {
     chunk += 'f';
     for (int32_t index : face) {
       chunk += ' ';
-      AppendIndex(chunk, int64_t{index} + 1);
+      AppendInteger(chunk, int64_t{index} + 1);
     }
     endLine();
   }

@@ -1,11 +1,11 @@
 #include "refhost/SceneWriter.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "refhost/FileReplace.h"
+#include "refhost/NumberText.h"
 
 namespace refhost {
 
@@ -42,16 +42,8 @@ void AppendNumber(std::string& text, float value) {
   } else if (value == 0 && std::signbit(value)) {
     text += "-0.0"; // "-0" would read as the integer 0 and lose its sign
   } else {
-    char digits[32];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 9);
-    text.append(digits, written.ptr);
+    AppendFloat9(text, value);
   }
-}
-
-void AppendInteger(std::string& text, int64_t value) {
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  text.append(digits, written.ptr);
 }
 
 void AppendString(std::string& text, std::string_view value) {
