@@ -49,9 +49,11 @@ void StatusBar::Show(const StatusFigures& figures) {
   set(Selection, L"Selection: " + (figures.selection.empty() ? std::wstring(L"none") : figures.selection));
   set(Blocks, L"Blocks outstanding: " + std::to_wstring(figures.outstandingBlocks));
   faulty_ = figures.faults > 0;
-  faultsText_ = faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.firstFault
+  faultsText_ = faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.latestFault
                         : std::wstring(L"Host faults: 0");
-  // Faults are drawn by the bar's owner, in red; without faults the part is plain text.
+  // Faults are drawn by the bar's owner, in red; without faults the part is plain text. An owner-drawn
+  // part keeps no text of its own: its data is the address of faultsText_, which readers of the bar
+  // (SB_GETTEXT gives that address back) find the text at.
   SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | (faulty_ ? SBT_OWNERDRAW : 0)),
                LPARAM(faultsText_.c_str()));
   wchar_t frame[64];
@@ -65,14 +67,10 @@ bool StatusBar::OnDrawItem(const DRAWITEMSTRUCT& item) {
     return false;
   }
   RECT rect = item.rcItem;
-  if (faulty_) {
-    HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
-    FillRect(item.hDC, &rect, red);
-    DeleteObject(red);
-    SetTextColor(item.hDC, RGB(255, 255, 255));
-  } else {
-    SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
-  }
+  HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+  FillRect(item.hDC, &rect, red);
+  DeleteObject(red);
+  SetTextColor(item.hDC, RGB(255, 255, 255));
   SetBkMode(item.hDC, TRANSPARENT);
   rect.left += 4;
   DrawTextW(item.hDC, faultsText_.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
