@@ -530,14 +530,20 @@ def view_window(host):
 
 
 def camera(host, view):
-    """The view's camera: yaw, pitch, distance and target, from the view's window text."""
+    """The view's camera: yaw, pitch, distance and target, from the view's window text; None while the
+    text names none (before the view is first fitted)."""
     words = host.probe.ask("text", view.handle).split()
     try:
         at = words.index("yaw")
-        return {"yaw": float(words[at + 1]), "pitch": float(words[at + 3]), "distance": float(words[at + 5]),
-                "target": tuple(float(w) for w in words[at + 7:at + 10])}
+        target = tuple(float(w) for w in words[at + 7:at + 10])
+        return None if len(target) != 3 else {"yaw": float(words[at + 1]), "pitch": float(words[at + 3]),
+                                              "distance": float(words[at + 5]), "target": target}
     except (ValueError, IndexError):
-        raise Failure(f"the view names no camera: {' '.join(words)!r}") from None
+        return None
+
+
+def wait_camera(host, view, what, condition):
+    return wait_for(what, lambda: (lambda c: c if c is not None and condition(c) else None)(camera(host, view)))
 
 
 def capture(host, view, name):
@@ -585,9 +591,10 @@ def case_view_navigation(options):
     host = Host(options, windows_path(os.path.join(options.examples, "vase.json")))
     try:
         view = view_window(host)
-        opening = wait_for("the fitted camera", lambda: camera(host, view))
-        background = None
-        first = settled_picture(host, view, "opening", lambda p: True)
+        # The tree filled means the scene is open, and the view fitted to it.
+        wait_for("the scene in the tree", host.tree_items)
+        opening = wait_camera(host, view, "the fitted camera", lambda c: True)
+        first = settled_picture(host, view, "opening", lambda p: p.covered(p.background())["count"] >= 500)
         background = first.background()
         shown = first.covered(background)
         if shown["count"] < 500:
@@ -600,18 +607,15 @@ def case_view_navigation(options):
         # The wheel turns over the view while the tree has the keyboard focus: it zooms all the same.
         host.select_in_tree("Vase (group)")
         wheel(view, -3)
-        far = wait_for("the camera farther", lambda: (lambda c: c if c["distance"] > opening["distance"] else None)(
-            camera(host, view)))
-        if not near(far["distance"], opening["distance"] / 0.85 ** 3):
-            raise Failure(f"three notches out moved the camera from {opening['distance']} to {far['distance']}")
+        # Each notch multiplies the distance by 0.85 or divides it by 0.85; the notches may arrive one by one.
+        far = wait_camera(host, view, "the camera three notches farther",
+                          lambda c: near(c["distance"], opening["distance"] / 0.85 ** 3))
         smaller = settled_picture(host, view, "zoomed-out",
                                   lambda p: p.covered(background)["count"] < shown["count"] * 0.8)
         print(f"zoomed out: distance {far['distance']}, covers {smaller.covered(background)['count']} pixels")
         wheel(view, 5)
-        close = wait_for("the camera nearer", lambda: (lambda c: c if c["distance"] < opening["distance"] else None)(
-            camera(host, view)))
-        if not near(close["distance"], opening["distance"] * 0.85 ** 2):
-            raise Failure(f"five notches in moved the camera to {close['distance']}, not {opening['distance'] * 0.85 ** 2}")
+        close = wait_camera(host, view, "the camera two notches nearer than at the opening",
+                            lambda c: near(c["distance"], opening["distance"] * 0.85 ** 2))
         larger = settled_picture(host, view, "zoomed-in",
                                  lambda p: p.covered(background)["count"] > shown["count"] * 1.2)
         print(f"zoomed in: distance {close['distance']}, covers {larger.covered(background)['count']} pixels")
@@ -619,8 +623,7 @@ def case_view_navigation(options):
         # A right drag pans: the scene follows the pointer; the camera keeps its turn and distance.
         before = larger.covered(background)["centre"]
         drag(view, 3, 60, 30)
-        panned = wait_for("the camera's target moved",
-                          lambda: (lambda c: c if c["target"] != close["target"] else None)(camera(host, view)))
+        panned = wait_camera(host, view, "the camera's target moved", lambda c: c["target"] != close["target"])
         if (panned["yaw"], panned["pitch"], panned["distance"]) != (close["yaw"], close["pitch"], close["distance"]):
             raise Failure(f"panning turned or zoomed the camera: {close} to {panned}")
 
@@ -633,16 +636,14 @@ def case_view_navigation(options):
 
         # View > Fit: the camera and the picture of the opening again.
         host.menu("v", "f")
-        fitted = wait_for("the camera fitted again", lambda: (lambda c: c if c == opening else None)(camera(host, view)))
+        fitted = wait_camera(host, view, "the camera fitted again", lambda c: c == opening)
         again = settled_picture(host, view, "fitted", lambda p: p.differing(first) < 0.002)
         print(f"fitted: camera {fitted}; {again.differing(first):.4%} of the pixels differ from the opening")
 
         # A left drag orbits: the camera turns by half a degree a pixel, the picture changes.
         drag(view, 1, 80, 40)
-        turned = wait_for("the camera turned",
-                          lambda: (lambda c: c if c["yaw"] != opening["yaw"] else None)(camera(host, view)))
-        if not (near(turned["yaw"], opening["yaw"] - 40) and near(turned["pitch"], opening["pitch"] + 20)):
-            raise Failure(f"a drag of (80, 40) turned the camera from {opening} to {turned}")
+        turned = wait_camera(host, view, "the camera turned by (-40, +20) degrees",
+                             lambda c: near(c["yaw"], opening["yaw"] - 40) and near(c["pitch"], opening["pitch"] + 20))
         if turned["target"] != opening["target"] or turned["distance"] != opening["distance"]:
             raise Failure(f"orbiting moved the camera's target or distance: {turned}")
         orbited = settled_picture(host, view, "orbited", lambda p: p.differing(first) > 0.01)
@@ -650,8 +651,7 @@ def case_view_navigation(options):
               "pixels changed")
         # Fit after a turn frames the scene from the new side: the turn stays.
         host.menu("v", "f")
-        refitted = wait_for("the turned camera fitted",
-                            lambda: (lambda c: c if c["distance"] == opening["distance"] else None)(camera(host, view)))
+        refitted = wait_camera(host, view, "the turned camera fitted", lambda c: c["distance"] == opening["distance"])
         if (refitted["yaw"], refitted["pitch"]) != (turned["yaw"], turned["pitch"]):
             raise Failure(f"Fit changed the camera's turn: {turned} to {refitted}")
         host.close()
