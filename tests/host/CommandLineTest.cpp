@@ -1,4 +1,5 @@
 // tsxhost's command line: plain C++ without Win32, so it runs in the native suite.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,29 @@ namespace {
 
 using tsxhost::CommandLine;
 using tsxhost::ParseCommandLine;
+
+// The arguments as one line of UTF-8 for the trace, each word in brackets.
+std::string Described(const std::vector<std::wstring>& arguments) {
+  std::string line;
+  for (const std::wstring& word : arguments) {
+    line += '[';
+    for (const wchar_t c : word) {
+      const auto code = static_cast<uint32_t>(c);
+      if (code < 0x80) {
+        line += char(code);
+      } else if (code < 0x800) {
+        line += char(0xC0 | (code >> 6));
+        line += char(0x80 | (code & 0x3F));
+      } else {
+        line += char(0xE0 | ((code >> 12) & 0x0F));
+        line += char(0x80 | ((code >> 6) & 0x3F));
+        line += char(0x80 | (code & 0x3F));
+      }
+    }
+    line += ']';
+  }
+  return line;
+}
 
 struct GoodLine {
   std::vector<std::wstring> arguments;
@@ -40,16 +64,10 @@ TEST(HostCommandLine, ReadsEveryGoodLine) {
       {{L"-"}, L"", L"-", std::nullopt, 0}, // a file of that name, not an option
   };
   for (const GoodLine& good : lines) {
+    SCOPED_TRACE(Described(good.arguments));
     std::wstring error;
     const std::optional<CommandLine> line = ParseCommandLine(good.arguments, error);
-    const std::wstring joined = [&] {
-      std::wstring text;
-      for (const std::wstring& word : good.arguments) {
-        text += L"[" + word + L"]";
-      }
-      return text;
-    }();
-    ASSERT_TRUE(line.has_value()) << std::string(joined.begin(), joined.end());
+    ASSERT_TRUE(line.has_value());
     EXPECT_EQ(error, L"");
     EXPECT_EQ(line->plugin, good.plugin);
     EXPECT_EQ(line->scene, good.scene);
@@ -87,9 +105,9 @@ TEST(HostCommandLine, RefusesEveryBadLineSayingWhy) {
        L"--time-redraws needs a number of frames from 1 to 100000, not \"99999999999999999999\""},
   };
   for (const BadLine& bad : lines) {
+    SCOPED_TRACE(Described(bad.arguments));
     std::wstring error;
-    EXPECT_FALSE(ParseCommandLine(bad.arguments, error).has_value())
-        << std::string(bad.message.begin(), bad.message.end());
+    EXPECT_FALSE(ParseCommandLine(bad.arguments, error).has_value());
     EXPECT_EQ(error, bad.message);
   }
 }
