@@ -12,8 +12,8 @@ constexpr int PartWidths[PartCount] = {100, 240, 180, -1, 170}; // -1: what the 
 } // namespace
 
 void StatusBar::Create(HWND parent, int id) {
-  window_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
-                            parent, reinterpret_cast<HMENU>(INT_PTR(id)),
+  window_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS,
+                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   Resize();
 }
@@ -56,6 +56,8 @@ void StatusBar::Show(const StatusFigures& figures) {
   // (SB_GETTEXT gives that address back) find the text at.
   SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | (faulty_ ? SBT_OWNERDRAW : 0)),
                LPARAM(faultsText_.c_str()));
+  // The part is narrow and the fault's text long: the whole of it shows as the part's tooltip.
+  SendMessageW(window_, SB_SETTIPTEXTW, Faults, LPARAM(faulty_ ? faultsText_.c_str() : L""));
   wchar_t frame[64];
   swprintf(frame, 64, L"%ls, frame %.1f ms", figures.wireframe ? L"Wireframe" : L"Shaded",
            figures.frameMilliseconds);

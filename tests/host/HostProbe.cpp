@@ -10,6 +10,8 @@
 //   treeitem HWND PREFIX        the screen rectangle of the first tree item whose label begins so
 //   treeselected HWND           the label of the selected tree item, "" for none
 //   statustext HWND PART        a status bar part's text (an owner-drawn part's too)
+//   statuspart HWND PART        the screen rectangle of a status bar part: "0 LEFT TOP RIGHT BOTTOM"
+//   statustip HWND PART         a status bar part's tooltip text
 //   statuscolour HWND PART      the colour that covers most of that part on the screen: "R G B"
 //   pixels HWND PATH            the screen under the window's client area, written to PATH as a 32-bit
 //                               width, a 32-bit height (little-endian) and then R, G, B bytes row by row
@@ -310,7 +312,20 @@ std::string Answer(const std::vector<std::string>& words) {
     text.back() = L'\0';
     return Narrow(text.data());
   }
-  if (command == "statuscolour") {
+  if (command == "statustip") {
+    const HWND bar = Handle(arg(1));
+    RemoteBuffer buffer(bar, TextChars * sizeof(wchar_t));
+    std::vector<wchar_t> text(TextChars, L'\0');
+    if (!buffer.Ok() || !buffer.Write(0, text.data(), text.size() * sizeof(wchar_t))) {
+      return "failed";
+    }
+    SendMessageW(bar, SB_GETTIPTEXTW, MAKEWPARAM(std::atoi(arg(2).c_str()), TextChars),
+                 LPARAM(buffer.Address()));
+    buffer.Read(0, text.data(), text.size() * sizeof(wchar_t));
+    text.back() = L'\0';
+    return Narrow(text.data());
+  }
+  if (command == "statuspart" || command == "statuscolour") {
     const HWND bar = Handle(arg(1));
     RemoteBuffer buffer(bar, sizeof(RECT));
     RECT rect{};
@@ -319,6 +334,11 @@ std::string Answer(const std::vector<std::string>& words) {
       return "failed";
     }
     MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    if (command == "statuspart") {
+      char text[96];
+      std::snprintf(text, sizeof text, "0 %ld %ld %ld %ld", rect.left, rect.top, rect.right, rect.bottom);
+      return text;
+    }
     std::vector<uint32_t> pixels = ScreenPixels(rect);
     if (pixels.empty()) {
       return "failed";

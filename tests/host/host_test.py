@@ -727,6 +727,13 @@ def case_host_faults_shown(options):
             raise Failure(f"the faults part does not name the double free: {text!r}")
         colour = wait_for("the faults part in red", red)
         print(f"after the double free: {text!r} on {colour}")
+        # The narrow part cuts the text; its tooltip holds all of it, and shows under the pointer.
+        if host.status_text(3) != host.probe.ask("statustip", host.status.handle, 3):
+            raise Failure(f"the faults part's tooltip is {host.probe.ask('statustip', host.status.handle, 3)!r}")
+        part = host.probe.rect("statuspart", host.status.handle, 3)
+        xdotool("mousemove", "--sync", *part.centre())
+        tip = wait_for("the fault's tooltip shown", lambda: host.probe.rect("window", "tooltips_class32", text))
+        print(f"the tooltip shows the whole fault: {tip.right - tip.left} pixels wide")
         host.screenshot("host-faults.png")
         click(button, button=3)
         text = wait_for("two faults shown", lambda: (lambda t: t if t.startswith("HOST FAULTS: 2 - ") else None)(
