@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times tsxskin on a bench scene file (1001 sections of 1001 vertices by default): reading the scene,
-# the Skin command (loading the scene into the host included) and writing the OBJ, each on its own.
+# the Skin command (loading the scene into the host included) and writing the OBJ, each on its own; then
+# writing the report and drawing the picture, each on its own.
 # Usage: bench/tsxskin-timing.sh [SECTIONS RING_SIZE [BUILD_DIR]]   (BUILD_DIR defaults to build/native)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,3 +21,13 @@ for run in 1 2 3; do
   "$build/tools/tsxskin" "$scene" --obj "$obj" --timings
 done
 echo "obj: $obj ($(du -m "$obj" | cut -f1) MB)"
+report="$work/tube-${sections}x${ring}.report.json"
+for run in 1 2 3; do
+  "$build/tools/tsxskin" "$scene" --report "$report" --timings
+done
+echo "report: $report ($(du -m "$report" | cut -f1) MB)"
+png="$work/tube-${sections}x${ring}.png"
+for run in 1 2 3; do
+  "$build/tools/tsxskin" "$scene" --png "$png" --timings
+done
+echo "picture: $png"

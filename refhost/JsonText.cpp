@@ -15,6 +15,8 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "refhost/SafeText.h"
+
 namespace refhost {
 
 float NearestFloat(std::string_view decimal) {
@@ -128,7 +130,7 @@ private:
 // and where from the stream's position.
 class DocumentFeed {
 public:
-  DocumentFeed(rapidjson::Document& document, const rapidjson::MemoryStream& stream)
+  DocumentFeed(JsonDocument& document, const rapidjson::MemoryStream& stream)
       : document_(document), stream_(stream) {}
 
   bool Null() { return document_.Null(); }
@@ -163,7 +165,7 @@ public:
       double wide = 0;
       if (std::from_chars(digits, last, wide).ec == std::errc::result_out_of_range) {
         // The parser has just read the number's last digit.
-        return Refuse(stream_.Tell() - length, "number overflow parsing '" + std::string(number) + "'");
+        return Refuse(stream_.Tell() - length, "number overflow parsing '" + Excerpt(number) + "'");
       }
     }
     return document_.Double(value);
@@ -179,7 +181,7 @@ public:
     if (!keys_.Add(std::string_view(text, length))) {
       // The parser has just read the key's closing quote.
       return Refuse(stream_.Tell() - 1,
-                    "key \"" + std::string(text, length) + "\" appears twice in one object");
+                    "key \"" + Excerpt(std::string_view(text, length)) + "\" appears twice in one object");
     }
     return document_.Key(text, length, copy);
   }
@@ -200,7 +202,7 @@ private:
     return false;
   }
 
-  rapidjson::Document& document_;
+  JsonDocument& document_;
   const rapidjson::MemoryStream& stream_;
   OpenObjectKeys keys_;
   size_t refusedAt_ = 0;
@@ -279,7 +281,7 @@ std::string SyntaxProblem(rapidjson::ParseErrorCode code, std::string_view text,
     expected = "invalid UTF-8 in a string";
     break;
   case rapidjson::kParseErrorNumberTooBig:
-    return "number overflow parsing '" + std::string(NumberAt(text, offset)) + "'";
+    return "number overflow parsing '" + Excerpt(NumberAt(text, offset)) + "'";
   case rapidjson::kParseErrorNumberMissFraction:
     expected = "expected digits after the decimal point";
     break;
@@ -292,7 +294,7 @@ std::string SyntaxProblem(rapidjson::ParseErrorCode code, std::string_view text,
 
 } // namespace
 
-rapidjson::Document ParseJsonText(std::string_view text) {
+JsonDocument ParseJsonText(std::string_view text) {
   constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
   if (text.starts_with(byteOrderMark)) {
     // Places are counted from after it, as an editor shows them.
@@ -303,11 +305,11 @@ rapidjson::Document ParseJsonText(std::string_view text) {
   constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |
                              rapidjson::kParseValidateEncodingFlag;
   rapidjson::MemoryStream stream(text.data(), text.size());
-  rapidjson::Reader reader;
-  rapidjson::Document document;
+  rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonAllocator> reader;
+  JsonDocument document;
   DocumentFeed feed(document, stream);
   rapidjson::ParseResult result;
-  auto parse = [&](rapidjson::Document&) {
+  auto parse = [&](JsonDocument&) {
     result = reader.Parse<flags>(stream, feed);
     // The parser takes a zero byte for the end of the text; after the top-level value it must be.
     if (!result.IsError() && stream.Tell() != text.size()) {

@@ -4,23 +4,30 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
+
+#include "refhost/InputFile.h"
+#include "refhost/SafeText.h"
 
 namespace refhost {
 
 namespace {
 
+// Lines are counted in 64 bits: a file may have more than 2^31 of them.
+using LineNumber = int64_t;
+
 struct ObjFace {
   std::vector<int64_t> corners;
-  int line;
+  LineNumber line;
 };
 
 struct ObjSection {
   std::string name;
-  int line;
+  LineNumber line;
   std::vector<ObjFace> faces;
 };
 
@@ -28,11 +35,11 @@ class Reader {
 public:
   explicit Reader(const std::string& fileName) : fileName_(fileName) {}
 
-  [[noreturn]] void Fail(int line, const std::string& reason) const {
-    throw ObjSectionsError(fileName_ + ":" + std::to_string(line) + ": " + reason);
+  [[noreturn]] void Fail(LineNumber line, const std::string& reason) const {
+    throw ObjSectionsError(refhost::Excerpt(fileName_, 200) + ":" + std::to_string(line) + ": " + reason);
   }
 
-  void Statement(const std::vector<std::string_view>& words, int line) {
+  void Statement(const std::vector<std::string_view>& words, LineNumber line) {
     const std::string_view keyword = words[0];
     if (keyword == "v")
       Vertex(words, line);
@@ -44,15 +51,15 @@ public:
              keyword == "mtllib")
       return; // texture, normal, smoothing and material data do not shape a section
     else if (keyword == "l" || keyword == "p")
-      Fail(line,
-           "'" + std::string(keyword) + "' draws lines or points; only polygon faces ('f') make sections");
+      Fail(line, "'" + refhost::Excerpt(keyword) +
+                     "' draws lines or points; only polygon faces ('f') make sections");
     else
-      Fail(line, "unknown statement '" + std::string(keyword) + "'");
+      Fail(line, "unknown statement '" + refhost::Excerpt(keyword) + "'");
   }
 
-  refhost::SceneDescription Finish(const std::string& groupName, int lastLine) {
+  refhost::SceneDescription Finish(const std::string& groupName, LineNumber lastLine) {
     if (sections_.empty())
-      Fail(std::max(lastLine, 1), "no sections: no 'o' or 'g' statement is followed by a face");
+      Fail(std::max<LineNumber>(lastLine, 1), "no sections: no 'o' or 'g' statement is followed by a face");
     CheckFaceCount();
     refhost::SceneDescription scene;
     const int group = scene.AddGroup(groupName);
@@ -63,16 +70,16 @@ public:
   }
 
 private:
-  float Number(std::string_view text, int line) const {
+  float Number(std::string_view text, LineNumber line) const {
     double value = 0;
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (status != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
         !std::isfinite(float(value)))
-      Fail(line, "'" + std::string(text) + "' is not a finite number");
+      Fail(line, "'" + refhost::Excerpt(text) + "' is not a finite number");
     return float(value);
   }
 
-  void Vertex(const std::vector<std::string_view>& words, int line) {
+  void Vertex(const std::vector<std::string_view>& words, LineNumber line) {
     // x y z, then an optional w or an r g b colour, which do not place the vertex.
     if (words.size() != 4 && words.size() != 5 && words.size() != 7)
       Fail(line, "a vertex has x, y and z (and optionally w, or r g b)");
@@ -82,14 +89,15 @@ private:
     vertices_.push_back(v);
   }
 
-  void Face(const std::vector<std::string_view>& words, int line) {
+  void Face(const std::vector<std::string_view>& words, LineNumber line) {
     if (sections_.empty())
       Fail(line, "a face before any 'o' or 'g': each section needs a name");
     if (words.size() < 4)
       Fail(line, "a face needs at least three corners");
     ObjSection& section = sections_.back();
     if (section.faces.size() == 2)
-      Fail(line, "section '" + section.name + "' has a third face; a section has one face or two");
+      Fail(line, "section '" + refhost::Excerpt(section.name) +
+                     "' has a third face; a section has one face or two");
     ObjFace face{{}, line};
     for (size_t i = 1; i < words.size(); ++i) {
       // v, v/vt, v//vn or v/vt/vn: only the vertex index matters.
@@ -98,11 +106,11 @@ private:
       int64_t n = 0;
       const auto [end, status] = std::from_chars(index.data(), index.data() + index.size(), n);
       if (status != std::errc() || end != index.data() + index.size() || n == 0)
-        Fail(line, "'" + std::string(word) + "' is not a vertex index (1, 2, ... or -1, -2, ...)");
+        Fail(line, "'" + refhost::Excerpt(word) + "' is not a vertex index (1, 2, ... or -1, -2, ...)");
       if (n < 0) { // counted back from the last vertex read so far
         n += int64_t(vertices_.size());
         if (n < 0)
-          Fail(line, "vertex index " + std::string(index) + " reaches before the first vertex");
+          Fail(line, "vertex index " + refhost::Excerpt(index) + " reaches before the first vertex");
         face.corners.push_back(n);
       } else {
         face.corners.push_back(n - 1); // checked against the final count once the file is read
@@ -111,10 +119,10 @@ private:
     section.faces.push_back(std::move(face));
   }
 
-  void StartSection(const std::vector<std::string_view>& words, int line) {
+  void StartSection(const std::vector<std::string_view>& words, LineNumber line) {
     CheckFaceCount();
     if (words.size() < 2)
-      Fail(line, "'" + std::string(words[0]) + "' without a name");
+      Fail(line, "'" + refhost::Excerpt(words[0]) + "' without a name");
     std::string name(words[1]);
     for (size_t i = 2; i < words.size(); ++i)
       name += " " + std::string(words[i]);
@@ -123,7 +131,7 @@ private:
 
   void CheckFaceCount() const {
     if (!sections_.empty() && sections_.back().faces.empty())
-      Fail(sections_.back().line, "section '" + sections_.back().name + "' has no face");
+      Fail(sections_.back().line, "section '" + refhost::Excerpt(sections_.back().name) + "' has no face");
   }
 
   Vector3f At(const ObjFace& face, int64_t corner) const {
@@ -142,7 +150,7 @@ private:
     if (section.faces.size() == 2) {
       const ObjFace& second = section.faces[1];
       if (second.corners.size() != first.corners.size())
-        Fail(second.line, "the two faces of section '" + section.name + "' have " +
+        Fail(second.line, "the two faces of section '" + refhost::Excerpt(section.name) + "' have " +
                               std::to_string(first.corners.size()) + " and " +
                               std::to_string(second.corners.size()) +
                               " corners; they must be the two sides of one polygon");
@@ -153,8 +161,9 @@ private:
         At(second, corner);
         const auto found = std::find(first.corners.begin(), first.corners.end(), corner);
         if (found == first.corners.end())
-          Fail(second.line, "the second face of section '" + section.name + "' uses vertex " +
-                                std::to_string(corner + 1) + ", which its first face does not");
+          Fail(second.line, "the second face of section '" + refhost::Excerpt(section.name) +
+                                "' uses vertex " + std::to_string(corner + 1) +
+                                ", which its first face does not");
         other.push_back(int32_t(found - first.corners.begin()));
       }
       faces = {ring, other};
@@ -182,15 +191,19 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-} // namespace
-
-refhost::SceneDescription ReadObjSections(std::istream& in, const std::string& fileName,
-                                          const std::string& groupName) {
+// Reads the text that `read` hands out in blocks (it fills up to the size it is given and gives how many
+// bytes it wrote, 0 at the end), line by line.
+refhost::SceneDescription ReadObjLines(const std::function<size_t(char*, size_t)>& read,
+                                       const std::string& fileName, const std::string& groupName) {
   Reader reader(fileName);
+  std::vector<char> block(1 << 16);
   std::string line, statement;
-  int number = 0, statementLine = 0;
-  while (std::getline(in, line)) {
+  LineNumber number = 0, statementLine = 0;
+  bool lineOpen = false; // a line has begun that has not ended yet
+  // A line ends at '\n', or at the end of the file if it does not end in one.
+  const auto endLine = [&] {
     ++number;
+    lineOpen = false;
     if (statement.empty())
       statementLine = number;
     if (const size_t hash = line.find('#'); hash != std::string::npos)
@@ -200,27 +213,70 @@ refhost::SceneDescription ReadObjSections(std::istream& in, const std::string& f
     // A backslash at the end of a line joins the next one to it.
     if (!line.empty() && line.back() == '\\') {
       line.pop_back();
-      statement += line + " ";
-      continue;
+      statement += line;
+      statement += ' ';
+    } else {
+      statement += line;
+      if (const std::vector<std::string_view> words = Words(statement); !words.empty())
+        reader.Statement(words, statementLine);
+      statement.clear();
     }
-    statement += line;
-    const std::vector<std::string_view> words = Words(statement);
-    if (!words.empty())
-      reader.Statement(words, statementLine);
-    statement.clear();
+    line.clear();
+  };
+  for (size_t size; (size = read(block.data(), block.size())) > 0;) {
+    const char* next = block.data();
+    const char* const end = next + size;
+    while (next < end) {
+      if (!lineOpen && statement.empty()) {
+        // Runs of empty lines are only counted.
+        const char* text = next;
+        while (text < end && *text == '\n')
+          ++text;
+        number += text - next;
+        next = text;
+        if (next == end)
+          break;
+      }
+      const char* newline = static_cast<const char*>(std::memchr(next, '\n', size_t(end - next)));
+      line.append(next, newline == nullptr ? end : newline);
+      lineOpen = true;
+      if (newline == nullptr)
+        break;
+      endLine();
+      next = newline + 1;
+    }
   }
-  if (in.bad())
-    reader.Fail(number, "the file cannot be read to its end");
+  if (lineOpen)
+    endLine();
   if (const std::vector<std::string_view> words = Words(statement); !words.empty())
     reader.Statement(words, statementLine); // the last line ended in a backslash
   return reader.Finish(groupName, number);
 }
 
+} // namespace
+
+refhost::SceneDescription ReadObjSections(std::istream& in, const std::string& fileName,
+                                          const std::string& groupName) {
+  return ReadObjLines(
+      [&](char* buffer, size_t size) {
+        in.read(buffer, std::streamsize(size));
+        if (in.bad())
+          throw ObjSectionsError(refhost::Excerpt(fileName, 200) + ": cannot be read to its end");
+        return size_t(in.gcount());
+      },
+      fileName, groupName);
+}
+
 refhost::SceneDescription ReadObjSectionsFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw ObjSectionsError(path + ":0: the file cannot be opened");
-  return ReadObjSections(in, path, std::filesystem::path(path).stem().string());
+  try {
+    refhost::InputFile file(path);
+    return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path,
+                        std::filesystem::path(path).stem().string());
+  } catch (const refhost::InputFileError& error) {
+    throw ObjSectionsError(refhost::Excerpt(path, 200) + ": " + error.what());
+  } catch (const std::bad_alloc&) {
+    throw ObjSectionsError(refhost::Excerpt(path, 200) + ": is too large to read into memory");
+  }
 }
 
 bool IsObjPath(const std::string& path) {

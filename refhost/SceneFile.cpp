@@ -1,22 +1,22 @@
 #include "refhost/SceneFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <numeric>
 #include <span>
-#include <sstream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "refhost/InputFile.h"
 #include "refhost/JsonText.h"
+#include "refhost/SafeText.h"
 
 namespace refhost {
 
 namespace {
 
-using rapidjson::Value;
+using Value = JsonValue;
 
 std::string_view Text(const Value& string) {
   return std::string_view(string.GetString(), string.GetStringLength());
@@ -49,8 +49,9 @@ std::vector<const Value::Member*> MembersByKey(const Value& object) {
   return members;
 }
 
+// Names and keys in messages: short and escaped, however they are written in the file.
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return "\"" + Excerpt(text) + "\"";
 }
 
 std::string Indexed(std::string_view field, size_t index) {
@@ -380,7 +381,9 @@ private:
     return name.empty() ? "node " + Path(index) : "node " + Quoted(name) + " (" + Path(index) + ")";
   }
 
-  [[noreturn]] void Fail(const std::string& problem) const { throw SceneFileError(name_ + ": " + problem); }
+  [[noreturn]] void Fail(const std::string& problem) const {
+    throw SceneFileError(Excerpt(name_, 200) + ": " + problem);
+  }
   [[noreturn]] void FailAt(int index, const std::string& problem) const {
     Fail(Describe(index) + ": " + problem);
   }
@@ -394,27 +397,28 @@ private:
 } // namespace
 
 SceneDescription ReadSceneText(std::string_view text, const std::string& name) {
-  rapidjson::Document document;
   try {
-    document = ParseJsonText(text);
-  } catch (const JsonTextError& error) {
-    throw SceneFileError(name + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
-                         error.what());
+    JsonDocument document;
+    try {
+      document = ParseJsonText(text);
+    } catch (const JsonTextError& error) {
+      throw SceneFileError(Excerpt(name, 200) + ":" + std::to_string(error.line) + ":" +
+                           std::to_string(error.column) + ": " + error.what());
+    }
+    return SceneReader(name).Read(document);
+  } catch (const std::bad_alloc&) {
+    // The document and the scene it describes take several times the text's size.
+    throw SceneFileError(Excerpt(name, 200) + ": is too large to read into memory (" +
+                         std::to_string(text.size()) + " bytes)");
   }
-  return SceneReader(name).Read(document);
 }
 
 SceneDescription ReadSceneFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw SceneFileError(path + ": cannot be opened");
-  }
-  // In blocks, not character by character: scene files can be tens of megabytes.
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  const std::string text = std::move(contents).str();
-  if (file.bad()) {
-    throw SceneFileError(path + ": cannot be read");
+  std::string text;
+  try {
+    text = InputFile(path).ReadAll();
+  } catch (const InputFileError& error) {
+    throw SceneFileError(Excerpt(path, 200) + ": " + error.what());
   }
   return ReadSceneText(text, path);
 }

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Fuzzes the Skin command: builds the libFuzzer harness (preset fuzz, build/fuzz), turns the example
-# scenes into seed inputs, and runs the fuzzer on them, on its corpus so far and on every input kept
-# under tests/fuzz/regressions. Fails when the fuzzer finds an input that breaks a promise.
+# Fuzzes the product with libFuzzer (preset fuzz, build/fuzz), one harness after another:
+#   skin          the Skin command on scenes decoded from the fuzzer's own byte format
+#   scene-file    arbitrary bytes as a scene file through tsxskin's reader, audit, command and writers
+#   obj-sections  the same with the bytes as an OBJ sections file
+# Each starts from seeds (the example scenes; for the readers also every file their tests refuse), its
+# corpus so far and every input kept under tests/fuzz/regressions. Fails when a fuzzer finds an input
+# that breaks a promise.
 #
-# Usage: scripts/fuzz.sh [--short] [--time SECONDS] [--runs N] [--jobs N] [-- LIBFUZZER_OPTIONS...]
-#   --short        one process for 60 seconds (what scripts/test-all.sh runs)
+# Usage: scripts/fuzz.sh [--short] [--harness NAME]... [--time SECONDS] [--runs N] [--jobs N]
+#                        [-- LIBFUZZER_OPTIONS...]
+#   --short        each harness in one process for 20 seconds (what scripts/test-all.sh runs)
+#   --harness H    only harness H (skin, scene-file, obj-sections); may be given more than once
 #   --time S       each process fuzzes for S seconds (default 3600)
 #   --runs N       each process stops after N inputs instead
-#   --jobs N       N processes side by side (default: the processor count less two)
-# The corpus grows in build/fuzz/fuzz-corpus; findings land in build/fuzz/fuzz-artifacts, the logs of
-# each run in a folder of its own under build/fuzz/fuzz-logs. At the end the total number of inputs
-# run is printed.
+#   --jobs N       N processes side by side per harness (default: the processor count less two)
+# The corpora grow in build/fuzz/fuzz-corpus/HARNESS; findings land in build/fuzz/fuzz-artifacts, the
+# logs and seeds of each run in a folder of its own under build/fuzz/fuzz-logs. At the end the number
+# of inputs run, the coverage reached and the corpus size are printed per harness.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,10 +24,17 @@ cd "$root"
 seconds=3600
 runs=""
 jobs=$(($(nproc) > 3 ? $(nproc) - 2 : 1))
+harnesses=()
 extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
-  --short) seconds=60 jobs=1 ;;
+  --short) seconds=20 jobs=1 ;;
+  --harness)
+    case "$2" in
+    skin | scene-file | obj-sections) harnesses+=("$2") ;;
+    *) echo "fuzz.sh: unknown harness $2 (skin, scene-file, obj-sections)" >&2; exit 64 ;;
+    esac
+    shift ;;
   --time) seconds=$2; shift ;;
   --runs) runs=$2; shift ;;
   --jobs) jobs=$2; shift ;;
@@ -30,42 +43,69 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(skin scene-file obj-sections)
 
 "$root/scripts/install-native-deps.sh"
 cmake --preset fuzz >/dev/null
-cmake --build build/fuzz --target skin_fuzzer skin_fuzz_tool
+# The readers' seeds come from the tables of refused files in their tests.
+cmake --build build/fuzz --target skin_fuzzer skin_fuzz_tool scene_file_fuzzer obj_sections_fuzzer \
+  refhost_tests tsxskin_tools_unit_test
 
 fuzz=$root/build/fuzz
-seeds=$fuzz/fuzz-seeds
-corpus=$fuzz/fuzz-corpus
 artifacts=$fuzz/fuzz-artifacts
 logs=$fuzz/fuzz-logs/$(date +%Y%m%d-%H%M%S)-$$
-rm -rf "$seeds"
-mkdir -p "$corpus" "$artifacts" "$logs"
-"$fuzz/tests/reliability/skin_fuzz_tool" seeds "$seeds" examples/*.json examples/errors/*.json
+# Seeds of their own per run, so that runs side by side (one per harness) leave each other's alone.
+seeds=$logs/seeds
+mkdir -p "$artifacts" "$logs" "$seeds/skin" "$seeds/scene-file" "$seeds/obj-sections"
+"$fuzz/tests/reliability/skin_fuzz_tool" seeds "$seeds/skin" examples/*.json examples/errors/*.json >/dev/null
+cp examples/*.json examples/errors/*.json "$seeds/scene-file/"
+cp examples/*.obj "$seeds/obj-sections/"
+VELDAMO_FUZZ_SEEDS=$seeds "$fuzz/tests/refhost/refhost_tests" --gtest_filter='SceneFile.Refuses*' >/dev/null
+VELDAMO_FUZZ_SEEDS=$seeds "$fuzz/tests/tools/tsxskin_tools_unit_test" --gtest_filter='ObjSections.BadFiles*' \
+  >/dev/null
 found_before=$(find "$artifacts" -type f | wc -l)
 
-options=(-max_len=4096 -rss_limit_mb=1536 -timeout=30 -print_final_stats=1 "-artifact_prefix=$artifacts/")
-if [ -n "$runs" ]; then options+=("-runs=$runs"); else options+=("-max_total_time=$seconds"); fi
 # A smaller quarantine keeps many processes within memory; use-after-free is still caught.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=10}
 
 status=0
-if [ "$jobs" -le 1 ]; then
-  "$fuzz/tests/fuzz/skin_fuzzer" "${options[@]}" "${extra[@]}" "$corpus" "$seeds" tests/fuzz/regressions \
-    >"$logs/fuzz-0.log" 2>&1 || status=$?
-else
-  # Each job is one fuzzing process with the options above; they share the corpus folder.
-  (cd "$logs" && "$fuzz/tests/fuzz/skin_fuzzer" "-jobs=$jobs" "-workers=$jobs" "${options[@]}" "${extra[@]}" \
-    "$corpus" "$seeds" "$root/tests/fuzz/regressions" >"$logs/driver.log" 2>&1) || status=$?
-fi
+summary=()
+for harness in "${harnesses[@]}"; do
+  regressions=$root/tests/fuzz/regressions
+  options=(-rss_limit_mb=1536 -timeout=30 -print_final_stats=1 "-artifact_prefix=$artifacts/$harness-")
+  case "$harness" in
+  skin) fuzzer=skin_fuzzer; options+=(-max_len=4096) ;;
+  scene-file)
+    fuzzer=scene_file_fuzzer regressions=$regressions/scene-file
+    options+=(-max_len=16384 "-dict=$root/tests/fuzz/scene-file.dict") ;;
+  obj-sections)
+    fuzzer=obj_sections_fuzzer regressions=$regressions/obj-sections
+    options+=(-max_len=16384 "-dict=$root/tests/fuzz/obj-sections.dict") ;;
+  esac
+  if [ -n "$runs" ]; then options+=("-runs=$runs"); else options+=("-max_total_time=$seconds"); fi
+  corpus=$fuzz/fuzz-corpus/$harness
+  mkdir -p "$corpus" "$logs/$harness"
+  # Each job is one fuzzing process with the options above, logging to fuzz-N.log; they share the corpus.
+  parallel=() log=fuzz-0.log
+  [ "$jobs" -le 1 ] || parallel=("-jobs=$jobs" "-workers=$jobs") log=driver.log
+  (cd "$logs/$harness" && "$fuzz/tests/fuzz/$fuzzer" "${parallel[@]}" "${options[@]}" "${extra[@]}" \
+    "$corpus" "$seeds/$harness" "$regressions" >"$log" 2>&1) || status=$?
+  executions=$(cat "$logs/$harness"/fuzz-*.log |
+    sed -n 's/^stat::number_of_executed_units: *//p' | awk '{n += $1} END {print n + 0}')
+  coverage=$(grep -ho 'cov: [0-9]*' "$logs/$harness"/fuzz-*.log | awk '$2 > n {n = $2} END {print n + 0}')
+  # The corpus as libFuzzer holds it at the end (the folder also keeps the inputs it has since reduced).
+  units=$(grep -ho 'DONE .* corp: [0-9]*' "$logs/$harness"/fuzz-*.log | sed 's/.*corp: //' |
+    awk '$1 > n {n = $1} END {print n + 0}')
+  summary+=("$harness: $jobs process(es), $executions inputs run, coverage $coverage edges, corpus of $units inputs")
+done
 
-executions=$(cat "$logs"/fuzz-*.log | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{n += $1} END {print n + 0}')
 found=$(($(find "$artifacts" -type f | wc -l) - found_before))
-echo "fuzzing: $jobs process(es), $executions inputs run, $found new finding(s), corpus of $(ls "$corpus" | wc -l)"
+printf 'fuzzing: %s\n' "${summary[@]}"
+echo "fuzzing: $found new finding(s)"
 if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
-  grep -h -A3 -E "^(broken promise|==[0-9]+==ERROR|SUMMARY)" "$logs"/*.log | head -40 >&2 || true
-  echo "the fuzzer found inputs that break a promise, in $artifacts; keep each one as" \
-    "tests/fuzz/regressions/<what-it-breaks>.bin once it is mended (logs in $logs)" >&2
+  grep -rh -A3 -E "^(broken promise|==[0-9]+==ERROR|SUMMARY)" "$logs" | head -40 >&2 || true
+  echo "the fuzzer found inputs that break a promise, in $artifacts; keep each one in" \
+    "tests/fuzz/regressions (skin) or its scene-file or obj-sections folder, named for what it breaks," \
+    "once it is mended (logs in $logs)" >&2
   exit 1
 fi

@@ -2,7 +2,9 @@
 #include "tools/CommandSnapshot.h"
 
 #include "refhost/RefHost.h"
+#include "refhost/SafeText.h"
 #include "skin/SkinCommand.h"
+#include "tools/WalkPaths.h"
 
 namespace tsxskin::audit {
 
@@ -53,13 +55,18 @@ std::optional<std::vector<int32_t>> RunRingMapping() {
 
 std::vector<WalkEntry> WalkSelection(TsxHandle group) {
   std::vector<WalkEntry> entries;
+  // Each level keeps its path as an id into `paths`, never as text: at any depth the walk takes memory in
+  // proportion to the number of nodes. Only the entries get their path's text, which has a bounded size.
+  WalkPaths paths;
   struct Level {
     TsxHandle next;
-    std::string path;
+    int path;
   };
-  std::vector<Level> stack{{tsxGNodeGetFirstChild(group), refhost::NameOf(group)}};
+  std::vector<Level> stack{
+      {tsxGNodeGetFirstChild(group), paths.Add(WalkPaths::None, refhost::NameOf(group))}};
   if (stack.back().next == 0)
-    entries.push_back({group, refhost::NameOf(group), refhost::NameOf(group), ObjTypeGroup, true});
+    entries.push_back({group, refhost::ValidUtf8(refhost::NameOf(group)), paths.Text(stack.back().path),
+                       ObjTypeGroup, true});
   while (!stack.empty()) {
     Level& level = stack.back();
     const TsxHandle node = level.next;
@@ -68,19 +75,17 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
       continue;
     }
     level.next = tsxGNodeGetNext(node);
-    WalkEntry entry{node, refhost::NameOf(node), level.path + "/" + refhost::NameOf(node),
-                    tsxSobjGetType(node)};
-    if (entry.type == ObjTypeGroup) {
-      const TsxHandle first = tsxGNodeGetFirstChild(node);
-      if (first == 0) {
-        entry.emptyGroup = true;
-        entries.push_back(entry);
-      } else {
-        stack.push_back({first, entry.path});
+    // Names reach the audit's text, its JSON and the picture: bytes that are not UTF-8 are replaced here.
+    const std::string name = refhost::ValidUtf8(refhost::NameOf(node));
+    const int path = paths.Add(level.path, name);
+    const int32_t type = tsxSobjGetType(node);
+    if (type == ObjTypeGroup) {
+      if (const TsxHandle first = tsxGNodeGetFirstChild(node); first != 0) {
+        stack.push_back({first, path}); // `level` is not used after this
+        continue;
       }
-      continue;
     }
-    entries.push_back(entry);
+    entries.push_back({node, name, paths.Text(path), type, type == ObjTypeGroup});
   }
   return entries;
 }

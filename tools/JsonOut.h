@@ -15,6 +15,8 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "refhost/JsonAllocator.h"
+#include "refhost/SafeText.h"
 #include "tsxapi/TsxApi.h"
 
 namespace tsxskin {
@@ -46,11 +48,11 @@ public:
   // A text. JSON text is UTF-8: a byte that does not begin a well-formed UTF-8 sequence (a file or
   // section name may hold any bytes) is written as U+FFFD, so the output always reads back.
   void String(std::string_view text) {
-    if (IsUtf8(text)) {
+    if (refhost::IsValidUtf8(text)) {
       writer_.String(text.data(), rapidjson::SizeType(text.size()));
       return;
     }
-    const std::string mended = MendUtf8(text);
+    const std::string mended = refhost::ValidUtf8(text);
     writer_.String(mended.data(), rapidjson::SizeType(mended.size()));
   }
   void OptionalString(const std::optional<std::string>& text) { text ? String(*text) : Null(); }
@@ -97,53 +99,10 @@ public:
   std::string_view Text() const { return {buffer_.GetString(), buffer_.GetSize()}; }
 
 private:
-  // The length of the well-formed UTF-8 sequence at the start of `text` (RFC 3629: no overlong form,
-  // no surrogate, nothing beyond U+10FFFF), 0 when there is none.
-  static size_t Utf8SequenceLength(std::string_view text) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-      return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF)
-      length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-      return 0;
-    for (size_t i = 2; i < length; ++i)
-      if (byte(i) < 0x80 || byte(i) > 0xBF)
-        return 0;
-    return length;
-  }
-  static bool IsUtf8(std::string_view text) {
-    for (size_t length = 0; !text.empty(); text.remove_prefix(length))
-      if ((length = Utf8SequenceLength(text)) == 0)
-        return false;
-    return true;
-  }
-  static std::string MendUtf8(std::string_view text) {
-    std::string mended;
-    while (!text.empty()) {
-      const size_t length = Utf8SequenceLength(text);
-      mended.append(length ? text.substr(0, length) : std::string_view("\xEF\xBF\xBD"));
-      text.remove_prefix(length ? length : 1);
-    }
-    return mended;
-  }
-
-  rapidjson::StringBuffer buffer_;
-  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer_;
+  // A text that does not fit in memory throws std::bad_alloc.
+  using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, refhost::JsonAllocator>;
+  Buffer buffer_;
+  rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, refhost::JsonAllocator> writer_;
 };
 
 } // namespace tsxskin

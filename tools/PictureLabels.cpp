@@ -6,6 +6,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "refhost/SafeText.h"
+
 namespace tsxskin::picture {
 
 namespace {
@@ -25,7 +27,9 @@ PangoLayout* MakeLayout(cairo_t* cr, const std::string& text, const char* font, 
     pango_layout_set_width(layout, width * PANGO_SCALE);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
-  pango_layout_set_text(layout, text.c_str(), int(text.size()));
+  // Pango takes UTF-8 only: every text of the picture passes here.
+  const std::string shown = refhost::ValidUtf8(text);
+  pango_layout_set_text(layout, shown.c_str(), int(shown.size()));
   return layout;
 }
 

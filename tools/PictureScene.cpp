@@ -1,7 +1,9 @@
 // PictureScene.cpp - from a run and its audit to the picture's content.
 #include "tools/PictureScene.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "tools/Counted.h"
 
@@ -38,20 +40,94 @@ Ring SkinRing(const PictureMesh& skin, int section, int sections, int perRing, i
   return ring;
 }
 
+// True when `faces` are the cylinder's: per pair of neighbouring rings q, q + 1 the quads (q, m), (q, m + 1),
+// (q + 1, m + 1), (q + 1, m) of vertex q * perRing + m, then the first ring's cap backwards, the last's
+// forwards.
+bool IsCylinderGrid(const std::vector<std::vector<int32_t>>& faces, int rings, int perRing) {
+  if (rings < 2 || faces.size() != size_t(rings - 1) * size_t(perRing) + 2)
+    return false;
+  size_t f = 0;
+  for (int q = 0; q + 1 < rings; ++q)
+    for (int m = 0; m < perRing; ++m, ++f) {
+      const int32_t ring = q * perRing, above = ring + perRing, next = (m + 1) % perRing;
+      if (faces[f] != std::vector<int32_t>{ring + m, ring + next, above + next, above + m})
+        return false;
+    }
+  const std::vector<int32_t>& first = faces[f];
+  const std::vector<int32_t>& last = faces[f + 1];
+  if (first.size() != size_t(perRing) || last.size() != size_t(perRing))
+    return false;
+  for (int m = 0; m < perRing; ++m)
+    if (first[size_t(m)] != perRing - 1 - m || last[size_t(m)] != (rings - 1) * perRing + m)
+      return false;
+  return true;
+}
+
+// Every step-th of 0 .. count - 1 with the last, and those of `also`.
+std::vector<int> Sampled(int count, int step, const std::set<int>& also = {}) {
+  std::set<int> kept(also);
+  for (int i = 0; i < count; i += step)
+    kept.insert(i);
+  kept.insert(count - 1);
+  return std::vector<int>(kept.begin(), kept.end());
+}
+
+// The cylinder grid of `rings` rings of `perRing` vertices over the rings and positions given, in the
+// same orientation: quads between neighbouring kept rings, and the two caps through the kept positions.
+std::vector<std::vector<int32_t>> CoarseGrid(const std::vector<int>& rings, const std::vector<int>& positions,
+                                             int perRing) {
+  std::vector<std::vector<int32_t>> faces;
+  faces.reserve((rings.size() - 1) * positions.size() + 2);
+  for (size_t a = 0; a + 1 < rings.size(); ++a) {
+    const int32_t ring = rings[a] * perRing, above = rings[a + 1] * perRing;
+    for (size_t b = 0; b < positions.size(); ++b) {
+      const int32_t m = positions[b], next = positions[(b + 1) % positions.size()];
+      faces.push_back({ring + m, ring + next, above + next, above + m});
+    }
+  }
+  std::vector<int32_t> first, last;
+  for (auto m = positions.rbegin(); m != positions.rend(); ++m)
+    first.push_back(*m);
+  for (int m : positions)
+    last.push_back(rings.back() * perRing + m);
+  faces.push_back(std::move(first));
+  faces.push_back(std::move(last));
+  return faces;
+}
+
 } // namespace
 
 PictureContent MakePictureContent(const RunResult& result, const SceneAudit& audit,
-                                  const std::string& sceneName) {
+                                  const std::string& sceneName, const PictureOptions& picture) {
   PictureContent content;
   if (result.SkinMade()) {
-    const refhost::PolyhedronView view = refhost::ViewPolyhedron(result.skin);
-    PictureMesh skin{ToRing(view.vertices), view.faces};
+    refhost::PolyhedronView view = refhost::ViewPolyhedron(result.skin);
     const int sections = result.sectionCount, perRing = result.ringVertexCount;
     // More rings than a picture can tell apart: every step-th is drawn, and the last.
     const int step = (sections + MaxDrawnRings - 1) / MaxDrawnRings;
-    for (int i = 0; i < sections; ++i) {
-      if (i % step != 0 && i + 1 != sections)
-        continue;
+    std::set<int> drawn;
+    for (int i = 0; i < sections; ++i)
+      if (i % step == 0 || i + 1 == sections)
+        drawn.insert(i);
+    PictureMesh skin{ToRing(view.vertices), {}};
+    // A grid finer than the picture's pixels shows nothing more and takes long to draw: the skin is then
+    // drawn from a coarser grid of its own vertices, which keeps the drawn rings on its surface.
+    const int gridLimit = std::max(2, std::max(picture.width, picture.height) / 2);
+    std::string coarseNote;
+    if ((sections > gridLimit || perRing > gridLimit) && IsCylinderGrid(view.faces, sections, perRing)) {
+      const int ringStep = (sections - 2) / (gridLimit - 1) + 1,
+                vertexStep = (perRing - 2) / (gridLimit - 1) + 1;
+      std::set<int> drawnBlocks; // section i's ring is the skin's ring S - 1 - i
+      for (int i : drawn)
+        drawnBlocks.insert(sections - 1 - i);
+      skin.faces =
+          CoarseGrid(Sampled(sections, ringStep, drawnBlocks), Sampled(perRing, vertexStep), perRing);
+      coarseNote = "skin drawn through every " + Ordinal(ringStep) + " ring and every " +
+                   Ordinal(vertexStep) + " vertex; ";
+    } else {
+      skin.faces = std::move(view.faces);
+    }
+    for (int i : drawn) {
       PictureRing ring;
       ring.name =
           size_t(i) < audit.sections.size() ? audit.sections[size_t(i)].name : "section " + std::to_string(i);
@@ -62,14 +138,27 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
     content.skin = std::move(skin);
     content.title = sceneName + ": skin of " + Counted(sections, "ring", "rings") + " of " +
                     Counted(perRing, "vertex", "vertices");
-    content.note =
-        (step > 1 ? "every " + std::to_string(step) + "th ring drawn; " : std::string()) + AuditNote(audit);
+    content.note = (step > 1 ? "every " + Ordinal(step) + " ring drawn; " : std::string()) + coarseNote +
+                   AuditNote(audit);
     content.noteIsWarning = !audit.warnings.empty();
     return content;
   }
 
+  // As many rings as the skin picture draws at most: every step-th, the last, and the offending one.
+  size_t usable = 0;
+  for (const SectionAudit& s : audit.sections)
+    usable += s.worldRing.empty() ? 0 : 1;
+  // The offending ring takes one place of the spread.
+  const bool offends = audit.outcome.offendingSection.has_value();
+  const size_t spread = MaxDrawnRings - (offends ? 1 : 0);
+  const size_t step = std::max<size_t>(1, (usable + spread - 1) / spread);
+  size_t seen = 0;
   for (const SectionAudit& s : audit.sections) {
     if (s.worldRing.empty())
+      continue;
+    const size_t position = seen++;
+    const bool offending = audit.outcome.offendingSection == s.index;
+    if (position % step != 0 && position + 1 != usable && !offending)
       continue;
     PictureRing ring;
     ring.name = s.name;
@@ -83,8 +172,13 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
     content.message = "conversion failure: " + *result.conversionFailure;
   else if (!result.messages.empty())
     content.message = result.messages.back().text;
+  if (content.rings.size() < usable)
+    content.note = Counted(long(content.rings.size()), "section", "sections") + " of " +
+                   std::to_string(usable) + " drawn, every " + Ordinal(long(step)) + "; " +
+                   std::to_string(usable - content.rings.size()) + " left out";
   if (audit.outcome.stopsAt)
-    content.note = "the Skin command stops at " + *audit.outcome.stopsAt;
+    content.note += (content.note.empty() ? "" : "; ") + std::string("the Skin command stops at ") +
+                    *audit.outcome.stopsAt;
   return content;
 }
 

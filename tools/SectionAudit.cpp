@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "refhost/SafeText.h"
 #include "skin/SkinCommand.h"
 #include "tools/CommandSnapshot.h"
 #include "tools/PairAudits.h"
@@ -36,7 +37,7 @@ SceneAudit AuditScene(const refhost::SceneDescription& scene, bool applyAxesRota
   }
 
   const TsxHandle selection = tsxGetCurrentSelection();
-  audit.selection = refhost::NameOf(selection);
+  audit.selection = refhost::ValidUtf8(refhost::NameOf(selection));
   const std::vector<WalkEntry> walk = selection != 0 && tsxSobjGetType(selection) == ObjTypeGroup
                                           ? WalkSelection(selection)
                                           : std::vector<WalkEntry>{};

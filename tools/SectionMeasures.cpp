@@ -61,17 +61,18 @@ void MeasureRing(SectionAudit& s) {
 void ExplainStart(SectionAudit& s, const refhost::PolyhedronView& view, bool applyAxesRotation) {
   std::vector<Vector3f> chooseOn = s.ring;
   Vector3f reference = skin::RingReferencePoint;
-  if (applyAxesRotation) {
-    TurnedRing turned = TurnAgainstAxes(s.ring, s.transform, view.axes.orientation);
-    if (turned.zAxisChanged) {
-      s.problems.push_back("has a vertex transform that turns its Z axis away from its axes' Z direction");
-      return;
-    }
-    s.axesYAngle = turned.yAngle;
-    chooseOn = std::move(turned.ring);
-    reference = turned.reference;
-  }
+  // The turn's angle is a key too: like the vertices' keys it can fail to convert (a NaN angle).
   try {
+    if (applyAxesRotation) {
+      TurnedRing turned = TurnAgainstAxes(s.ring, s.transform, view.axes.orientation);
+      if (turned.zAxisChanged) {
+        s.problems.push_back("has a vertex transform that turns its Z axis away from its axes' Z direction");
+        return;
+      }
+      s.axesYAngle = turned.yAngle;
+      chooseOn = std::move(turned.ring);
+      reference = turned.reference;
+    }
     s.start = ExplainStartVertex(chooseOn, reference);
   } catch (const skin::EConvertError& failure) {
     s.problems.push_back(std::string("has a key that does not fit 32 bits: ") + failure.what());

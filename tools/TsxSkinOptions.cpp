@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "refhost/SafeText.h"
+
 namespace tsxskin {
 
 namespace {
@@ -65,7 +67,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       int w = 0, h = 0;
       if (!ParsePair(*text, 'x', w, h) || w < 160 || h < 120 || w > 4096 || h > 4096) {
-        error = "--png-size takes WIDTHxHEIGHT from 160x120 to 4096x4096, not '" + *text + "'";
+        error =
+            "--png-size takes WIDTHxHEIGHT from 160x120 to 4096x4096, not '" + refhost::Excerpt(*text) + "'";
         return std::nullopt;
       }
       line.picture.width = w;
@@ -77,8 +80,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       double azimuth = 0, elevation = 0;
       if (!ParsePair(*text, ',', azimuth, elevation) || !std::isfinite(azimuth) ||
           !(std::abs(elevation) <= 89)) {
-        error =
-            "--view takes AZIMUTH,ELEVATION in degrees, the elevation from -89 to 89, not '" + *text + "'";
+        error = "--view takes AZIMUTH,ELEVATION in degrees, the elevation from -89 to 89, not '" +
+                refhost::Excerpt(*text) + "'";
         return std::nullopt;
       }
       line.picture.azimuthDegrees = azimuth;
@@ -97,15 +100,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       uint64_t n = 0;
       const auto [end, status] = std::from_chars(text->data(), text->data() + text->size(), n);
       if (status != std::errc() || end != text->data() + text->size() || n == 0) {
-        error = "--fail-alloc takes a whole number from 1 on, not '" + *text + "'";
+        error = "--fail-alloc takes a whole number from 1 on, not '" + refhost::Excerpt(*text) + "'";
         return std::nullopt;
       }
       line.run.failAllocation = n;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + arg;
+      error = "unknown option " + refhost::Excerpt(arg);
       return std::nullopt;
     } else if (haveScene) {
-      error = "only one scene file, not also " + arg;
+      error = "only one scene file, not also " + refhost::Excerpt(arg, 200);
       return std::nullopt;
     } else {
       line.scenePath = arg;

@@ -3,20 +3,28 @@
 // OBJ, a JSON report, a picture, and an audit of what the command will do, made before it runs.
 //
 // Exit status: 0 skin made, 1 an error was reported, 2 conversion failure, 64 wrong usage,
-// 65 unreadable scene or OBJ file, 73 an output file could not be written.
+// 65 unreadable scene or OBJ file, 70 an internal fault (out of memory included), 73 an output file could
+// not be written.
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "refhost/ObjSections.h"
 #include "refhost/ObjWriter.h"
+#include "refhost/SafeText.h"
 #include "refhost/SceneFile.h"
 #include "tools/AuditReport.h"
+#include "tools/OutputFile.h"
 #include "tools/PictureScene.h"
 #include "tools/SectionAudit.h"
 #include "tools/SkinReport.h"
@@ -31,18 +39,32 @@ enum ExitStatus {
   ConversionFailure = 2,
   WrongUsage = 64,
   BadScene = 65,
+  InternalFault = 70,
   CantWrite = 73
 };
 
-bool WriteFile(const std::string& path, const std::string& what, auto&& write) {
-  std::ofstream out(path, std::ios::binary);
-  if (out)
-    write(out);
-  if (!out || !out.flush()) {
-    std::fprintf(stderr, "tsxskin: cannot write %s %s\n", what.c_str(), path.c_str());
-    return false;
-  }
-  return true;
+bool Written(const std::string& what, const std::string& path, const std::string& failure) {
+  if (failure.empty())
+    return true;
+  std::fprintf(stderr, "tsxskin: cannot write %s %s: %s\n", what.c_str(), path.c_str(), failure.c_str());
+  return false;
+}
+
+bool WriteFile(const std::string& path, const std::string& what,
+               const std::function<void(std::ostream&)>& write) {
+  return Written(what, path, tsxskin::WriteOutputStream(path, write));
+}
+
+// A skin left at the --obj path by an earlier run would pass for this run's result.
+void RemoveEarlierObj(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return;
+  if (std::filesystem::remove(path, error))
+    std::fprintf(stderr, "tsxskin: no skin was made; removed the earlier file %s\n", path.c_str());
+  else
+    std::fprintf(stderr, "tsxskin: no skin was made, but the earlier file %s cannot be removed: %s\n",
+                 path.c_str(), error.message().c_str());
 }
 
 using Clock = std::chrono::steady_clock;
@@ -51,9 +73,7 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::string usageError;
   const auto line = tsxskin::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), usageError);
   if (!line) {
@@ -81,26 +101,33 @@ int main(int argc, char** argv) {
   const double readMs = MillisecondsSince(readStart);
 
   // The audit runs first and on its own: it tells what the command will do before anything is built.
-  const std::string sceneName = std::filesystem::path(line->scenePath).filename().string();
+  // The file's name goes into every output, which are all UTF-8.
+  const std::string sceneName =
+      refhost::ValidUtf8(std::filesystem::path(line->scenePath).filename().string());
   std::optional<tsxskin::SceneAudit> audit;
   if (line->audit || line->auditJsonPath || line->pngPath)
     audit = tsxskin::AuditScene(scene, line->run.applyAxesRotation);
-  if (line->audit)
-    std::fputs(tsxskin::AuditText(*audit, sceneName).c_str(), stdout);
+  bool written = true;
+  if (line->audit) {
+    const std::string text = tsxskin::AuditText(*audit, sceneName);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "tsxskin: cannot write the audit to standard output: %s\n", std::strerror(errno));
+      written = false;
+    }
+  }
 
   const auto skinStart = Clock::now();
   const tsxskin::RunResult result = tsxskin::RunSkinCommand(scene, line->run, /*echo*/ true);
   const double skinMs = MillisecondsSince(skinStart);
 
   const auto writeStart = Clock::now();
-  bool written = true;
   if (line->pngPath) {
-    const std::string failure = tsxskin::WriteSkinPicture(
-        tsxskin::MakePictureContent(result, *audit, sceneName), line->picture, *line->pngPath);
-    if (!failure.empty()) {
-      std::fprintf(stderr, "tsxskin: cannot write PNG %s: %s\n", line->pngPath->c_str(), failure.c_str());
-      written = false;
-    }
+    const tsxskin::PictureContent content =
+        tsxskin::MakePictureContent(result, *audit, sceneName, line->picture);
+    written &=
+        Written("PNG", *line->pngPath, tsxskin::WriteOutputFile(*line->pngPath, [&](const std::string& file) {
+                  return tsxskin::WriteSkinPicture(content, line->picture, file);
+                }));
   }
   if (line->auditJsonPath)
     written &= WriteFile(*line->auditJsonPath, "audit",
@@ -109,6 +136,8 @@ int main(int argc, char** argv) {
     written &= WriteFile(*line->objPath, "OBJ", [&](std::ostream& out) {
       refhost::WriteObj(out, refhost::ViewPolyhedron(result.skin));
     });
+  else if (line->objPath)
+    RemoveEarlierObj(*line->objPath);
   if (line->reportPath)
     written &= WriteFile(*line->reportPath, "report",
                          [&](std::ostream& out) { out << tsxskin::ReportJson(result) << '\n'; });
@@ -121,4 +150,22 @@ int main(int argc, char** argv) {
   if (result.conversionFailure)
     return ConversionFailure;
   return result.SkinMade() ? SkinMade : ErrorReported;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  // Past a file size limit a write fails with EFBIG instead of killing the tool, so that the unfinished
+  // output is removed.
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("tsxskin: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tsxskin: internal fault: %s\n", error.what());
+  } catch (...) {
+    std::fputs("tsxskin: internal fault\n", stderr);
+  }
+  return InternalFault;
 }

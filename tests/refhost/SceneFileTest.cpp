@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "refhost/SceneFile.h"
+#include "tests/support/SeedCorpus.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ std::vector<Malformed> MalformedFiles() {
        {"bad.json:1:52: ", "number overflow parsing '-1.8e308'"}},
       {"integer beyond double",
        Nodes(R"({"type": "polyhedron", "vertices": [[)" + manyDigits + ", 0, 0]]}"),
-       {"bad.json:1:49: ", "number overflow parsing '" + manyDigits + "'"}},
+       {"bad.json:1:49: ", "number overflow parsing '" + manyDigits.substr(0, 40) + "... (401 bytes)'"}},
       {"unterminated", R"({"nodes": [])", {"bad.json:1:13: ", "unexpected end of input"}},
       {"key twice",
        "{\"nodes\": [\n{\"type\": \"group\", \"type\": \"group\"}]}",
@@ -407,6 +408,7 @@ std::vector<Malformed> MalformedFiles() {
 TEST(SceneFile, RefusesMalformedFilesNamingFilePlaceAndProblem) {
   for (const Malformed& file : MalformedFiles()) {
     SCOPED_TRACE(file.what);
+    fuzzseeds::KeepAsSeed("scene-file", file.text);
     try {
       ReadSceneText(file.text, "bad.json");
       ADD_FAILURE() << "accepted";
@@ -418,6 +420,57 @@ TEST(SceneFile, RefusesMalformedFilesNamingFilePlaceAndProblem) {
       }
     }
   }
+}
+
+// Offending text reaches a message as a short excerpt, escaped: a NUL byte cannot cut the message short
+// and a huge word or number is not echoed whole.
+TEST(SceneFile, MessagesShowAShortEscapedExcerptOfTheOffendingText) {
+  const std::string hugeKey(20'000'000, 'k'), hugeNumber = "1" + std::string(100'000, '0');
+  const Malformed rows[] = {
+      {"a 20 MB unknown key",
+       R"({"nodes": [], ")" + hugeKey + R"(": 1})",
+       {"unknown top-level field \"" + std::string(40, 'k') + "... (20000000 bytes)\""}},
+      {"a 20 MB key twice",
+       R"({"nodes": [], ")" + hugeKey + R"(": 1, ")" + hugeKey + R"(": 2})",
+       {"key \"" + std::string(40, 'k') + "... (20000000 bytes)\" appears twice"}},
+      {"a 100,000-digit number",
+       Nodes(R"({"type": "polyhedron", "vertices": [[)" + hugeNumber + ", 0, 0]]}"),
+       {"number overflow parsing '" + hugeNumber.substr(0, 40) + "... (100001 bytes)'"}},
+      {"a NUL byte in a name used twice",
+       Nodes(R"({"name": "a\u0000b", "type": "group"}, {"name": "a\u0000b", "type": "group"})"),
+       {"node \"a\\x00b\" (nodes[1]): the name is already used by nodes[0]"}},
+      {"a NUL byte in the selection",
+       R"({"nodes": [], "selection": "x\u0000y"})",
+       {"the selection \"x\\x00y\" names no node"}},
+  };
+  for (const Malformed& file : rows) {
+    SCOPED_TRACE(file.what);
+    try {
+      ReadSceneText(file.text, "bad.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const SceneFileError& error) {
+      const std::string message = error.what();
+      EXPECT_LT(message.size(), 200u) << message.substr(0, 300);
+      for (const std::string& fragment : file.fragments) {
+        EXPECT_NE(message.find(fragment), std::string::npos)
+            << message.substr(0, 300) << "\nlacks: " << fragment;
+      }
+    }
+  }
+}
+
+// What cannot be read is told apart from what is malformed, with the cause.
+TEST(SceneFile, AFileThatCannotBeReadIsRefusedWithItsCause) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "refhost_scene_folder.json";
+  std::filesystem::create_directories(folder);
+  try {
+    refhost::ReadSceneFile(folder.string());
+    ADD_FAILURE() << "read a folder";
+  } catch (const SceneFileError& error) {
+    EXPECT_EQ(std::string(error.what()), folder.string() + ": is a folder, not a file");
+  }
+  std::filesystem::remove(folder);
 }
 
 TEST(SceneFile, ReadsAFileAndNamesAMissingOne) {
@@ -433,7 +486,7 @@ TEST(SceneFile, ReadsAFileAndNamesAMissingOne) {
     refhost::ReadSceneFile(path.string());
     FAIL() << "read a missing file";
   } catch (const SceneFileError& error) {
-    EXPECT_EQ(std::string(error.what()), path.string() + ": cannot be opened");
+    EXPECT_EQ(std::string(error.what()), path.string() + ": cannot be opened: No such file or directory");
   }
 }
 

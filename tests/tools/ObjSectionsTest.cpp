@@ -1,11 +1,14 @@
 // The OBJ sections reader: what it makes of good files, and how it refuses bad ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
 
 #include "refhost/ObjSections.h"
+#include "tests/support/SeedCorpus.h"
 #include "tools/SkinRun.h"
 
 namespace {
@@ -69,8 +72,8 @@ TEST(ObjSections, IgnoresWhatDoesNotShapeASectionAndJoinsContinuedLines) {
 
 TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
   struct Row {
-    const char* text;
-    const char* message;
+    std::string text;
+    std::string message;
   };
   const Row rows[] = {
       {"", "in.obj:1: no sections"},
@@ -97,15 +100,66 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
       {"o A\nv 0 0 0\nv 1 0 0\nl 1 2\n", "in.obj:4: 'l' draws lines or points"},
       {"o A\ncurv 0 1 1 2\n", "in.obj:2: unknown statement 'curv'"},
       {"o\n", "in.obj:1: 'o' without a name"},
+      // Offending text is shown short and escaped: a NUL byte does not cut the message short.
+      {std::string("o A\nv 0 1\0002 0\n", 14), "in.obj:2: '1\\x002' is not a finite number"},
+      {"o A\n" + std::string(20'000'000, 'w') + "\n",
+       "in.obj:2: unknown statement '" + std::string(40, 'w') + "... (20000000 bytes)'"},
+      {"o A\nv 0 " + std::string(100'000, '9') + " 0\n",
+       "in.obj:2: '" + std::string(40, '9') + "... (100000 bytes)' is not a finite number"},
+      {"o A\xFF\n", "in.obj:1: section 'A\\xFF' has no face"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.text);
+    SCOPED_TRACE(row.text.substr(0, 60));
+    fuzzseeds::KeepAsSeed("obj-sections", row.text);
     try {
       Read(row.text);
       ADD_FAILURE() << "accepted";
     } catch (const refhost::ObjSectionsError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(row.message, 0), 0u) << error.what();
+      EXPECT_LT(std::string(error.what()).size(), 200u);
     }
+  }
+}
+
+// A stream of `count` empty lines and then `last`, made as it is read: gigabytes without the memory.
+class EmptyLinesThen : public std::streambuf {
+public:
+  EmptyLinesThen(uint64_t count, std::string last) : left_(count), last_(std::move(last)) {
+    std::memset(block_, '\n', sizeof block_);
+  }
+
+protected:
+  int_type underflow() override {
+    if (left_ > 0) {
+      const size_t size = size_t(std::min<uint64_t>(left_, sizeof block_));
+      left_ -= size;
+      setg(block_, block_, block_ + size);
+    } else if (!lastGiven_) {
+      lastGiven_ = true;
+      setg(last_.data(), last_.data(), last_.data() + last_.size());
+    } else {
+      return traits_type::eof();
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+private:
+  uint64_t left_;
+  std::string last_;
+  bool lastGiven_ = false;
+  char block_[1 << 16];
+};
+
+TEST(ObjSections, LinesAreCountedBeyondTwoToThe31st) {
+  const uint64_t empty = (uint64_t(1) << 31) + 10;
+  EmptyLinesThen lines(empty, "o A\nfrobnicate\n");
+  std::istream in(&lines);
+  try {
+    refhost::ReadObjSections(in, "in.obj", "in");
+    ADD_FAILURE() << "accepted";
+  } catch (const refhost::ObjSectionsError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "in.obj:" + std::to_string(empty + 2) + ": unknown statement 'frobnicate'");
   }
 }
 

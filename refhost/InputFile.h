@@ -1,0 +1,39 @@
+// InputFile.h - a file read for its content, with the cause of every failure in words.
+#ifndef VELDAMO_REFHOST_INPUTFILE_H
+#define VELDAMO_REFHOST_INPUTFILE_H
+
+#include <cstddef>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace refhost {
+
+// Why a file cannot be read, such as "is a folder, not a file" or "cannot be read: Input/output error";
+// the message does not name the file, the reader that catches it does.
+class InputFileError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class InputFile {
+public:
+  // Opens `path` for reading; throws InputFileError when it is a folder or cannot be opened.
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Fills up to `size` bytes of `buffer`, giving how many; 0 at the end of the file. Throws InputFileError.
+  size_t Read(char* buffer, size_t size);
+  // The rest of the file; throws InputFileError when it cannot be read or does not fit in memory.
+  std::string ReadAll();
+
+private:
+  std::FILE* file_;
+  std::string path_;
+};
+
+} // namespace refhost
+
+#endif

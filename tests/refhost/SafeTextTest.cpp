@@ -1,0 +1,71 @@
+// Input text made safe to show: replaced where an output must be UTF-8, escaped and cut in messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "refhost/SafeText.h"
+
+namespace {
+
+const std::string Replacement = "\xEF\xBF\xBD"; // U+FFFD
+
+TEST(SafeText, ValidUtf8ReplacesEachBadByteAndKeepsTheRest) {
+  struct Row {
+    const char* what;
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"plain", "Ring 1", "Ring 1"},
+      {"Japanese", "\xE6\x96\xAD\xE9\x9D\xA2", "\xE6\x96\xAD\xE9\x9D\xA2"},
+      {"a NUL byte is UTF-8", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"stray byte",
+       "A\xFF"
+       "B",
+       "A" + Replacement + "B"},
+      {"cut sequence", "\xE3\x81", Replacement + Replacement},
+      {"overlong", "\xC1\xBF", Replacement + Replacement},
+      {"surrogate", "\xED\xB0\x80", Replacement + Replacement + Replacement},
+      {"lone continuation", "\x80", Replacement},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(refhost::ValidUtf8(row.in), row.out);
+    EXPECT_EQ(refhost::IsValidUtf8(row.in), row.in == row.out);
+  }
+}
+
+TEST(SafeText, ValidUtf8CutsAfterTheCharactersAsked) {
+  EXPECT_EQ(refhost::ValidUtf8("abcdef", 3), "abc...");
+  EXPECT_EQ(refhost::ValidUtf8("abc", 3), "abc");
+  EXPECT_EQ(refhost::ValidUtf8("\xE6\x96\xAD\xE9\x9D\xA2", 1), "\xE6\x96\xAD...");
+  EXPECT_EQ(refhost::ValidUtf8("\xFF\xFF\xFF", 2), Replacement + Replacement + "...");
+}
+
+TEST(SafeText, ExcerptEscapesWhatCouldCutOrMislead) {
+  struct Row {
+    const char* what;
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"plain", "frobnicate", "frobnicate"},
+      {"NUL",
+       std::string("1\0"
+                   "2",
+                   3),
+       "1\\x002"},
+      {"control characters", "a\nb\x1B[2J\x7F", "a\\x0Ab\\x1B[2J\\x7F"},
+      {"backslash", "a\\x41", "a\\x5Cx41"},
+      {"bad byte", "A\xFF", "A\\xFF"},
+      {"Japanese kept", "\xE6\x96\xAD", "\xE6\x96\xAD"},
+      {"long", std::string(100, 'w'), std::string(40, 'w') + "... (100 bytes)"},
+      {"long, cut between characters", std::string(39, 'w') + "\xE6\x96\xAD\xE6\x96\xAD",
+       std::string(39, 'w') + "\xE6\x96\xAD... (45 bytes)"},
+      {"exactly 40", std::string(40, 'w'), std::string(40, 'w')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(refhost::Excerpt(row.in), row.out);
+  }
+}
+
+} // namespace

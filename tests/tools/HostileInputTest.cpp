@@ -1,0 +1,305 @@
+// tsxskin against careless and hostile use: failed writes, outputs that would mislead, bad bytes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "tests/support/CommandLineTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clitest::ReadText;
+
+struct Outcome {
+  int status; // -1 when the program did not exit by itself
+  std::string stderrText, stdoutText;
+};
+
+struct Limits {
+  rlim_t fileSize = RLIM_INFINITY;
+  rlim_t addressSpace = RLIM_INFINITY;
+  const char* standardOutput = nullptr; // a file to write it to instead of one the test reads
+};
+
+// Runs tsxskin with `arguments` (no shell in between, so any byte can be passed) under `limits`.
+Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}) {
+  const fs::path err = clitest::TestOutputDir(HOSTILE_INPUT_TEST_OUTPUT) / "stderr.txt";
+  const fs::path out = clitest::TestOutputDir(HOSTILE_INPUT_TEST_OUTPUT) / "stdout.txt";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int outFd = ::open(limits.standardOutput ? limits.standardOutput : out.c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errFd < 0 || outFd < 0)
+      _exit(120);
+    ::dup2(errFd, 2);
+    ::dup2(outFd, 1);
+    const rlimit fileSize{limits.fileSize, limits.fileSize};
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
+    ::setrlimit(RLIMIT_AS, &addressSpace);
+    std::vector<char*> argv{const_cast<char*>(TSXSKIN_BINARY)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TSXSKIN_BINARY, argv.data());
+    _exit(121);
+  }
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  return {clitest::ExitStatus(raw), ReadText(err), ReadText(out)};
+}
+
+std::string Example(const std::string& name) {
+  return std::string(EXAMPLES_DIR) + "/" + name;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names of the files in `dir`, sorted.
+std::vector<std::string> FilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder with nothing in it for the outputs of one case.
+fs::path EmptyFolder(const std::string& name) {
+  const fs::path dir = clitest::TestOutputDir(HOSTILE_INPUT_TEST_OUTPUT) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct OutputOption {
+  const char* option;
+  const char* file;
+};
+
+const OutputOption outputOptions[] = {{"--report", "out.json"},
+                                      {"--audit-json", "audit.json"},
+                                      {"--obj", "skin.obj"},
+                                      {"--png", "picture.png"}};
+
+} // namespace
+
+TEST(AtomicOutputs, AWriteCutShortLeavesTheEarlierFileAndNoPartOfTheNewOne) {
+  for (const OutputOption& output : outputOptions) {
+    SCOPED_TRACE(output.option);
+    const fs::path dir = EmptyFolder(std::string("cut-") + (output.option + 2));
+    const fs::path target = dir / output.file;
+    WriteText(target, "an earlier run's output\n");
+    // Every output of the vase is larger than 2000 bytes.
+    const Outcome outcome =
+        RunTsxSkin({Example("vase.json"), output.option, target.string()}, {.fileSize = 2000});
+    EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find("cannot write"), std::string::npos) << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find(target.string()), std::string::npos) << outcome.stderrText;
+    EXPECT_EQ(ReadText(target), "an earlier run's output\n");
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{output.file});
+  }
+}
+
+TEST(AtomicOutputs, AWholeWriteReplacesTheEarlierFileWithTheUsualPermissions) {
+  for (const OutputOption& output : outputOptions) {
+    SCOPED_TRACE(output.option);
+    const fs::path dir = EmptyFolder(std::string("whole-") + (output.option + 2));
+    const fs::path target = dir / output.file;
+    WriteText(target, "an earlier run's output\n");
+    const mode_t mask = ::umask(022);
+    const Outcome outcome = RunTsxSkin({Example("vase.json"), output.option, target.string()});
+    ::umask(mask);
+    EXPECT_EQ(outcome.status, 0) << outcome.stderrText;
+    EXPECT_GT(fs::file_size(target), 2000u);
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{output.file});
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+  }
+}
+
+TEST(AtomicOutputs, AFullDeviceIsACannotWrite) {
+  for (const OutputOption& output : outputOptions) {
+    SCOPED_TRACE(output.option);
+    const Outcome outcome = RunTsxSkin({Example("vase.json"), output.option, "/dev/full"});
+    EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+    EXPECT_NE(outcome.stderrText.find("cannot write"), std::string::npos) << outcome.stderrText;
+  }
+}
+
+TEST(AtomicOutputs, AnAuditThatCannotBeWrittenToStandardOutputIsACannotWrite) {
+  const Outcome outcome = RunTsxSkin({Example("vase.json"), "--audit"}, {.standardOutput = "/dev/full"});
+  EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+  EXPECT_EQ(outcome.stderrText,
+            "tsxskin: cannot write the audit to standard output: No space left on device\n");
+}
+
+TEST(AtomicOutputs, AFolderInTheWayIsACannotWriteAndStaysAsItWas) {
+  const fs::path dir = EmptyFolder("folder-in-the-way");
+  fs::create_directory(dir / "out.json");
+  const Outcome outcome = RunTsxSkin({Example("vase.json"), "--report", (dir / "out.json").string()});
+  EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+  EXPECT_TRUE(fs::is_directory(dir / "out.json"));
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.json"});
+}
+
+TEST(AtomicOutputs, NoSkinRemovesAnEarlierObjAndSaysSo) {
+  const fs::path dir = EmptyFolder("no-skin");
+  const fs::path obj = dir / "skin.obj";
+  WriteText(obj, "o an earlier skin\n");
+  const Outcome outcome = RunTsxSkin({Example("errors/one-face.json"), "--obj", obj.string()});
+  EXPECT_EQ(outcome.status, 1) << outcome.stderrText;
+  EXPECT_FALSE(fs::exists(obj));
+  EXPECT_NE(outcome.stderrText.find("no skin was made; removed the earlier file " + obj.string()),
+            std::string::npos)
+      << outcome.stderrText;
+}
+
+TEST(UnreadableInput, AFolderIsNamedAsOneForBothReaders) {
+  const fs::path dir = EmptyFolder("folder-as-scene");
+  for (const char* name : {"scene.json", "sections.obj"}) {
+    SCOPED_TRACE(name);
+    fs::create_directory(dir / name);
+    const Outcome outcome = RunTsxSkin({(dir / name).string()});
+    EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
+    EXPECT_EQ(outcome.stderrText, "tsxskin: " + (dir / name).string() + ": is a folder, not a file\n");
+  }
+}
+
+TEST(UnreadableInput, AFileLargerThanMemoryIsSaidToBeSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program where an allocation fails";
+#else
+  const fs::path dir = EmptyFolder("larger-than-memory");
+  const fs::path scene = dir / "huge.json";
+  { std::ofstream(scene) << "{"; }
+  // Sparse: it takes no room on the disk, but 8 TiB of memory to hold.
+  fs::resize_file(scene, uintmax_t(8) << 40);
+  const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = rlim_t(16) << 30});
+  fs::remove(scene);
+  EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
+  EXPECT_EQ(outcome.stderrText,
+            "tsxskin: " + scene.string() + ": is too large to read into memory (8796093022208 bytes)\n");
+#endif
+}
+
+// Well-formed JSON text that is UTF-8 throughout.
+bool IsUtf8Json(const std::string& text) {
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+  return !document.HasParseError();
+}
+
+TEST(UnreadableInput, AFileWhoseSceneDoesNotFitInMemoryIsSaidToBeSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program where an allocation fails";
+#else
+  struct Row {
+    const char* file;
+    std::string start, repeated, end;
+    bool sizeGiven; // in the message
+  };
+  // Files that read in (an OBJ file streams), but whose scene takes several times their size.
+  const Row rows[] = {
+      {"zeros.json", R"({"nodes": [{"name": "P", "type": "polyhedron", "vertices": [[0,0,0])", ",[0,0,0]",
+       "]}]}", true},
+      {"zeros.obj", "o A\n", "v 0 0 0\n", "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const fs::path scene = EmptyFolder("scene-larger-than-memory") / row.file;
+    std::string text = row.start;
+    for (int i = 1; i < 5'000'000; ++i)
+      text += row.repeated;
+    text += row.end;
+    WriteText(scene, text);
+    const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = rlim_t(120) << 20});
+    fs::remove(scene);
+    EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
+    const std::string size = row.sizeGiven ? " (" + std::to_string(text.size()) + " bytes)" : "";
+    EXPECT_EQ(outcome.stderrText,
+              "tsxskin: " + scene.string() + ": is too large to read into memory" + size + "\n");
+  }
+#endif
+}
+
+TEST(BadBytes, NamesThatAreNotUtf8ReachEveryOutputAsUtf8) {
+  const std::string replacement = "\xEF\xBF\xBD"; // U+FFFD
+  struct Row {
+    const char* what;
+    std::string sceneFile; // its name has a byte that is not UTF-8
+    std::string text;
+    std::string shownName; // a name with its bad byte replaced, as the audit shows it
+    std::string inReport;  // a name the report shows
+  };
+  const Row rows[] = {
+      {"OBJ section names and file name", "sections\xFE.obj",
+       "o Ring\xFF"
+       "0\nv 1 0 0\nv 0 1 0\nv -1 0 0\nf 1 2 3\n"
+       "o Ring\xC3\nv 1 0 1\nv 0 1 1\nv -1 0 1\nf 4 5 6\n",
+       "Ring" + replacement + "0", "sections" + replacement}, // the group is named after the file
+      {"a scene file's name", "vase\xFF.json", ReadText(Example("vase.json")), "vase" + replacement + ".json",
+       "Vase"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path dir =
+        EmptyFolder(std::string("bad-bytes-") + (row.sceneFile.back() == 'j' ? "obj" : "json"));
+    const fs::path scene = dir / row.sceneFile;
+    WriteText(scene, row.text);
+    const Outcome outcome =
+        RunTsxSkin({scene.string(), "--audit", "--audit-json", (dir / "audit.json").string(), "--report",
+                    (dir / "report.json").string(), "--png", (dir / "picture.png").string(), "--obj",
+                    (dir / "skin.obj").string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.stderrText;
+    const std::string audit = ReadText(dir / "audit.json"), report = ReadText(dir / "report.json");
+    EXPECT_TRUE(IsUtf8Json(audit)) << audit.substr(0, 300);
+    EXPECT_TRUE(IsUtf8Json(report)) << report.substr(0, 300);
+    EXPECT_NE(report.find("\"" + row.inReport + "\""), std::string::npos) << report.substr(0, 300);
+    EXPECT_TRUE(fs::exists(dir / "picture.png"));
+    EXPECT_TRUE(fs::exists(dir / "skin.obj"));
+    for (const std::string* text : {&audit, &outcome.stdoutText}) {
+      EXPECT_NE(text->find(row.shownName), std::string::npos) << text->substr(0, 300);
+      for (const char bad : {'\xFF', '\xFE'})
+        EXPECT_EQ(text->find(bad), std::string::npos) << text->substr(0, 300);
+    }
+  }
+}
+
+TEST(BadBytes, WrongArgumentsAreQuotedShortAndEscaped) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::string longWord(100'000, 'w'); // one argument may have at most 128 KiB
+  const Row rows[] = {
+      {{"--" + longWord}, "tsxskin: unknown option --" + std::string(38, 'w') + "... (100002 bytes)\n"},
+      {{"--fail-alloc", "1\x01" + longWord, "x.json"},
+       "tsxskin: --fail-alloc takes a whole number from 1 on, not '1\\x01" + std::string(38, 'w') +
+           "... (100002 bytes)'\n"},
+      {{"--png-size", "4x\xFF", "x.json"},
+       "tsxskin: --png-size takes WIDTHxHEIGHT from 160x120 to 4096x4096, not '4x\\xFF'\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message.substr(0, 60));
+    const Outcome outcome = RunTsxSkin(row.arguments);
+    EXPECT_EQ(outcome.status, 64);
+    EXPECT_EQ(outcome.stderrText.substr(0, outcome.stderrText.find('\n') + 1), row.message);
+  }
+}
