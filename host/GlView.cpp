@@ -402,6 +402,15 @@ void GlView::Fit() {
     radius = std::max(std::sqrt(radius), 1e-3f);
     distance_ = radius / float(std::sin(FieldOfView / 2 * Pi / 180)) * 1.1f;
   }
+  CameraMoved();
+}
+
+void GlView::CameraMoved() {
+  // The camera as the view's (never shown) window text, for whoever reads windows: tests, screen readers.
+  wchar_t text[160];
+  swprintf(text, 160, L"3D view: yaw %.3f pitch %.3f distance %.6g target %.6g %.6g %.6g", double(yaw_),
+           double(pitch_), double(distance_), double(target_[0]), double(target_[1]), double(target_[2]));
+  SetWindowTextW(window_, text);
   InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -412,6 +421,7 @@ void GlView::SetWireframe(bool wireframe) {
 
 void GlView::Orbit(float degrees) {
   yaw_ += degrees;
+  CameraMoved();
 }
 
 double GlView::DrawTimed(bool preview) {
@@ -568,7 +578,7 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (orbiting_) {
       yaw_ -= dx * 0.5f;
       pitch_ = std::clamp(pitch_ + dy * 0.5f, -89.0f, 89.0f);
-      InvalidateRect(window_, nullptr, FALSE);
+      CameraMoved();
     } else if (panning_) {
       RECT client;
       GetClientRect(window_, &client);
@@ -582,7 +592,7 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       for (int axis = 0; axis < 3; ++axis) {
         target_[axis] += (-dx * rightAxis[axis] + dy * upAxis[axis]) * unit;
       }
-      InvalidateRect(window_, nullptr, FALSE);
+      CameraMoved();
     }
     return 0;
   }
@@ -592,7 +602,7 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     // The wheel turns in notches: the view counts as moving until the wheel has rested a moment.
     zooming_ = true;
     SetTimer(window_, ZoomSettleTimer, 300, nullptr);
-    InvalidateRect(window_, nullptr, FALSE);
+    CameraMoved();
     return 0;
   }
   }

@@ -47,6 +47,8 @@ private:
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   // Draws the frame and copies it into `target`, the view's device context.
   void Draw(HDC target, bool preview);
+  // Names the camera in the view's window text and redraws.
+  void CameraMoved();
   bool Moving() const { return orbiting_ || panning_ || zooming_; }
   // (Re)makes the hidden surface at that size; the context, if made, becomes current on it.
   bool MakeSurface(int width, int height);

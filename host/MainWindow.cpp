@@ -184,7 +184,7 @@ void MainWindow::UpdateStatus() {
   if (figures.faults > 0) {
     char text[512] = {};
     refhostFaultText(figures.faults - 1, text, sizeof text);
-    figures.firstFault = FromUtf8(text);
+    figures.latestFault = FromUtf8(text);
   }
   figures.frameMilliseconds = view_.LastFrameMilliseconds();
   figures.wireframe = view_.Wireframe();

@@ -38,6 +38,7 @@ public:
   // Reads the scene anew into the tree, the view and the status bar.
   void Refresh();
   void Fit() { view_.Fit(); }
+  HWND ViewWindow() const { return view_.Window(); }
   // Draws `frames` frames while turning the view once round; gives their mean times in milliseconds, at
   // rest and while moving (the preview of a large scene).
   struct RedrawTimes {

@@ -12,8 +12,8 @@ constexpr int PartWidths[PartCount] = {100, 240, 180, -1, 170}; // -1: what the 
 } // namespace
 
 void StatusBar::Create(HWND parent, int id) {
-  window_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
-                            parent, reinterpret_cast<HMENU>(INT_PTR(id)),
+  window_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS,
+                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   Resize();
 }
@@ -49,11 +49,15 @@ void StatusBar::Show(const StatusFigures& figures) {
   set(Selection, L"Selection: " + (figures.selection.empty() ? std::wstring(L"none") : figures.selection));
   set(Blocks, L"Blocks outstanding: " + std::to_wstring(figures.outstandingBlocks));
   faulty_ = figures.faults > 0;
-  faultsText_ = faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.firstFault
+  faultsText_ = faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.latestFault
                         : std::wstring(L"Host faults: 0");
-  // Faults are drawn by the bar's owner, in red; without faults the part is plain text.
+  // Faults are drawn by the bar's owner, in red; without faults the part is plain text. An owner-drawn
+  // part keeps no text of its own: its data is the address of faultsText_, which readers of the bar
+  // (SB_GETTEXT gives that address back) find the text at.
   SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | (faulty_ ? SBT_OWNERDRAW : 0)),
                LPARAM(faultsText_.c_str()));
+  // The part is narrow and the fault's text long: the whole of it shows as the part's tooltip.
+  SendMessageW(window_, SB_SETTIPTEXTW, Faults, LPARAM(faulty_ ? faultsText_.c_str() : L""));
   wchar_t frame[64];
   swprintf(frame, 64, L"%ls, frame %.1f ms", figures.wireframe ? L"Wireframe" : L"Shaded",
            figures.frameMilliseconds);
@@ -65,14 +69,10 @@ bool StatusBar::OnDrawItem(const DRAWITEMSTRUCT& item) {
     return false;
   }
   RECT rect = item.rcItem;
-  if (faulty_) {
-    HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
-    FillRect(item.hDC, &rect, red);
-    DeleteObject(red);
-    SetTextColor(item.hDC, RGB(255, 255, 255));
-  } else {
-    SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
-  }
+  HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+  FillRect(item.hDC, &rect, red);
+  DeleteObject(red);
+  SetTextColor(item.hDC, RGB(255, 255, 255));
   SetBkMode(item.hDC, TRANSPARENT);
   rect.left += 4;
   DrawTextW(item.hDC, faultsText_.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);

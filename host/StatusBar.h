@@ -16,7 +16,7 @@ struct StatusFigures {
   std::wstring selection;
   uint32_t outstandingBlocks = 0;
   uint32_t faults = 0;
-  std::wstring firstFault;
+  std::wstring latestFault;
   double frameMilliseconds = 0;
   bool wireframe = false;
 };

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <cstdio>
 #include <string>
@@ -93,6 +94,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (TranslateAcceleratorW(main.Window(), main.Accelerators(), &message)) {
       continue;
+    }
+    // The wheel zooms the view it turns over, as in a modeller, wherever the keyboard focus is (the
+    // system gives the wheel to the focus, often the tree, which would scroll instead).
+    if (message.message == WM_MOUSEWHEEL &&
+        WindowFromPoint(POINT{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)}) ==
+            main.ViewWindow()) {
+      message.hwnd = main.ViewWindow();
     }
     DispatchCall call{&message};
     if (!tsxhost::CallGuarded(

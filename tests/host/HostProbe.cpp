@@ -9,13 +9,21 @@
 //   treeitems HWND              the labels of a tree view's items, in order, separated by " | "
 //   treeitem HWND PREFIX        the screen rectangle of the first tree item whose label begins so
 //   treeselected HWND           the label of the selected tree item, "" for none
-//   statustext HWND PART        a status bar part's text
+//   statustext HWND PART        a status bar part's text (an owner-drawn part's too)
+//   statuspart HWND PART        the screen rectangle of a status bar part: "0 LEFT TOP RIGHT BOTTOM"
+//   statustip HWND PART         a status bar part's tooltip text
+//   statuscolour HWND PART      the colour that covers most of that part on the screen: "R G B"
+//   pixels HWND PATH            the screen under the window's client area, written to PATH as a 32-bit
+//                               width, a 32-bit height (little-endian) and then R, G, B bytes row by row
+//                               from the top: "saved" or "failed"
 //   screenshot HWND PATH        the screen under the window as PNG: "saved" or "failed"
 // Arguments are separated by tabs, so that titles and texts may hold spaces; "*" matches anything.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -165,6 +173,64 @@ std::vector<HTREEITEM> TreeItems(HWND tree) {
   return items;
 }
 
+// The screen's pixels in a rectangle of screen coordinates, as 0x00RRGGBB row by row from the top; empty
+// when the rectangle has no area or cannot be copied.
+std::vector<uint32_t> ScreenPixels(const RECT& rect) {
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  std::vector<uint32_t> pixels;
+  if (width <= 0 || height <= 0) {
+    return pixels;
+  }
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height; // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    if (BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY)) {
+      GdiFlush();
+      const auto* words = static_cast<const uint32_t*>(bits);
+      pixels.assign(words, words + size_t(width) * size_t(height));
+      for (uint32_t& pixel : pixels) {
+        pixel &= 0xFFFFFF;
+      }
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// An owner-drawn status bar part keeps no text: SB_GETTEXT gives back the data its owner set, which the
+// host makes the address of the text in its own memory. Reads that text there.
+std::string RemoteText(HWND window, uintptr_t address) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, id);
+  if (process == nullptr) {
+    return "failed";
+  }
+  std::wstring text;
+  wchar_t c = L'\0';
+  while (text.size() < TextChars &&
+         ReadProcessMemory(process, reinterpret_cast<const void*>(address + text.size() * sizeof c), &c,
+                           sizeof c, nullptr) &&
+         c != L'\0') {
+    text += c;
+  }
+  CloseHandle(process);
+  return Narrow(text);
+}
+
 std::string Answer(const std::vector<std::string>& words) {
   const std::string& command = words[0];
   const auto arg = [&](size_t i) { return i < words.size() ? words[i] : std::string(); };
@@ -235,6 +301,9 @@ std::string Answer(const std::vector<std::string>& words) {
     std::vector<wchar_t> text(TextChars, L'\0');
     buffer.Write(0, text.data(), text.size() * sizeof(wchar_t));
     const LRESULT length = SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0);
+    if (HIWORD(length) & SBT_OWNERDRAW) {
+      return RemoteText(bar, uintptr_t(SendMessageW(bar, SB_GETTEXTW, part, LPARAM(buffer.Address()))));
+    }
     if (LOWORD(length) >= TextChars) {
       return "too long";
     }
@@ -242,6 +311,87 @@ std::string Answer(const std::vector<std::string>& words) {
     buffer.Read(0, text.data(), text.size() * sizeof(wchar_t));
     text.back() = L'\0';
     return Narrow(text.data());
+  }
+  if (command == "statustip") {
+    const HWND bar = Handle(arg(1));
+    RemoteBuffer buffer(bar, TextChars * sizeof(wchar_t));
+    std::vector<wchar_t> text(TextChars, L'\0');
+    if (!buffer.Ok() || !buffer.Write(0, text.data(), text.size() * sizeof(wchar_t))) {
+      return "failed";
+    }
+    SendMessageW(bar, SB_GETTIPTEXTW, MAKEWPARAM(std::atoi(arg(2).c_str()), TextChars),
+                 LPARAM(buffer.Address()));
+    buffer.Read(0, text.data(), text.size() * sizeof(wchar_t));
+    text.back() = L'\0';
+    return Narrow(text.data());
+  }
+  if (command == "statuspart" || command == "statuscolour") {
+    const HWND bar = Handle(arg(1));
+    RemoteBuffer buffer(bar, sizeof(RECT));
+    RECT rect{};
+    if (!buffer.Ok() || !SendMessageW(bar, SB_GETRECT, std::atoi(arg(2).c_str()), LPARAM(buffer.Address())) ||
+        !buffer.Read(0, &rect, sizeof rect)) {
+      return "failed";
+    }
+    MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    if (command == "statuspart") {
+      char text[96];
+      std::snprintf(text, sizeof text, "0 %ld %ld %ld %ld", rect.left, rect.top, rect.right, rect.bottom);
+      return text;
+    }
+    std::vector<uint32_t> pixels = ScreenPixels(rect);
+    if (pixels.empty()) {
+      return "failed";
+    }
+    std::sort(pixels.begin(), pixels.end());
+    uint32_t most = pixels[0];
+    size_t bestRun = 0;
+    for (size_t i = 0; i < pixels.size();) {
+      size_t j = i;
+      while (j < pixels.size() && pixels[j] == pixels[i]) {
+        ++j;
+      }
+      if (j - i > bestRun) {
+        bestRun = j - i;
+        most = pixels[i];
+      }
+      i = j;
+    }
+    return std::to_string((most >> 16) & 0xFF) + " " + std::to_string((most >> 8) & 0xFF) + " " +
+           std::to_string(most & 0xFF);
+  }
+  if (command == "pixels") {
+    const HWND window = Handle(arg(1));
+    RECT rect{};
+    if (!GetClientRect(window, &rect)) {
+      return "failed";
+    }
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    const std::vector<uint32_t> pixels = ScreenPixels(rect);
+    if (pixels.empty()) {
+      return "failed";
+    }
+    const uint32_t size[2] = {uint32_t(rect.right - rect.left), uint32_t(rect.bottom - rect.top)};
+    std::string bytes(reinterpret_cast<const char*>(size), sizeof size);
+    bytes.reserve(bytes.size() + pixels.size() * 3);
+    for (const uint32_t pixel : pixels) {
+      bytes += char((pixel >> 16) & 0xFF);
+      bytes += char((pixel >> 8) & 0xFF);
+      bytes += char(pixel & 0xFF);
+    }
+    // Written beside and renamed, so that a reader never sees half a picture.
+    const std::wstring path = Wide(arg(2)), partial = path + L".partial";
+    FILE* file = _wfopen(partial.c_str(), L"wb");
+    if (file == nullptr) {
+      return "failed";
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written ||
+        !MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      DeleteFileW(partial.c_str());
+      return "failed";
+    }
+    return "saved";
   }
   if (command == "screenshot") {
     return SaveWindowScreenshot(Handle(arg(1)), arg(2)) ? "saved" : "failed";

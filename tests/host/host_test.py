@@ -478,6 +478,282 @@ def case_refused_plugins(options):
         raise
 
 
+# --- The view: its camera, as the view's window text names it, and its picture on the screen ----------
+
+class Picture:
+    """The view's client area as it stood on the screen: width, height and R, G, B bytes from the top."""
+
+    def __init__(self, path):
+        with open(path, "rb") as file:
+            data = file.read()
+        self.width, self.height = struct.unpack("<II", data[:8])
+        self.rgb = data[8:]
+        if len(self.rgb) != self.width * self.height * 3 or self.width < 16 or self.height < 16:
+            raise Failure(f"{path}: not a picture of the view ({len(data)} bytes)")
+
+    def background(self):
+        """The clear colour: the view's corner, which a fitted scene never reaches."""
+        return self.rgb[3 * (2 * self.width + 2):3 * (2 * self.width + 2) + 3]
+
+    def covered(self, background):
+        """The pixels that show the scene: their number, bounding box and centre."""
+        count, sum_x, sum_y = 0, 0, 0
+        left, top, right, bottom = self.width, self.height, -1, -1
+        rgb, width = self.rgb, self.width
+        for y in range(self.height):
+            row = y * width * 3
+            for x in range(width):
+                if rgb[row + 3 * x:row + 3 * x + 3] != background:
+                    count += 1
+                    sum_x += x
+                    sum_y += y
+                    left, right = min(left, x), max(right, x)
+                    top, bottom = min(top, y), max(bottom, y)
+        centre = (sum_x / count, sum_y / count) if count else (None, None)
+        return {"count": count, "box": (left, top, right, bottom), "centre": centre}
+
+    def dark(self):
+        """The pixels darker than the clear colour in every channel: wireframe edges and little else."""
+        rgb = self.rgb
+        return sum(1 for i in range(0, len(rgb), 3) if max(rgb[i], rgb[i + 1], rgb[i + 2]) < 50)
+
+    def differing(self, other):
+        """The fraction of pixels that differ from `other`'s (1 when the sizes differ)."""
+        if (self.width, self.height) != (other.width, other.height):
+            return 1.0
+        a, b = self.rgb, other.rgb
+        return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]) / (self.width * self.height)
+
+
+def view_window(host):
+    return wait_for("the 3D view", lambda: host.probe.rect("child", host.main.handle, "TsxHostView", "*"))
+
+
+def camera(host, view):
+    """The view's camera: yaw, pitch, distance and target, from the view's window text; None while the
+    text names none (before the view is first fitted)."""
+    words = host.probe.ask("text", view.handle).split()
+    try:
+        at = words.index("yaw")
+        target = tuple(float(w) for w in words[at + 7:at + 10])
+        return None if len(target) != 3 else {"yaw": float(words[at + 1]), "pitch": float(words[at + 3]),
+                                              "distance": float(words[at + 5]), "target": target}
+    except (ValueError, IndexError):
+        return None
+
+
+def wait_camera(host, view, what, condition):
+    return wait_for(what, lambda: (lambda c: c if c is not None and condition(c) else None)(camera(host, view)))
+
+
+def capture(host, view, name):
+    path = os.path.join(host.options.output, name + ".rgb")
+    if host.probe.ask("pixels", view.handle, windows_path(path)) != "saved":
+        return None
+    return Picture(path)
+
+
+def settled_picture(host, view, name, condition):
+    """Waits until the view shows a picture for which `condition` holds and which a second look finds
+    unchanged, and gives it."""
+    def look():
+        first = capture(host, view, name)
+        if first is None or not condition(first):
+            return None
+        second = capture(host, view, name)
+        return second if second is not None and second.differing(first) == 0 else None
+    return wait_for(f"the view's picture {name!r}", look)
+
+
+def drag(view, button, dx, dy):
+    """Presses `button` in the middle of the view, moves the pointer by (dx, dy) and lets go."""
+    x, y = view.centre()
+    xdotool("mousemove", "--sync", x, y)
+    xdotool("mousedown", button)
+    xdotool("mousemove", "--sync", x + dx, y + dy)
+    xdotool("mouseup", button)
+
+
+def wheel(view, notches):
+    """Turns the wheel over the view: positive notches away from the user (zoom in)."""
+    x, y = view.centre()
+    xdotool("mousemove", "--sync", x, y)
+    for _ in range(abs(notches)):
+        xdotool("click", 4 if notches > 0 else 5)
+
+
+def near(a, b, tolerance=1e-3):
+    return abs(a - b) <= tolerance * max(1.0, abs(a), abs(b))
+
+
+def case_view_navigation(options):
+    """Left drag orbits, the wheel zooms, right drag pans, View > Fit brings the opening picture back."""
+    host = Host(options, windows_path(os.path.join(options.examples, "vase.json")))
+    try:
+        view = view_window(host)
+        # The tree filled means the scene is open, and the view fitted to it.
+        wait_for("the scene in the tree", host.tree_items)
+        opening = wait_camera(host, view, "the fitted camera", lambda c: True)
+        first = settled_picture(host, view, "opening", lambda p: p.covered(p.background())["count"] >= 500)
+        background = first.background()
+        shown = first.covered(background)
+        if shown["count"] < 500:
+            raise Failure(f"the opened vase covers only {shown['count']} pixels of the view")
+        left, top, right, bottom = shown["box"]
+        if left <= 2 or top <= 2 or right >= first.width - 3 or bottom >= first.height - 3:
+            raise Failure(f"the fitted vase touches the view's edge: {shown['box']} in {first.width}x{first.height}")
+        print(f"opened: camera {opening}, the vase covers {shown['count']} pixels, box {shown['box']}")
+
+        # The wheel turns over the view while the tree has the keyboard focus: it zooms all the same.
+        host.select_in_tree("Vase (group)")
+        wheel(view, -3)
+        # Each notch multiplies the distance by 0.85 or divides it by 0.85; the notches may arrive one by one.
+        far = wait_camera(host, view, "the camera three notches farther",
+                          lambda c: near(c["distance"], opening["distance"] / 0.85 ** 3))
+        smaller = settled_picture(host, view, "zoomed-out",
+                                  lambda p: p.covered(background)["count"] < shown["count"] * 0.8)
+        print(f"zoomed out: distance {far['distance']}, covers {smaller.covered(background)['count']} pixels")
+        wheel(view, 5)
+        close = wait_camera(host, view, "the camera two notches nearer than at the opening",
+                            lambda c: near(c["distance"], opening["distance"] * 0.85 ** 2))
+        larger = settled_picture(host, view, "zoomed-in",
+                                 lambda p: p.covered(background)["count"] > shown["count"] * 1.2)
+        print(f"zoomed in: distance {close['distance']}, covers {larger.covered(background)['count']} pixels")
+
+        # A right drag pans: the scene follows the pointer; the camera keeps its turn and distance.
+        before = larger.covered(background)["centre"]
+        drag(view, 3, 60, 30)
+        panned = wait_camera(host, view, "the camera's target moved", lambda c: c["target"] != close["target"])
+        if (panned["yaw"], panned["pitch"], panned["distance"]) != (close["yaw"], close["pitch"], close["distance"]):
+            raise Failure(f"panning turned or zoomed the camera: {close} to {panned}")
+
+        def followed(picture):
+            x, y = picture.covered(background)["centre"]
+            return x is not None and x - before[0] > 25 and y - before[1] > 12
+        moved = settled_picture(host, view, "panned", followed)
+        print(f"panned: target {panned['target']}, the scene's centre from {before} to "
+              f"{moved.covered(background)['centre']}")
+
+        # View > Fit: the camera and the picture of the opening again.
+        host.menu("v", "f")
+        fitted = wait_camera(host, view, "the camera fitted again", lambda c: c == opening)
+        again = settled_picture(host, view, "fitted", lambda p: p.differing(first) < 0.002)
+        print(f"fitted: camera {fitted}; {again.differing(first):.4%} of the pixels differ from the opening")
+
+        # A left drag orbits: the camera turns by half a degree a pixel, the picture changes.
+        drag(view, 1, 80, 40)
+        turned = wait_camera(host, view, "the camera turned by (-40, +20) degrees",
+                             lambda c: near(c["yaw"], opening["yaw"] - 40) and near(c["pitch"], opening["pitch"] + 20))
+        if turned["target"] != opening["target"] or turned["distance"] != opening["distance"]:
+            raise Failure(f"orbiting moved the camera's target or distance: {turned}")
+        orbited = settled_picture(host, view, "orbited", lambda p: p.differing(first) > 0.01)
+        print(f"orbited: yaw {turned['yaw']}, pitch {turned['pitch']}; {orbited.differing(first):.2%} of the "
+              "pixels changed")
+        # Fit after a turn frames the scene from the new side: the turn stays.
+        host.menu("v", "f")
+        refitted = wait_camera(host, view, "the turned camera fitted", lambda c: c["distance"] == opening["distance"])
+        if (refitted["yaw"], refitted["pitch"]) != (turned["yaw"], turned["pitch"]):
+            raise Failure(f"Fit changed the camera's turn: {turned} to {refitted}")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+BOX_SCENE = {
+    "selection": "Box",
+    "nodes": [
+        {"name": "Box", "type": "polyhedron",
+         "vertices": [[-1, -1, -1], [1, -1, -1], [1, 1, -1], [-1, 1, -1],
+                      [-1, -1, 1], [1, -1, 1], [1, 1, 1], [-1, 1, 1]],
+         "faces": [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]},
+    ],
+}
+
+
+def case_view_modes(options):
+    """View > Wireframe draws every edge over the shaded faces; View > Shaded takes them away again."""
+    scene = os.path.join(options.output, "box.json")
+    with open(scene, "w", encoding="utf-8") as file:
+        json.dump(BOX_SCENE, file)
+    host = Host(options, windows_path(scene))
+    try:
+        view = view_window(host)
+        wait_for("the shaded mode named", lambda: host.status_text(4).startswith("Shaded"))
+        shaded = settled_picture(host, view, "box-shaded", lambda p: p.covered(p.background())["count"] > 500)
+        background = shaded.background()
+        if shaded.dark() > 50:
+            raise Failure(f"the shaded box shows {shaded.dark()} edge-dark pixels")
+        host.menu("v", "w")
+        wait_for("the wireframe mode named", lambda: host.status_text(4).startswith("Wireframe"))
+        wire = settled_picture(host, view, "box-wireframe", lambda p: p.dark() > shaded.dark() + 200)
+        # The edges may reach a pixel past the faces' silhouette, no farther.
+        wire_box, shaded_box = wire.covered(background)["box"], shaded.covered(background)["box"]
+        if any(abs(a - b) > 2 for a, b in zip(wire_box, shaded_box)):
+            raise Failure(f"the wireframe box stands at {wire_box}, the shaded one at {shaded_box}")
+        print(f"shaded: {shaded.dark()} dark pixels; wireframe: {wire.dark()}, "
+              f"{wire.differing(shaded):.2%} of the view changed")
+        host.menu("v", "s")
+        wait_for("the shaded mode named again", lambda: host.status_text(4).startswith("Shaded"))
+        settled_picture(host, view, "box-shaded-again", lambda p: p.differing(shaded) < 0.002)
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
+def case_host_faults_shown(options):
+    """A plug-in that breaks the host's rules turns the faults part of the status bar red with the count
+    and the fault; the host goes on."""
+    plugin = os.path.join(options.build, "host", "RuleBreakingPlugin.tsx")
+    host = Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json")))
+    try:
+        button = wait_for("the rule-breaking plug-in's button",
+                          lambda: host.probe.rect("child", host.main.handle, "Button", "RULE BREAKER"))
+        if host.status_text(3) != "Host faults: 0":
+            raise Failure(f"faults before any command: {host.status_text(3)!r}")
+        calm = [int(c) for c in host.probe.ask("statuscolour", host.status.handle, 3).split()]
+        if calm[0] > 150 and calm[1] < 60 and calm[2] < 60:
+            raise Failure(f"the faults part is red without faults: {calm}")
+
+        def red():
+            answer = host.probe.ask("statuscolour", host.status.handle, 3).split()
+            colour = [int(c) for c in answer] if len(answer) == 3 else [0, 0, 0]
+            return colour if colour[0] > 150 and colour[1] < 60 and colour[2] < 60 else None
+        click(button)
+        text = wait_for("one fault shown", lambda: (lambda t: t if t.startswith("HOST FAULTS: 1 - ") else None)(
+            host.status_text(3)))
+        if "tsxFree" not in text or "freed twice" not in text:
+            raise Failure(f"the faults part does not name the double free: {text!r}")
+        colour = wait_for("the faults part in red", red)
+        print(f"after the double free: {text!r} on {colour}")
+        # The narrow part cuts the text; its tooltip holds all of it, and shows under the pointer.
+        if host.status_text(3) != host.probe.ask("statustip", host.status.handle, 3):
+            raise Failure(f"the faults part's tooltip is {host.probe.ask('statustip', host.status.handle, 3)!r}")
+        part = host.probe.rect("statuspart", host.status.handle, 3)
+        xdotool("mousemove", "--sync", *part.centre())
+        tip = wait_for("the fault's tooltip shown", lambda: host.probe.rect("window", "tooltips_class32", text))
+        print(f"the tooltip shows the whole fault: {tip.right - tip.left} pixels wide")
+        host.screenshot("host-faults.png")
+        click(button, button=3)
+        text = wait_for("two faults shown", lambda: (lambda t: t if t.startswith("HOST FAULTS: 2 - ") else None)(
+            host.status_text(3)))
+        if "tsxSobjGetType" not in text or "unknown handle 2125315823" not in text:
+            raise Failure(f"the faults part does not name the unknown handle: {text!r}")
+        wait_for("the faults part still red", red)
+        print(f"after the unknown handle: {text!r}")
+        # The host goes on: no message box, and the tree still selects.
+        if host.probe.rect("window", "#32770", "*") is not None:
+            raise Failure("a broken rule stopped the host with a message box")
+        host.select_in_tree("Ring3 (polyhedron")
+        if not host.status_text(3).startswith("HOST FAULTS: 2 - "):
+            raise Failure(f"the faults were forgotten: {host.status_text(3)!r}")
+        host.close()
+    except BaseException:
+        host.kill()
+        raise
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
 
 
