@@ -191,12 +191,12 @@ std::unique_ptr<PluginModule> PluginModule::Load(const std::wstring& path, std::
 
   // A zeroed record, with room after it: a plug-in that writes past byte 99 is caught at it.
   struct {
-    PluginInfoRecord record;
+    PluginInfo record;
     unsigned char beyond[156];
   } info{};
   struct GetDataCall {
     GetDataFunction function;
-    PluginInfoRecord* record;
+    PluginInfo* record;
   } getData{plugin->getData_, &info.record};
   if (!CallGuarded(
           [](void* context) {

@@ -9,16 +9,9 @@
 
 #include <windows.h>
 
-namespace tsxhost {
+#include "tsxapi/TsxApi.h"
 
-// The host's information record; the plug-in fills bytes 0 to 99 of it.
-struct PluginInfoRecord {
-  char Name[32];
-  char Maker[64];
-  uint16_t BitmapId;
-  uint16_t StringId;
-};
-static_assert(sizeof(PluginInfoRecord) == 100);
+namespace tsxhost {
 
 class PluginModule {
 public:
@@ -49,7 +42,7 @@ public:
 private:
   PluginModule() = default;
 
-  using GetDataFunction = void(__cdecl*)(PluginInfoRecord*, uint32_t);
+  using GetDataFunction = void(__cdecl*)(PluginInfo*, uint32_t);
   using LeftClickFunction = int32_t(__cdecl*)();
   using VoidFunction = void(__cdecl*)();
 

@@ -65,6 +65,18 @@ typedef struct FaceRecord {
   FaceVertexEntry* vertices;
 } FaceRecord;
 
+// The record in which a plug-in's tsxGetData describes itself, in the host's memory (at least 100 bytes).
+// The host zeroes it before the call and reads the texts and the resource ids of bitmap and string.
+typedef struct PluginInfo {
+  char Name[32];     // NUL-terminated
+  char Maker[64];    // NUL-terminated
+  uint16_t BitmapId; // little-endian, as the host reads it on x86
+  uint16_t StringId;
+} PluginInfo;
+#ifdef __cplusplus
+static_assert(sizeof(PluginInfo) == 100 && offsetof(PluginInfo, BitmapId) == 96, "the host's record layout");
+#endif
+
 // --- Selection and scene graph -------------------------------------------------------------------
 
 // Gives:  the selected node, 0 when nothing is selected.

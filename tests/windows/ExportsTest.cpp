@@ -128,7 +128,7 @@ TEST_F(Exports, ImportsOnlySystemLibrariesAndTheHostApi) {
 }
 
 TEST_F(Exports, EachLeavesTheStackAsItFoundIt) {
-  PluginInfoRecord info{};
+  PluginInfo info{};
   struct Row {
     const char* name;
     uint32_t first, second; // the arguments of tsxGetData; the others are given them and take none

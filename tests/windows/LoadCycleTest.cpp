@@ -96,7 +96,7 @@ CycleTimes LoadCycles::RunCycle() {
   ExpectLoadedControlWord("the load");
   const HINSTANCE module = plugin_.Module();
 
-  PluginInfoRecord info{};
+  PluginInfo info{};
   plugin_.GetData(&info, 0);
   ExpectLoadedControlWord("tsxGetData");
   HWND main = OpenMainForm();

@@ -7,13 +7,7 @@
 
 #include <windows.h>
 
-struct PluginInfoRecord {
-  char Name[32];
-  char Maker[64];
-  uint16_t BitmapId;
-  uint16_t StringId;
-};
-static_assert(sizeof(PluginInfoRecord) == 100);
+#include "tsxapi/TsxApi.h"
 
 // The plug-in's file: plugin\QD71203.tsx of the build folder, beside the host folder of this program.
 std::wstring PluginPath();
@@ -24,7 +18,7 @@ std::string ExamplePath(const std::string& file);
 
 class Plugin {
 public:
-  using GetDataFunction = void(__cdecl*)(PluginInfoRecord*, uint32_t);
+  using GetDataFunction = void(__cdecl*)(PluginInfo*, uint32_t);
   using LeftClickFunction = int32_t(__cdecl*)();
   using VoidFunction = void(__cdecl*)();
 
@@ -39,7 +33,7 @@ public:
   void Unload();
   HMODULE Module() const { return module_; }
 
-  void GetData(PluginInfoRecord* info, uint32_t value) const { getData_(info, value); }
+  void GetData(PluginInfo* info, uint32_t value) const { getData_(info, value); }
   int32_t OnLeftClick() const { return onLeftClick_(); }
   void Deactivate() const { deactivate_(); }
   void OnRightClick() const { onRightClick_(); }

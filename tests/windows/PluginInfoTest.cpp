@@ -30,7 +30,7 @@ class PluginInfoBytes : public HostTest {};
 TEST_F(PluginInfoBytes, WritesTheTextsNumbersAndNothingElse) {
   std::array<unsigned char, 128> buffer;
   buffer.fill(Fill);
-  plugin_.GetData(reinterpret_cast<PluginInfoRecord*>(buffer.data()), 0xDEADBEEF);
+  plugin_.GetData(reinterpret_cast<PluginInfo*>(buffer.data()), 0xDEADBEEF);
   const auto expected = ExpectedBytes();
   for (size_t i = 0; i < buffer.size(); ++i)
     EXPECT_EQ(int(buffer[i]), int(expected[i])) << "byte " << i;
@@ -40,9 +40,9 @@ TEST_F(PluginInfoBytes, SecondCallWritesTheSameAndMakesNoWindow) {
   std::array<unsigned char, 128> first, second;
   first.fill(Fill);
   second.fill(0x00);
-  plugin_.GetData(reinterpret_cast<PluginInfoRecord*>(first.data()), 0);
-  plugin_.GetData(reinterpret_cast<PluginInfoRecord*>(first.data()), 1);
-  plugin_.GetData(reinterpret_cast<PluginInfoRecord*>(second.data()), 2);
+  plugin_.GetData(reinterpret_cast<PluginInfo*>(first.data()), 0);
+  plugin_.GetData(reinterpret_cast<PluginInfo*>(first.data()), 1);
+  plugin_.GetData(reinterpret_cast<PluginInfo*>(second.data()), 2);
   EXPECT_EQ(first, ExpectedBytes());
   // The written bytes are the same whatever was there before.
   for (size_t i : {0u, 11u, 32u, 46u, 96u, 97u, 98u, 99u})
