@@ -15,6 +15,7 @@
 
 #include "refhost/SceneFile.h"
 #include "tests/support/FuzzCaseCodec.h"
+#include "tests/support/ReplayInputs.h"
 #include "tests/support/SkinRunCheck.h"
 
 namespace fs = std::filesystem;
@@ -30,45 +31,12 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The files named, a folder standing for the files in it, in name order.
-std::vector<fs::path> InputFiles(const std::vector<std::string>& arguments) {
-  std::vector<fs::path> files;
-  for (const std::string& argument : arguments) {
-    if (fs::is_directory(argument)) {
-      std::vector<fs::path> inFolder;
-      for (const fs::directory_entry& entry : fs::directory_iterator(argument))
-        if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
-          inFolder.push_back(entry.path());
-      std::sort(inFolder.begin(), inFolder.end());
-      files.insert(files.end(), inFolder.begin(), inFolder.end());
-    } else {
-      files.emplace_back(argument);
-    }
-  }
-  return files;
-}
-
 int Replay(const std::vector<std::string>& arguments) {
-  const std::vector<fs::path> files = InputFiles(arguments);
-  if (files.empty()) {
-    std::fprintf(stderr, "skin_fuzz_tool: no input to replay\n");
-    return 1;
-  }
-  int broken = 0;
-  for (const fs::path& file : files) {
-    if (!fs::is_regular_file(file)) {
-      std::fprintf(stderr, "skin_fuzz_tool: cannot read %s\n", file.c_str());
-      return 1;
-    }
-    const skinfuzz::RunReport report = skinfuzz::CheckSkinRun(skinfuzz::DecodeFuzzCase(ReadBytes(file)));
-    std::printf("%s %s: %s\n", report.problems.empty() ? "ok    " : "BROKEN", file.filename().c_str(),
-                skinfuzz::Describe(report.outcome).c_str());
-    for (const std::string& problem : report.problems)
-      std::printf("         %s\n", problem.c_str());
-    broken += !report.problems.empty();
-  }
-  std::printf("%zu inputs replayed, %d broke a promise\n", files.size(), broken);
-  return broken == 0 ? 0 : 1;
+  return fuzzreplay::ReplayInputs("skin_fuzz_tool", arguments, [](const std::string& bytes) {
+    const skinfuzz::RunReport report =
+        skinfuzz::CheckSkinRun(skinfuzz::DecodeFuzzCase(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    return fuzzreplay::InputVerdict{skinfuzz::Describe(report.outcome), report.problems};
+  });
 }
 
 int WriteSeeds(const std::vector<std::string>& arguments) {
