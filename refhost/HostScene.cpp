@@ -274,29 +274,29 @@ SceneDescription CurrentScene() {
     pending.pop_back();
     const Node& node = host.nodes[next.handle - 1];
     const int index = static_cast<int>(scene.nodes.size());
-    NodeDescription& spec = scene.nodes.emplace_back();
-    spec.name = node.name;
-    spec.kind = KindOf(node.type);
-    spec.otherType = spec.kind == NodeKind::Other ? node.type : 0;
-    spec.parent = next.parent;
-    spec.axes = node.axes;
+    NodeDescription& description = scene.nodes.emplace_back();
+    description.name = node.name;
+    description.kind = KindOf(node.type);
+    description.otherType = description.kind == NodeKind::Other ? node.type : 0;
+    description.parent = next.parent;
+    description.axes = node.axes;
     if (node.polyhedron) {
       const Polyhedron& polyhedron = *node.polyhedron;
-      spec.vertices = polyhedron.vertices;
-      spec.transform = polyhedron.transform;
-      spec.faces.resize(polyhedron.FaceCount());
+      description.vertices = polyhedron.vertices;
+      description.transform = polyhedron.transform;
+      description.faces.resize(polyhedron.FaceCount());
       for (size_t f = 0; f < polyhedron.FaceCount(); ++f) {
         const std::span<const int32_t> corners = polyhedron.FaceCorners(f);
-        spec.faces[f].assign(corners.begin(), corners.end());
+        description.faces[f].assign(corners.begin(), corners.end());
       }
-    } else if (spec.kind == NodeKind::Polyhedron) {
-      spec.kind = NodeKind::Other; // a polyhedron code without geometry cannot be written as one
-      spec.otherType = node.type;
+    } else if (description.kind == NodeKind::Polyhedron) {
+      description.kind = NodeKind::Other; // a polyhedron code without geometry cannot be written as one
+      description.otherType = node.type;
     }
     if (next.handle == host.selection) {
       scene.selection = index;
     }
-    if (spec.kind == NodeKind::Group) {
+    if (description.kind == NodeKind::Group) {
       pushSiblings(node.firstChild, index);
     }
   }
