@@ -186,6 +186,15 @@ class Host:
             self.process.kill()
         self.probe.close()
 
+    # `with Host(...) as host:` leaves no host running when a case fails on the way.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        if kind is not None:
+            self.kill()
+        return False
+
 
 # --- Skins compared with native tsxskin's -----------------------------------------------------------
 
@@ -242,8 +251,7 @@ def expect_same_skin(got, expected, what):
 def skin_through_the_tool_window(options, scene, tick, saved_name):
     """Opens `scene`, selects its group in the tree, opens the tool window from the plug-in bar, ticks
     the check box if asked, presses "Skin!", checks the tree and saves the scene through the menu."""
-    host = Host(options, windows_path(scene))
-    try:
+    with Host(options, windows_path(scene)) as host:
         before = host.tree_items()
         group = [item for item in before if item.endswith("(group)")][0]
         host.select_in_tree(group.split(" (")[0] + " (group)")
@@ -271,9 +279,6 @@ def skin_through_the_tool_window(options, scene, tick, saved_name):
         host.screenshot("host-" + saved_name.replace("-saved.json", "-wireframe.png"))
         host.close()
         return saved
-    except BaseException:
-        host.kill()
-        raise
 
 
 def case_vase_skin(options):
@@ -299,8 +304,7 @@ def case_twisted_ticked(options):
 
 def case_error_message(options):
     scene = os.path.join(options.examples, "errors", "vertex-count-mismatch.json")
-    host = Host(options, windows_path(scene))
-    try:
+    with Host(options, windows_path(scene)) as host:
         before = host.tree_items()
         objects = host.status_text(0)
         tool = host.open_tool_window()
@@ -315,14 +319,10 @@ def case_error_message(options):
         if host.tree_items() != before or host.status_text(0) != objects:
             raise Failure(f"the failed command changed the scene: {host.tree_items()} / {host.status_text(0)}")
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 def case_about_window(options):
-    host = Host(options, windows_path(os.path.join(options.examples, "vase.json")))
-    try:
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
         click(wait_for("the plug-in's button", host.plugin_button), button=3)
         about = wait_for("the about window", lambda: host.probe.rect("window", "*", "About..."))
         owner = int(host.probe.ask("owner", about.handle))
@@ -332,14 +332,10 @@ def case_about_window(options):
             raise Failure("a right click opened the tool window too")
         # Closing the host with the plug-in's window open unloads it cleanly.
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 def case_unload_and_load(options):
-    host = Host(options)
-    try:
+    with Host(options) as host:
         host.open_tool_window()
         host.menu("p", "u")
         wait_for("the plug-in's button gone", lambda: host.plugin_button() is None)
@@ -350,17 +346,13 @@ def case_unload_and_load(options):
         wait_for("the plug-in's button back", host.plugin_button)
         host.open_tool_window()
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 def case_bad_scene_kept(options):
     bad = os.path.join(options.output, "bad-scene.json")
     with open(bad, "w", encoding="utf-8") as file:
         file.write('{"nodes": [{"name": "A", "type": "group"}, {"name": "A", "type": "group"}]}\n')
-    host = Host(options, windows_path(os.path.join(options.examples, "vase.json")))
-    try:
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
         before = host.tree_items()
         host.menu("f", "o")
         host.file_dialog("Open scene", bad)
@@ -374,9 +366,6 @@ def case_bad_scene_kept(options):
         if host.tree_items() != before:
             raise Failure("the current scene was not kept")
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 def dismiss_message(host, title, *fragments):
@@ -395,8 +384,7 @@ def case_obj_sections_export(options):
     """OBJ sections open as tsxskin reads them; the new skin, selected in the tree, is exported as OBJ with
     tsxskin's writer."""
     sections = os.path.join(options.examples, "bottle.obj")
-    host = Host(options, windows_path(sections))
-    try:
+    with Host(options, windows_path(sections)) as host:
         before = host.tree_items()
         tool = host.open_tool_window()
         click(host.tool_control(tool, "Skin!"))
@@ -411,9 +399,6 @@ def case_obj_sections_export(options):
         host.file_dialog("Export selection as OBJ", exported)
         wait_for(f"{exported} written", lambda: os.path.exists(exported))
         host.close()
-    except BaseException:
-        host.kill()
-        raise
     if not options.tsxskin:
         raise Skipped("no native tsxskin given, so the exported skin is not compared")
     native = os.path.join(options.output, "bottle.native.obj")
@@ -426,8 +411,7 @@ def case_obj_sections_export(options):
 
 def case_faulty_plugin(options):
     plugin = os.path.join(options.build, "host", "FaultyPlugin.tsx")
-    host = Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json")))
-    try:
+    with Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json"))) as host:
         button = wait_for("the faulty plug-in's button", lambda: host.probe.rect("child", host.main.handle, "Button",
                                                                                  "FAULTY"))
         click(button)
@@ -437,15 +421,11 @@ def case_faulty_plugin(options):
         # The host goes on: the tree still selects.
         host.select_in_tree("Ring3 (polyhedron")
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 def case_throwing_plugin(options):
     plugin = os.path.join(options.build, "host", "ThrowingPlugin.tsx")
-    host = Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json")))
-    try:
+    with Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json"))) as host:
         button = wait_for("the throwing plug-in's button",
                           lambda: host.probe.rect("child", host.main.handle, "Button", "THROWING"))
         for attempt in range(2):  # the host goes on, and the plug-in can be called again
@@ -453,17 +433,13 @@ def case_throwing_plugin(options):
             dismiss_message(host, "tsxhost", "tsxOnLeftClick raised a C++ exception", "the host goes on")
         host.select_in_tree("Ring3 (polyhedron")
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 def case_refused_plugins(options):
     not_a_module = os.path.join(options.output, "not-a-module.tsx")
     with open(not_a_module, "w", encoding="utf-8") as file:
         file.write("this is text, not a module\n")
-    host = Host(options, "--plugin", windows_path(not_a_module))
-    try:
+    with Host(options, "--plugin", windows_path(not_a_module)) as host:
         dismiss_message(host, "tsxhost", "not-a-module.tsx is not a Windows module (no MZ header)")
         for file, fragment in [("MissingEntryPlugin.tsx", "lacks the entry point tsxOnRightClick (ordinal 4)"),
                                ("HostProbe.exe", "is a program, not a DLL")]:
@@ -473,9 +449,6 @@ def case_refused_plugins(options):
         if host.probe.rect("child", host.main.handle, "Button", "*") is not None:
             raise Failure("a refused plug-in has a button in the bar")
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 # --- The view: its camera, as the view's window text names it, and its picture on the screen ----------
@@ -588,8 +561,7 @@ def near(a, b, tolerance=1e-3):
 
 def case_view_navigation(options):
     """Left drag orbits, the wheel zooms, right drag pans, View > Fit brings the opening picture back."""
-    host = Host(options, windows_path(os.path.join(options.examples, "vase.json")))
-    try:
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
         view = view_window(host)
         # The tree filled means the scene is open, and the view fitted to it.
         wait_for("the scene in the tree", host.tree_items)
@@ -655,9 +627,6 @@ def case_view_navigation(options):
         if (refitted["yaw"], refitted["pitch"]) != (turned["yaw"], turned["pitch"]):
             raise Failure(f"Fit changed the camera's turn: {turned} to {refitted}")
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 BOX_SCENE = {
@@ -676,8 +645,7 @@ def case_view_modes(options):
     scene = os.path.join(options.output, "box.json")
     with open(scene, "w", encoding="utf-8") as file:
         json.dump(BOX_SCENE, file)
-    host = Host(options, windows_path(scene))
-    try:
+    with Host(options, windows_path(scene)) as host:
         view = view_window(host)
         wait_for("the shaded mode named", lambda: host.status_text(4).startswith("Shaded"))
         shaded = settled_picture(host, view, "box-shaded", lambda p: p.covered(p.background())["count"] > 500)
@@ -697,17 +665,13 @@ def case_view_modes(options):
         wait_for("the shaded mode named again", lambda: host.status_text(4).startswith("Shaded"))
         settled_picture(host, view, "box-shaded-again", lambda p: p.differing(shaded) < 0.002)
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 def case_host_faults_shown(options):
     """A plug-in that breaks the host's rules turns the faults part of the status bar red with the count
     and the fault; the host goes on."""
     plugin = os.path.join(options.build, "host", "RuleBreakingPlugin.tsx")
-    host = Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json")))
-    try:
+    with Host(options, "--plugin", windows_path(plugin), windows_path(os.path.join(options.examples, "vase.json"))) as host:
         button = wait_for("the rule-breaking plug-in's button",
                           lambda: host.probe.rect("child", host.main.handle, "Button", "RULE BREAKER"))
         if host.status_text(3) != "Host faults: 0":
@@ -749,9 +713,6 @@ def case_host_faults_shown(options):
         if not host.status_text(3).startswith("HOST FAULTS: 2 - "):
             raise Failure(f"the faults were forgotten: {host.status_text(3)!r}")
         host.close()
-    except BaseException:
-        host.kill()
-        raise
 
 
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
