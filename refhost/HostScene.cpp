@@ -176,6 +176,16 @@ namespace {
 SceneChangedHandler TheSceneChangedHandler = nullptr;
 void* TheSceneChangedContext = nullptr;
 
+// Each face's vertex indices as the polyhedron stores them.
+std::vector<std::vector<int32_t>> FaceCornerLists(const Polyhedron& polyhedron) {
+  std::vector<std::vector<int32_t>> faces(polyhedron.FaceCount());
+  for (size_t f = 0; f < faces.size(); ++f) {
+    const std::span<const int32_t> corners = polyhedron.FaceCorners(f);
+    faces[f].assign(corners.begin(), corners.end());
+  }
+  return faces;
+}
+
 NodeKind KindOf(int32_t type) {
   return type == ObjTypeGroup        ? NodeKind::Group
          : type == ObjTypePolyhedron ? NodeKind::Polyhedron
@@ -284,11 +294,7 @@ SceneDescription CurrentScene() {
       const Polyhedron& polyhedron = *node.polyhedron;
       description.vertices = polyhedron.vertices;
       description.transform = polyhedron.transform;
-      description.faces.resize(polyhedron.FaceCount());
-      for (size_t f = 0; f < polyhedron.FaceCount(); ++f) {
-        const std::span<const int32_t> corners = polyhedron.FaceCorners(f);
-        description.faces[f].assign(corners.begin(), corners.end());
-      }
+      description.faces = FaceCornerLists(polyhedron);
     } else if (description.kind == NodeKind::Polyhedron) {
       description.kind = NodeKind::Other; // a polyhedron code without geometry cannot be written as one
       description.otherType = node.type;
@@ -313,11 +319,7 @@ PolyhedronView ViewPolyhedron(TsxHandle handle) {
   const Node& node = nodes[handle - 1];
   const Polyhedron& polyhedron = *node.polyhedron;
   view.vertices = polyhedron.vertices;
-  view.faces.resize(polyhedron.FaceCount());
-  for (size_t f = 0; f < polyhedron.FaceCount(); ++f) {
-    const std::span<const int32_t> corners = polyhedron.FaceCorners(f);
-    view.faces[f].assign(corners.begin(), corners.end());
-  }
+  view.faces = FaceCornerLists(polyhedron);
   view.axes = node.axes;
   view.transform = polyhedron.transform;
   view.adjacencyComputed = polyhedron.adjacencyComputed;
