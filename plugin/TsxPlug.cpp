@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "plugin/resource.h"
+#include "skin/SkinCommand.h"
 #include "toolkit/Application.h"
 #include "ui/TsxAbout.h"
 #include "ui/TsxMain.h"
@@ -22,8 +23,20 @@ void LoadX87ControlWord(uint16_t word) {
   asm volatile("fldcw %0" : : "m"(word));
 }
 
+// A test switch: with VELDAMO_FORCE_X87=1 in the environment of the process that loads the library, the
+// skin builder's x87 build runs even where the processor has SSE2, so that it can be tried on any
+// machine. Read from the process's environment itself, as it stands when the library is loaded.
+bool X87BuildForced() {
+  char value[2];
+  return GetEnvironmentVariableA("VELDAMO_FORCE_X87", value, sizeof value) == 1 && value[0] == '1';
+}
+
 void LoadStep() {
   LoadX87ControlWord(HostControlWord);
+  // Once, before the first command: the SSE2 build where the processor runs it, else the x87 build,
+  // which computes under the control word just set.
+  skin::SelectSkinBuild(skin::ProcessorHasSse2() && !X87BuildForced() ? skin::SkinBuild::Sse2
+                                                                      : skin::SkinBuild::X87);
 }
 
 void UnloadStep() {

@@ -1,4 +1,4 @@
-// QuantizeFloat.cpp - the fixed-point key of every vertex choice.
+// QuantizeFloat.cpp - the fixed-point key of every vertex choice, and the text of its failure.
 #include "skin/QuantizeFloat.h"
 
 #include <cmath>
@@ -6,8 +6,7 @@
 
 namespace skin {
 
-EConvertError::EConvertError(const std::string& text)
-    : std::runtime_error("'" + text + "' は整数ではありません") {}
+VELDAMO_SKIN_BUILD_NAMESPACE
 
 namespace {
 
@@ -32,5 +31,7 @@ int32_t QuantizeFloatChecked(float x) {
     return int32_t(rounded);
   throw EConvertError(FormatRounded(rounded));
 }
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin

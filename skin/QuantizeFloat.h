@@ -9,6 +9,8 @@
 
 namespace skin {
 
+VELDAMO_SKIN_BUILD_NAMESPACE
+
 // As QuantizeFloatChecked, inline for the common case: every ring vertex and every distance passes here.
 inline int32_t QuantizeFloat(float x) {
   // A float has a 24-bit significand, so the product is exact in double.
@@ -20,6 +22,8 @@ inline int32_t QuantizeFloat(float x) {
     return int32_t(product + std::copysign(0.5, product));
   return QuantizeFloatChecked(x);
 }
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin
 

@@ -6,10 +6,13 @@
 
 #include "skin/QuantizeFloat.h"
 #include "skin/SectionCapture.h"
+#include "skin/SinglePrecision.h"
 #include "skin/SkinErrors.h"
 #include "skin/SkinState.h"
 
 namespace skin {
+
+VELDAMO_SKIN_BUILD_NAMESPACE
 
 void BuildRingMaps(TsxHandle skinObject) {
   const int sections = SectionCount;
@@ -53,7 +56,7 @@ int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices)
   int32_t bestDistance = 0;
   for (int j = 0; j < ringSize; ++j) {
     const Vector3f& vertex = skinVertices[indexMap[j]];
-    const int32_t distance = QuantizeFloat(tsxDistanceToPoint3f(&reference, &vertex));
+    const int32_t distance = QuantizeFloat(RoundToFloat(tsxDistanceToPoint3f(&reference, &vertex)));
     if (j == 0 || distance < bestDistance || (distance == bestDistance && vertex.x > 0.0f)) {
       best = j;
       bestDistance = distance;
@@ -62,9 +65,13 @@ int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices)
   return best;
 }
 
+VELDAMO_SKIN_BUILD_NAMESPACE_END
+
 } // namespace skin
 
 namespace skin {
+
+VELDAMO_SKIN_BUILD_NAMESPACE
 
 std::vector<int32_t> MapRingStarts(TsxHandle skinObject) {
   BuildRingMaps(skinObject);
@@ -72,5 +79,7 @@ std::vector<int32_t> MapRingStarts(TsxHandle skinObject) {
   ReleaseSections(); // gives the index maps back
   return starts;
 }
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-#include "tsxapi/TsxApi.h"
+#include "skin/SkinCommand.h"
 
 namespace skin {
+
+VELDAMO_SKIN_BUILD_NAMESPACE
 
 // Makes one index map per section (RingIndexMaps[0..S-1]; section i -> block S-1-i, positions running
 // down through the block) and picks each ring's start position (RingStartInSkin[0..S-1]) on the
@@ -17,6 +19,8 @@ void BuildRingMaps(TsxHandle skinObject);
 // Gives the ring position (0..R-1, 0 when R is 0) whose skin vertex is nearest RingReferencePoint by
 // quantised distance; ties go to the later position with x > 0. Reads only; `indexMap` holds R entries.
 int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices);
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin
 

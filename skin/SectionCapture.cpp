@@ -11,13 +11,18 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include "skin/QuantizeFloat.h"
+#include "skin/SinglePrecision.h"
 #include "skin/SkinErrors.h"
 #include "skin/SkinState.h"
 
 namespace skin {
+
+VELDAMO_SKIN_BUILD_NAMESPACE
 
 namespace {
 
@@ -62,15 +67,17 @@ void ApplyAxesCorrection(SectionRecord* record, Vector3f* reference) {
 }
 
 // The keys of x and of |x| of the first `count` ring vertices, as QuantizeFloat gives them, the conversion
-// failure included and raised at the same vertex. While both products of a pair lie well inside the
-// 32-bit range, the pair is keyed at once in the two lanes of an SSE2 register (which both builds have),
-// by the operations of QuantizeFloat's fast path; from the first pair that does not, vertex by vertex.
+// failure included and raised at the same vertex. Where the build computes with SSE2, while both products
+// of a pair lie well inside the 32-bit range, the pair is keyed at once in the two lanes of a register, by
+// the operations of QuantizeFloat's fast path; from the first pair that does not, and throughout in the
+// x87 build, vertex by vertex.
 void QuantizeRingX(const Vector3f* ring, int count, int32_t* keyX, int32_t* keyAbsX) {
+  int i = 0;
+#if defined(__SSE2__)
   const __m128d scale = _mm_set1_pd(10000.0);
   const __m128d limit = _mm_set1_pd(2147483647.0);
   const __m128d signBit = _mm_set1_pd(-0.0);
   const __m128d half = _mm_set1_pd(0.5);
-  int i = 0;
   for (; i + 1 < count; i += 2) {
     const __m128d product = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(ring[i].x, ring[i + 1].x, 0, 0)), scale);
     // |product| < limit, false for NaN: the range test of QuantizeFloat.
@@ -83,6 +90,7 @@ void QuantizeRingX(const Vector3f* ring, int count, int32_t* keyX, int32_t* keyA
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&keyX[i]), keys);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&keyAbsX[i]), _mm_sub_epi32(_mm_xor_si128(keys, sign), sign));
   }
+#endif
   for (; i < count; ++i) {
     keyX[i] = QuantizeFloat(ring[i].x);
     // Rounding halves away from zero is symmetric, so the key of |x| is the magnitude of the key of x,
@@ -121,7 +129,8 @@ uint16_t ChooseStartVertex(const Vector3f* ring, const Vector3f& reference) {
   }
 
   for (int c = 0; c < candidates; ++c)
-    candidateDistances[c] = QuantizeFloat(tsxDistanceToPoint3f(&reference, &ring[candidateList[c]]));
+    candidateDistances[c] =
+        QuantizeFloat(RoundToFloat(tsxDistanceToPoint3f(&reference, &ring[candidateList[c]])));
 
   int best = 0; // equal distances keep the earlier, lower-indexed candidate
   for (int c = 1; c < candidates; ++c)
@@ -145,12 +154,13 @@ AxesTurn TurnAgainstAxes(const Transform3f& vertexTransform, const Vector3f axes
 
   AxesTurn turn;
   const Vector3f origin = {0, 0, 0};
-  const float zAngle = tsxAngleBtwVecs3f(&turnedZ, &axesOrientation[2], &origin);
+  // Both angles are taken in single precision, however the host computed them.
+  const float zAngle = RoundToFloat(tsxAngleBtwVecs3f(&turnedZ, &axesOrientation[2], &origin));
   if (QuantizeFloat(zAngle) != 0) {
     turn.zAxisChanged = true;
     return turn;
   }
-  turn.yAngle = tsxAngleBtwVecs3f(&turnedY, &axesOrientation[1], &origin);
+  turn.yAngle = RoundToFloat(tsxAngleBtwVecs3f(&turnedY, &axesOrientation[1], &origin));
 
   const Vector3f zAxis = {0, 0, 1};
   Transform3f correction, inverse;
@@ -239,5 +249,7 @@ void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation) {
 
   ++SectionCount;
 }
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin

@@ -7,6 +7,8 @@
 
 namespace skin {
 
+VELDAMO_SKIN_BUILD_NAMESPACE
+
 // Captures the polyhedron `polyhedron` (of type ObjTypePolyhedron) into SectionTable[SectionCount]:
 // its ring in the order of the ring face, its vertex transform and axes, and its start vertex. On
 // success SectionCount grows by one; on failure the code is reported and LastErrorCode is set.
@@ -18,6 +20,8 @@ void CollectSections(TsxHandle group, bool ApplyAxesRotation);
 
 // Walks a group's tree depth first, in the host's child order, capturing every polyhedron.
 void WalkGroup(TsxHandle group, bool ApplyAxesRotation);
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin
 

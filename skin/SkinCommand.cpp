@@ -13,6 +13,8 @@
 
 namespace skin {
 
+VELDAMO_SKIN_BUILD_NAMESPACE
+
 namespace {
 
 void ResetCommandState() {
@@ -125,5 +127,7 @@ void WalkGroup(TsxHandle group, bool ApplyAxesRotation) {
       return;
   }
 }
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin

@@ -11,14 +11,32 @@
 
 #include "tsxapi/TsxApi.h"
 
+// The 32-bit Windows plug-in holds the skin builder twice, one build computing with SSE2 and one with the
+// x87 unit, and runs the one that the processor can (see "The builds" below). Each build's sources are
+// compiled with VELDAMO_SKIN_BUILD naming the build (sse2, x87): its functions then lie in an inline
+// namespace of that name (skin::sse2::BuildSkin), and the names of skin:: itself are the dispatcher's,
+// which hands every call to the chosen build. Elsewhere there is one build, and these names are its own.
+// The types, the messages and the conversion failure are one for all builds.
+#if defined(VELDAMO_SKIN_BUILD)
+#define VELDAMO_SKIN_BUILD_NAMESPACE inline namespace VELDAMO_SKIN_BUILD {
+#define VELDAMO_SKIN_BUILD_NAMESPACE_END }
+#else
+#define VELDAMO_SKIN_BUILD_NAMESPACE
+#define VELDAMO_SKIN_BUILD_NAMESPACE_END
+#endif
+
 namespace skin {
 
 // --- The command ------------------------------------------------------------------------------------
+
+VELDAMO_SKIN_BUILD_NAMESPACE
 
 // Runs one Skin command to its end. Its outcome is a new object in the host's scene, or one reported
 // error (message shown, code in the state's lastErrorCode). May throw EConvertError, or pass on what
 // the message handler throws, after giving every block of the command back to the host.
 void BuildSkin(bool ApplyAxesRotation);
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 // --- Error codes and messages -----------------------------------------------------------------------
 
@@ -58,9 +76,13 @@ public:
   explicit EConvertError(const std::string& text);
 };
 
+VELDAMO_SKIN_BUILD_NAMESPACE
+
 // The key every choice of a vertex compares: the signed 32-bit integer nearest to x * 10000, halves
 // away from zero. Throws EConvertError when the result does not fit, or when x * 10000 is not finite.
 int32_t QuantizeFloatChecked(float x);
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 // --- The command's state, read only -----------------------------------------------------------------
 
@@ -79,7 +101,6 @@ struct CommandStateView {
   const int32_t* ringStartInSkin =
       nullptr; // entries 0 to sectionCount-1: each ring's start position in the skin
 };
-CommandStateView CommandState();
 
 // Section `n` (0 <= n < sectionCount) as the capture stored it: its start vertex and its ring
 // (ringVertexCount vertices, in the ring face's order, never turned). Only while the sections are held,
@@ -88,6 +109,17 @@ struct CapturedSection {
   uint16_t startIndex = 0;
   const Vector3f* ring = nullptr;
 };
+
+// The outcome of the axes turn (TurnAgainstAxes, below).
+struct AxesTurn {
+  bool zAxisChanged = false;
+  float yAngle = 0; // radians
+};
+
+VELDAMO_SKIN_BUILD_NAMESPACE
+
+CommandStateView CommandState();
+
 CapturedSection CapturedSectionAt(int n);
 
 // True when no section record and no index map is held any more: the state every command ends in.
@@ -108,12 +140,31 @@ int32_t SectionRecordBytes();
 // Where the transform turns the Z axis away from the axes' Z direction (the angle's key is not 0), the
 // section is refused: zAxisChanged is set and nothing is turned. Turns `count` ring vertices and
 // `reference` in place otherwise. Touches no state of the command; the host's math does the work.
-struct AxesTurn {
-  bool zAxisChanged = false;
-  float yAngle = 0; // radians
-};
 AxesTurn TurnAgainstAxes(const Transform3f& vertexTransform, const Vector3f axesOrientation[3],
                          Vector3f* ring, int32_t count, Vector3f* reference);
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
+
+#if defined(VELDAMO_SKIN_HAS_BUILDS)
+
+// --- The builds -------------------------------------------------------------------------------------
+
+// The two builds of the 32-bit Windows plug-in. Sse2 computes with SSE2, as the native build does; X87
+// computes with the x87 unit, under the control word that the plug-in's load step sets, and runs on any
+// x86 from the Pentium II on. Both round every value that the command keys or stores to single
+// precision, so that they give the same skin.
+enum class SkinBuild { Sse2, X87 };
+
+// True when this processor executes SSE2 instructions (CPUID leaf 1, EDX bit 26).
+bool ProcessorHasSse2();
+
+// Makes `build` the one that every later call of the functions above runs. The plug-in's load step
+// calls it once, before the first command; until then the x87 build, which runs everywhere, is chosen.
+// Each build keeps a command's state of its own.
+void SelectSkinBuild(SkinBuild build);
+SkinBuild SelectedSkinBuild();
+
+#endif
 
 } // namespace skin
 

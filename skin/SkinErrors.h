@@ -1,5 +1,5 @@
-// SkinErrors.h - showing messages, and the one way out of a failing step. The codes and their
-// messages are public (SkinCommand.h).
+// SkinErrors.h - showing messages (one handler for every build, SkinMessages.cpp), and the one way out
+// of a failing step. The codes and their messages are public (SkinCommand.h).
 #ifndef VELDAMO_SKIN_ERRORS_H
 #define VELDAMO_SKIN_ERRORS_H
 
@@ -12,6 +12,8 @@ namespace skin {
 // Shows a text through the installed message handler (SetSkinMessageHandler); nothing without one.
 void ShowSkinMessage(const char* text, SkinMessageKind kind);
 
+VELDAMO_SKIN_BUILD_NAMESPACE
+
 // Records the code in LastErrorCode, shows its message (waiting for the box to close), then releases
 // the sections. The caller returns at once; every caller tests LastErrorCode after each step.
 void ReportSkinError(int32_t code);
@@ -19,6 +21,8 @@ void ReportSkinError(int32_t code);
 // Gives every section record, vertex buffer and index map back to the host and empties every slot.
 // Changes nothing else; harmless when the tables are already empty.
 void ReleaseSections();
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin
 

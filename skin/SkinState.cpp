@@ -3,6 +3,8 @@
 
 namespace skin {
 
+VELDAMO_SKIN_BUILD_NAMESPACE
+
 SectionRecord* SectionTable[MaxSections] = {};
 int32_t* RingIndexMaps[MaxSections] = {};
 int32_t RingStartInSkin[MaxSections] = {};
@@ -16,9 +18,13 @@ float CylinderRadius = 0.0f;
 Vector3f GroupAxesPosition = {};
 Vector3f GroupAxesOrientation[3] = {};
 
+VELDAMO_SKIN_BUILD_NAMESPACE_END
+
 } // namespace skin
 
 namespace skin {
+
+VELDAMO_SKIN_BUILD_NAMESPACE
 
 CommandStateView CommandState() {
   return {LastErrorCode, SectionCount, RingVertexCount, SkinObject, RingStartInSkin};
@@ -40,5 +46,7 @@ bool SectionTablesEmpty() {
 int32_t SectionRecordBytes() {
   return int32_t(sizeof(SectionRecord));
 }
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin

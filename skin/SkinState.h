@@ -12,6 +12,8 @@
 
 namespace skin {
 
+VELDAMO_SKIN_BUILD_NAMESPACE
+
 // MaxSections (SkinCommand.h): slots of SectionTable, RingIndexMaps, RingStartInSkin.
 // MaxRingVertices (SkinCommand.h): capacity of every vertex buffer and index map.
 
@@ -39,6 +41,8 @@ extern float CylinderHeight;
 extern float CylinderRadius;
 extern Vector3f GroupAxesPosition;
 extern Vector3f GroupAxesOrientation[3];
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin
 

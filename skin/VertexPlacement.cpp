@@ -3,9 +3,12 @@
 
 #include <algorithm>
 
+#include "skin/SinglePrecision.h"
 #include "skin/SkinState.h"
 
 namespace skin {
+
+VELDAMO_SKIN_BUILD_NAMESPACE
 
 namespace {
 
@@ -55,7 +58,11 @@ void PlaceRing(const SectionRecord& record, const int32_t* map, int32_t startPos
     Vector3f& v = block[j];
     v.x = v.x + translation.x;
     v.y = v.y + translation.y;
-    v.z = (v.z + translation.z) - lowering;
+    // The sum is rounded to a float before the lowering, as SSE2 math rounds it: so the x87 build, which
+    // would keep it at the control word's precision, gives the same float. Each single operation, its
+    // result rounded to 64 or 53 bits and then to 24 when stored, gives the float that one rounding
+    // gives, so the other coordinates need nothing of the kind.
+    v.z = RoundToFloat(v.z + translation.z) - lowering;
   }
 }
 
@@ -71,5 +78,7 @@ void PlaceSkinVertices(TsxHandle skinObject) {
     PlaceRing(record, RingIndexMaps[i], RingStartInSkin[i], skinVertices);
   }
 }
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 } // namespace skin
