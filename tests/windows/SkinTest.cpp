@@ -1,7 +1,9 @@
 // "Skin!" end to end: the plug-in under Wine against the reference host as tsxapi.dll. The new skin
 // is written as OBJ and compared with the skin that the native build makes of the same scene: with the
 // committed files of tests/windows/expected, and with the native tsxskin when it is given (CTest:
-// SkinObjMatchesNativeTsxskin).
+// SkinObjMatchesNativeTsxskin). Each command runs under a watch of the SSE2 build's code, which shows
+// that the build the processor and the x87 switch call for made the skin: the suite runs these tests
+// with the switch and without it.
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -13,6 +15,7 @@
 
 #include "refhost/win32/RefHostHooks.h"
 #include "tests/windows/MessageBoxWatcher.h"
+#include "tests/windows/Sse2CodeWatch.h"
 #include "tests/windows/WindowProbe.h"
 
 namespace {
@@ -66,7 +69,13 @@ TEST_P(Skin, ButtonAddsOneSkinAndGivesEveryBlockBack) {
     Click(ChildrenOf(window).at(2));
   const uint32_t objectsBefore = refhostSceneObjectCount();
   MessageBoxWatcher watcher(CloseBy::ClickingOk);
+  Sse2CodeWatch sse2Code(plugin_.Module());
+  ASSERT_TRUE(sse2Code.Watching()) << "the plug-in has no .sse2 section to watch";
   Click(ChildrenOf(window).at(0));
+  const bool sse2Expected = ProcessorHasSse2() && !X87BuildForcedByEnvironment();
+  EXPECT_EQ(sse2Code.Entered(), sse2Expected)
+      << "expected the " << (sse2Expected ? "SSE2" : "x87") << " build to make the skin (" << ForceX87Switch
+      << (X87BuildForcedByEnvironment() ? "=1" : " not set") << ")";
   const auto boxes = watcher.Finish();
   for (const SeenBox& box : boxes)
     ADD_FAILURE() << "unexpected message: " << Narrow(box.text);
