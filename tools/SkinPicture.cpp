@@ -25,8 +25,15 @@ constexpr double Margin = 14;
 
 } // namespace
 
+std::string PrepareSkinPicture() {
+  static const std::string failure = PrepareFonts();
+  return failure;
+}
+
 std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options,
                              const std::string& path) {
+  if (const std::string failure = PrepareSkinPicture(); !failure.empty())
+    return failure;
   const int width = options.width, height = options.height;
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
@@ -84,7 +91,6 @@ std::string WriteSkinPicture(const PictureContent& content, const PictureOptions
   const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
   context.reset();
   surface.reset();
-  ReleaseFontCaches();
   return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
 }
 
