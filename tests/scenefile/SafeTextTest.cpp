@@ -79,7 +79,7 @@ TEST(SafeText, ShownNamesEscapeWhatActsOnTheTerminalOrTheDirection) {
   };
   const Row rows[] = {
       {"plain", "Ring 1", "Ring 1"},
-      {"escape sequence, bell, NUL", std::string("a\x1B[2J\x07\0b", 7), "a\\x1B[2J\\x07\\x00b"},
+      {"escape sequence, bell, NUL", std::string("a\x1B[2J\x07\0b", 8), "a\\x1B[2J\\x07\\x00b"},
       {"C1 control sequence introducer",
        "a\xC2\x9B"
        "2J",
