@@ -95,3 +95,13 @@ std::string WriteSkinPicture(const PictureContent& content, const PictureOptions
 }
 
 } // namespace tsxskin
+
+#if defined(__SANITIZE_ADDRESS__)
+// The caches fontconfig, pango and cairo keep for the life of the process are never given back (doing so
+// while pango's font thread may hold them aborts the program): the leak checker is told to expect them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n"
+         "leak:libcairo.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libharfbuzz.so\n"
+         "leak:libfreetype.so\n";
+}
+#endif
