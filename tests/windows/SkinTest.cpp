@@ -17,6 +17,7 @@
 #include "tests/windows/MessageBoxWatcher.h"
 #include "tests/windows/Sse2CodeWatch.h"
 #include "tests/windows/WindowProbe.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_P(Skin, ButtonAddsOneSkinAndGivesEveryBlockBack) {
       << (X87BuildForcedByEnvironment() ? "=1" : " not set") << ")";
   const auto boxes = watcher.Finish();
   for (const SeenBox& box : boxes)
-    ADD_FAILURE() << "unexpected message: " << Narrow(box.text);
+    ADD_FAILURE() << "unexpected message: " << toolkit::WideToUtf8(box.text);
   ASSERT_EQ(refhostSceneObjectCount(), objectsBefore + 1);
   const TsxHandle skin = refhostSceneObject(objectsBefore);
   EXPECT_EQ(VerticesOf(skin).size(), size_t(row.expectedVertexCount));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 
 namespace {
 
@@ -29,16 +29,16 @@ TEST(SafeText, ValidUtf8ReplacesEachBadByteAndKeepsTheRest) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(refhost::ValidUtf8(row.in), row.out);
-    EXPECT_EQ(refhost::IsValidUtf8(row.in), row.in == row.out);
+    EXPECT_EQ(scenefile::ValidUtf8(row.in), row.out);
+    EXPECT_EQ(scenefile::IsValidUtf8(row.in), row.in == row.out);
   }
 }
 
 TEST(SafeText, ValidUtf8CutsAfterTheCharactersAsked) {
-  EXPECT_EQ(refhost::ValidUtf8("abcdef", 3), "abc...");
-  EXPECT_EQ(refhost::ValidUtf8("abc", 3), "abc");
-  EXPECT_EQ(refhost::ValidUtf8("\xE6\x96\xAD\xE9\x9D\xA2", 1), "\xE6\x96\xAD...");
-  EXPECT_EQ(refhost::ValidUtf8("\xFF\xFF\xFF", 2), Replacement + Replacement + "...");
+  EXPECT_EQ(scenefile::ValidUtf8("abcdef", 3), "abc...");
+  EXPECT_EQ(scenefile::ValidUtf8("abc", 3), "abc");
+  EXPECT_EQ(scenefile::ValidUtf8("\xE6\x96\xAD\xE9\x9D\xA2", 1), "\xE6\x96\xAD...");
+  EXPECT_EQ(scenefile::ValidUtf8("\xFF\xFF\xFF", 2), Replacement + Replacement + "...");
 }
 
 TEST(SafeText, ExcerptEscapesWhatCouldCutOrMislead) {
@@ -64,8 +64,46 @@ TEST(SafeText, ExcerptEscapesWhatCouldCutOrMislead) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(refhost::Excerpt(row.in), row.out);
+    EXPECT_EQ(scenefile::Excerpt(row.in), row.out);
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SafeText, ShownNamesEscapeWhatActsOnTheTerminalOrTheDirection) {
+  struct Row {
+    const char* what;
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"plain", "Ring 1", "Ring 1"},
+      {"escape sequence, bell, NUL", std::string("a\x1B[2J\x07\0b", 8), "a\\x1B[2J\\x07\\x00b"},
+      {"C1 control sequence introducer",
+       "a\xC2\x9B"
+       "2J",
+       "a\\u009B2J"},
+      {"right-to-left override",
+       "abc\xE2\x80\xAE"
+       "def",
+       "abc\\u202Edef"},
+      {"isolate", "\xE2\x81\xA6x", "\\u2066x"},
+      {"Arabic kept", "\xD8\xA8", "\xD8\xA8"},
+      {"bad byte replaced", "A\xFF", "A" + Replacement},
+      {"cut", "abcdef", "abcdef"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(scenefile::ShownName(row.in), row.out);
+  }
+  EXPECT_EQ(scenefile::ShownName("abc\xE2\x80\xAE"
+                                 "def",
+                                 3),
+            "abc...");
+  EXPECT_EQ(scenefile::Excerpt("a\xC2\x9B"
+                               "b\xE2\x80\xAE"),
+            "a\\u009Bb\\u202E");
 }
 
 } // namespace
