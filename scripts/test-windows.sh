@@ -3,6 +3,8 @@
 #   scripts/test-windows.sh [CTEST ARGUMENTS...]
 # The skins made under Wine are compared with those of the native tsxskin: VELDAMO_NATIVE_TSXSKIN names
 # it, else build/native/tools/tsxskin is used, and built first when it is not there.
+# The skin tests run both with the plug-in's x87 build forced (VELDAMO_FORCE_X87=1, the tests named
+# WindowsX87.*) and without; with VELDAMO_FORCE_X87=1 set for this script, every test runs with it.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
