@@ -64,7 +64,7 @@ void ExplainStart(SectionAudit& s, const refhost::PolyhedronView& view, bool app
   // The turn's angle is a key too: like the vertices' keys it can fail to convert (a NaN angle).
   try {
     if (applyAxesRotation) {
-      TurnedRing turned = TurnAgainstAxes(s.ring, s.transform, view.axes.orientation);
+      TurnedRing turned = TurnRingAgainstAxes(s.ring, s.transform, view.axes.orientation);
       if (turned.zAxisChanged) {
         s.problems.push_back("has a vertex transform that turns its Z axis away from its axes' Z direction");
         return;

@@ -12,6 +12,7 @@
 
 #include "refhost/RefHost.h"
 #include "skin/QuantizeFloat.h"
+#include "skin/SelectionWalk.h"
 #include "skin/SkinCommand.h"
 #include "skin/SkinState.h"
 #include "tests/skin/SkinStepSupport.h"
