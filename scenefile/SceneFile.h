@@ -22,6 +22,12 @@
 
 namespace scenefile {
 
+// The largest scene or OBJ file the readers take, 256 MiB: a scene of the largest skin the command makes
+// (1001 rings of 1001 vertices) takes under 100 MB. A larger file is refused before it is read, as is
+// a pipe once it has given more (SceneFileError or ObjSectionsError, "is too large: ..."); text handed
+// over in memory or as a stream is the caller's to bound.
+inline constexpr uint64_t MaxInputBytes = uint64_t{256} << 20;
+
 // --- Scene descriptions ---
 
 struct Axes {
