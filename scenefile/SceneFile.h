@@ -119,13 +119,16 @@ bool IsObjPath(const std::string& path);
 //
 // A mesh's vertex array as it stands, one `v` line per vertex with 9 significant digits (enough to give
 // back every float exactly), then one `f` line per face with 1-based vertex numbers. Indices are
-// written as stored, even ones outside the vertex array.
+// written as stored, even ones outside the vertex array. A mesh given a name starts with `o NAME`, so
+// that a section written so opens again as an OBJ section of that name; in the name, each line end,
+// NUL and '#' and a last backslash are written as '_', and spaces and tabs at its ends are left out.
+// Without a name there is no `o` line.
 void WriteObj(std::ostream& out, const std::vector<Vector3f>& vertices,
-              const std::vector<std::vector<int32_t>>& faces);
+              const std::vector<std::vector<int32_t>>& faces, std::string_view name = {});
 // Writes the file whole or not at all (WriteFileWhole); throws std::runtime_error naming the file when
 // it cannot be written.
 void WriteObjFile(const std::string& path, const std::vector<Vector3f>& vertices,
-                  const std::vector<std::vector<int32_t>>& faces);
+                  const std::vector<std::vector<int32_t>>& faces, std::string_view name = {});
 
 // --- Text from outside input ---
 
