@@ -71,13 +71,16 @@ inline constexpr int MaxRingVertices = 1001; // vertices of one ring at most
 inline constexpr Vector3f RingReferencePoint = {0.0f, 50000.0f, 0.0f};
 
 // What the last command left, or (read from a message handler) what stands while its message is shown.
+// All zero before the first command.
 struct CommandStateView {
   int32_t lastErrorCode = 0;
   uint16_t sectionCount = 0;
   uint16_t ringVertexCount = 0;
-  TsxHandle skinObject = 0; // the cylinder the command asked for; 0 when the host made none
-  const int32_t* ringStartInSkin =
-      nullptr; // entries 0 to sectionCount-1: each ring's start position in the skin
+  // What the host gave for the last cylinder asked for, by this command or an earlier one: 0 when it
+  // made none. A command that ends before it asks for a cylinder leaves the earlier one's handle here.
+  TsxHandle skinObject = 0;
+  // Entries 0 to sectionCount-1: each ring's start position in the skin.
+  const int32_t* ringStartInSkin = nullptr;
 };
 CommandStateView CommandState();
 

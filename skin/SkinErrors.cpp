@@ -59,7 +59,7 @@ void SetSkinMessageHandler(SkinMessageHandler handler) {
   CurrentHandler = handler;
 }
 
-void ShowSkinMessage(const char* text, SkinMessageKind kind) {
+void PassToMessageHandler(const char* text, SkinMessageKind kind) {
   if (CurrentHandler)
     CurrentHandler(text, kind);
 }
@@ -68,7 +68,7 @@ void ReportSkinError(int32_t code) {
   LastErrorCode = code;
   const SkinMessage message = SkinMessageFor(code);
   // The blocks stay allocated while the box is open; they go back once the user has closed it.
-  ShowSkinMessage(message.text, message.kind);
+  PassToMessageHandler(message.text, message.kind);
   ReleaseSections();
 }
 

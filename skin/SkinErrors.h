@@ -9,8 +9,9 @@
 
 namespace skin {
 
-// Shows a text through the installed message handler (SetSkinMessageHandler); nothing without one.
-void ShowSkinMessage(const char* text, SkinMessageKind kind);
+// Hands a text to the installed message handler (SetSkinMessageHandler), the user interface's
+// ShowSkinMessage; nothing without one.
+void PassToMessageHandler(const char* text, SkinMessageKind kind);
 
 // Records the code in LastErrorCode, shows its message (waiting for the box to close), then releases
 // the sections. The caller returns at once; every caller tests LastErrorCode after each step.
