@@ -1,6 +1,7 @@
 #!/bin/sh
 # Compares what the library made of every example (capi_skin_files' output) with what tsxskin makes of
-# it, byte for byte: the skin's OBJ, or the message the command showed.
+# it, byte for byte: the skin's OBJ, or the message the command showed. The scene files the program wrote
+# into LIBRARY_OUT (its tubes) are compared too.
 #   compare-examples.sh TSXSKIN LIBRARY_OUT NATIVE_OUT EXAMPLE...
 # TSXSKIN empty: the comparison is skipped (exit 77), and says so.
 set -eu
@@ -15,7 +16,8 @@ rm -rf "$native_out"
 mkdir -p "$native_out"
 failures=0
 compared=
-for scene in "$@"; do
+for scene in "$@" "$library_out"/*.json; do
+  [ -f "$scene" ] || continue
   name=$(basename "$scene")
   name=${name%.*}
   for option in "" --apply-axes-rotation; do
