@@ -1,6 +1,8 @@
 # The layout check: fails when a project include is not written from the repository root, or when a
 # file outside skin/ (other than the skin builder's unit tests, tests/skin/) includes one of skin/'s
-# private step headers; skin/SkinCommand.h is the skin builder's one public header.
+# private step headers; skin/SkinCommand.h is the skin builder's one public header. The library keeps
+# its arrows too: capi/ stands on the public headers of skin/, refhost/ and scenefile/ (and tsxapi/)
+# only, its private headers stay in capi/, and its tests (tests/capi/) use its C header alone.
 #   cmake -DROOT=<repository root> -P cmake/CheckIncludes.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -18,7 +20,8 @@ list(FILTER folders EXCLUDE REGEX "^(build|\\.)")
 set(sources "")
 foreach(folder IN LISTS folders)
   if(IS_DIRECTORY ${ROOT}/${folder})
-    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.rc)
+    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.c ${ROOT}/${folder}/*.cpp
+         ${ROOT}/${folder}/*.rc)
     list(APPEND sources ${found})
   endif()
 endforeach()
@@ -32,6 +35,13 @@ foreach(source IN LISTS sources)
       string(APPEND problems "\n  ${source}: \"${included}\" is not a path from the repository root")
     elseif(included IN_LIST private_skin_headers AND NOT source MATCHES "^(skin|tests/skin)/")
       string(APPEND problems "\n  ${source}: \"${included}\" is private to skin/; include ${public_skin_header}")
+    elseif(source MATCHES "^capi/" AND NOT included MATCHES
+           "^(capi/|tsxapi/|skin/SkinCommand\\.h$|refhost/RefHost\\.h$|scenefile/SceneFile\\.h$)")
+      string(APPEND problems "\n  ${source}: \"${included}\" is outside what capi/ stands on")
+    elseif(included MATCHES "^capi/" AND NOT included STREQUAL "capi/veldamo_skin.h" AND NOT source MATCHES "^capi/")
+      string(APPEND problems "\n  ${source}: \"${included}\" is private to capi/; include capi/veldamo_skin.h")
+    elseif(source MATCHES "^tests/capi/" AND NOT included MATCHES "^(capi/veldamo_skin\\.h|tests/capi/)")
+      string(APPEND problems "\n  ${source}: \"${included}\" is more than the library's C header")
     endif()
   endforeach()
 endforeach()
