@@ -78,7 +78,6 @@ int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome) {
     if ((flags & ~uint32_t{VS_APPLY_AXES_ROTATION}) != 0)
       Refuse(VS_ERR_INVALID_ARGUMENT, "flags " + std::to_string(flags) + " has bits that are no VS_ flag");
     auto outcome = std::make_unique<Outcome>();
-    outcome->ringStarts.reserve(skin::MaxSections);
 
     HoldScene(source);
     // Whatever goes wrong from here on, the next command loads the scene afresh.
