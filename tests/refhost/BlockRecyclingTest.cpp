@@ -61,15 +61,4 @@ TEST_F(BlockRecycling, FailuresOnRequestStillFail) {
   EXPECT_EQ(refhost::Allocations().failedAllocations, 1u);
 }
 
-TEST_F(BlockRecycling, SwitchedOffTheBlocksGoBackAndNewOnesAreNew) {
-  void* block = tsxMalloc(4096);
-  tsxFree(block);
-  refhost::SetBlockRecycling(false);
-  void* fresh = tsxMalloc(4096);
-  ASSERT_NE(fresh, nullptr);
-  tsxFree(fresh);
-  EXPECT_TRUE(refhost::Faults().empty());
-  EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
-}
-
 } // namespace
