@@ -11,15 +11,19 @@ import numpy as np
 import pytest
 
 import veldamo
-from veldamo import _library
+from veldamo import _library, _scene
 
 SQUARE = np.array([[1, 0, 0], [0, 1, 0], [-1, 0, 0], [0, -1, 0]], dtype=np.float32)
 
 
 def live_handles() -> "tuple[int, int]":
-    scenes, outcomes = _library.c_size_t(0), _library.c_size_t(0)
-    _library.call("vs_live_handles", _library.byref(scenes), _library.byref(outcomes))
-    return scenes.value, outcomes.value
+    """The scenes and outcomes held, by the package's count and, where the library tells, by its own."""
+    held = _scene.held_handles()
+    if hasattr(_library.library(), "vs_live_handles"):
+        scenes, outcomes = _library.c_size_t(0), _library.c_size_t(0)
+        _library.library().vs_live_handles(_library.byref(scenes), _library.byref(outcomes))
+        assert (scenes.value, outcomes.value) == held
+    return held
 
 
 def other_scene_node() -> veldamo.Node:

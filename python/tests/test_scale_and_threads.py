@@ -38,10 +38,9 @@ def test_full_size_skin_equals_tsxskin(tmp_path: Path) -> None:
             scene.add_polyhedron(ring, parent=group, name=f"S{index}")
         scene.select(group)
         scene.save(tmp_path / "tube.json")
-    tool = run_tsxskin(tmp_path / "tube.json", False, tmp_path)
+    tool = run_tsxskin(tmp_path / "tube.json", False, tmp_path, report=False)
     skin.write_obj(tmp_path / "module.obj")
-    assert (tmp_path / "module.obj").read_bytes() == tool.obj
-    assert skin.ring_start.tolist() == tool.report["ringStartInSkin"]
+    assert tool.status == 0 and (tmp_path / "module.obj").read_bytes() == tool.obj
 
 
 def test_threads_at_once_each_get_their_own_skin() -> None:

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import os
+import threading
 from pathlib import Path
 from typing import Any, List, Optional, Sequence, Tuple, Union
 
@@ -22,6 +23,22 @@ GROUP = 202
 POLYHEDRON = 201
 
 _APPLY_AXES_ROTATION = 1
+
+# The library handles this package holds, so that a test can see that nothing is left behind.
+_held = {"scenes": 0, "outcomes": 0}
+_held_lock = threading.Lock()
+
+
+def _count(kind: str, change: int) -> None:
+    with _held_lock:
+        _held[kind] += change
+
+
+def held_handles() -> Tuple[int, int]:
+    """The scenes and outcomes of the library this package holds now."""
+    with _held_lock:
+        return _held["scenes"], _held["outcomes"]
+
 _SKIN_MADE, _ERROR_REPORTED, _CONVERSION_FAILED = 0, 1, 2
 _SCENE_FILE, _OBJ_SECTIONS = 0, 1
 
@@ -122,11 +139,13 @@ class Scene:
         handle = lib.new_handle()
         lib.call("vs_scene_new", lib.byref(handle))
         self._handle: int = handle.value
+        _count("scenes", 1)
 
     @classmethod
     def _adopt(cls, handle: int) -> "Scene":
         scene = cls.__new__(cls)
         scene._handle = handle
+        _count("scenes", 1)
         return scene
 
     @classmethod
@@ -279,6 +298,7 @@ class Scene:
         harmless."""
         handle, self._handle = getattr(self, "_handle", 0), 0
         if handle:
+            _count("scenes", -1)
             lib.call("vs_scene_free", handle)
 
     def __enter__(self) -> "Scene":
@@ -308,9 +328,11 @@ class _Outcome:
 
     def __init__(self, handle: int) -> None:
         self.handle = handle
+        _count("outcomes", 1)
 
     def __del__(self) -> None:
         try:
+            _count("outcomes", -1)
             lib.library().vs_outcome_free(self.handle)
         except Exception:
             pass
