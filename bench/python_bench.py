@@ -4,9 +4,12 @@ For S sections of R vertices (10/32, 101/101, 1001/1001), every run measured on 
 - module: veldamo.skin(sections) from one (S, R, 3) float32 array to the Skin with its arrays in hand
   (vertices, faces, ring starts): building the scene in the library, the command, reading the outcome,
   freeing the scene and, outside the measured time, the outcome;
-- library: vs_skin alone on the same scene built beforehand, called through ctypes: what the C interface
-  costs a caller of any language, the command included.
-The module's overhead is module over library. Both run under the page rule of the native benchmark
+- library steps: the same calls of the C interface made bare through ctypes (scene, group, one
+  polyhedron per section, selection, vs_skin, the outcome's array pointers, freeing the scene): what a C
+  caller pays, give or take ctypes' microsecond per call;
+- vs_skin: the command alone through the C interface, on the scene built beforehand.
+The module's own cost is module over library steps; the native command beside it is skin_bench's
+Skin/S/R (bench/python-bench.sh runs both). Both run under the page rule of the native benchmark
 (fresh pages: blocks from 128 KiB mapped anew, free pages handed back before each measured run), so the
 figures stand beside skin_bench's Skin/S/R.
 
@@ -84,10 +87,10 @@ def main() -> None:
     set_page_rule(not arguments.reuse_pages)
     print(f"veldamo {veldamo.__version__}, library {veldamo.library_version()} at {veldamo.library_path()}")
     print(f"pages: {'reused' if arguments.reuse_pages else 'fresh'}")
-    print(f"{'size S/R':<11}{'module ms':>11}{'library ms':>12}{'module/library':>16}  runs")
+    print(f"{'size S/R':<11}{'module ms':>11}{'library steps ms':>18}{'vs_skin ms':>12}{'module/steps':>14}  runs")
     for sections, ring_size in SIZES:
         rings = tube(sections, ring_size)
-        runs = arguments.runs or {10: 2000, 101: 300, 1001: 15}[sections]
+        runs = arguments.runs or {10: 1000, 101: 200, 1001: 15}[sections]
 
         def module() -> object:
             skin = veldamo.skin(rings)
@@ -107,17 +110,35 @@ def main() -> None:
                 raise RuntimeError(lib.library().vs_last_error().decode())
             return _Outcome(outcome.value)  # freed when dropped, outside the measured time
 
-        # Alternate the two so that a machine whose speed drifts moves both alike.
-        module_times: List[float] = []
-        library_times: List[float] = []
+        raw = lib.library()
+        addresses = [ring.ctypes.data for ring in rings]
+
+        def library_steps() -> object:
+            new, node, outcome = lib.new_handle(), lib.new_handle(), lib.new_handle()
+            pointer, count = lib.c_void_p(), lib.c_size_t()
+            raw.vs_scene_new(lib.byref(new))
+            raw.vs_scene_add_group(new, 0, None, None, lib.byref(node))
+            for address in addresses:
+                raw.vs_scene_add_polyhedron(new, node, None, address, ring_size, None, 0, None, None, None, None)
+            raw.vs_scene_select(new, node)
+            raw.vs_skin(new, 0, lib.byref(outcome))
+            raw.vs_outcome_vertices(outcome, lib.byref(pointer), lib.byref(count))
+            raw.vs_outcome_faces(outcome, lib.byref(pointer), None, None)
+            raw.vs_outcome_face_sizes(outcome, lib.byref(pointer))
+            raw.vs_outcome_sections(outcome, None, None, lib.byref(pointer))
+            raw.vs_scene_free(new)
+            return _Outcome(outcome.value)
+
+        # Alternate the three so that a machine whose speed drifts moves them alike.
+        times: "dict[str, List[float]]" = {"module": [], "steps": [], "skin": []}
         for _ in range(5):
-            module_times += measure(module, max(1, runs // 5))
-            library_times += measure(library_only, max(1, runs // 5))
+            times["module"] += measure(module, max(1, runs // 5))
+            times["steps"] += measure(library_steps, max(1, runs // 5))
+            times["skin"] += measure(library_only, max(1, runs // 5))
         scene.close()
-        module_ms = statistics.median(module_times) * 1e3
-        library_ms = statistics.median(library_times) * 1e3
-        print(f"{f'{sections}/{ring_size}':<11}{module_ms:>11.3f}{library_ms:>12.3f}"
-              f"{module_ms / library_ms:>16.3f}  {len(module_times)}")
+        module_ms, steps_ms, skin_ms = (statistics.median(times[key]) * 1e3 for key in ("module", "steps", "skin"))
+        print(f"{f'{sections}/{ring_size}':<11}{module_ms:>11.3f}{steps_ms:>18.3f}{skin_ms:>12.3f}"
+              f"{module_ms / steps_ms:>14.3f}  {len(times['module'])}")
 
 
 if __name__ == "__main__":
