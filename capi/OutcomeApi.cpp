@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "capi/Boundary.h"
+#include "capi/FloatArrays.h"
 #include "capi/Registry.h"
 
 using namespace capi;
@@ -14,17 +15,6 @@ const refhost::TakenMesh& SkinOf(const Outcome& outcome) {
   if (!outcome.skin)
     Refuse(VS_ERR_NO_SKIN, "the command made no skin: " + outcome.message);
   return *outcome.skin;
-}
-
-void CopyAxes(const scenefile::Axes& axes, float* out) {
-  out[0] = axes.position.x;
-  out[1] = axes.position.y;
-  out[2] = axes.position.z;
-  for (int i = 0; i < 3; ++i) {
-    out[3 + 3 * i] = axes.orientation[i].x;
-    out[4 + 3 * i] = axes.orientation[i].y;
-    out[5 + 3 * i] = axes.orientation[i].z;
-  }
 }
 
 } // namespace
@@ -114,9 +104,7 @@ int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transfor
     if (out_axes != nullptr)
       CopyAxes(skin.axes, out_axes);
     if (out_transform != nullptr)
-      for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 4; ++column)
-          out_transform[4 * row + column] = skin.transform.m[row][column];
+      CopyTransform(skin.transform, out_transform);
   });
 }
 

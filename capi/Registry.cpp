@@ -77,6 +77,14 @@ uint32_t AddOutcome(std::unique_ptr<Outcome> outcome) {
   return handle;
 }
 
+size_t LiveScenes() {
+  return Scenes().size();
+}
+
+size_t LiveOutcomes() {
+  return Outcomes().size();
+}
+
 bool RemoveScene(uint32_t handle) {
   const auto found = Scenes().find(handle);
   if (found == Scenes().end())

@@ -25,7 +25,13 @@ struct Scene {
   scenefile::SceneDescription description;
   std::vector<uint32_t> nodeHandles;               // per node, ascending: handles are given out in order
   std::unordered_map<std::string, int> namedNodes; // node index by name, named nodes only
-  uint64_t revision = NewRevision();               // a new one with every change of the description
+  // Polyhedra's faces as flat arrays, made when they are first read; dropped when a node is added.
+  struct FlatFaces {
+    std::vector<uint32_t> sizes;
+    std::vector<int32_t> corners;
+  };
+  std::unordered_map<int, FlatFaces> flatFaces;
+  uint64_t revision = NewRevision(); // a new one with every change of the description
 
   // The index of `node` in this scene; refuses any other handle. 0 gives -1 when `allowNone`.
   int IndexOf(uint32_t node, bool allowNone, const char* argument) const;
@@ -55,6 +61,8 @@ Outcome& OutcomeOf(uint32_t handle, const char* argument = "outcome");
 // Takes ownership and gives the new handle. Strong guarantee: on failure nothing is kept.
 uint32_t AddScene(std::unique_ptr<Scene> scene);
 uint32_t AddOutcome(std::unique_ptr<Outcome> outcome);
+size_t LiveScenes();
+size_t LiveOutcomes();
 // Gives false for handles that are no live scene (outcome).
 bool RemoveScene(uint32_t handle);
 bool RemoveOutcome(uint32_t handle);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capi/Boundary.h"
+#include "capi/FloatArrays.h"
 #include "capi/Registry.h"
 
 using namespace capi;
@@ -38,25 +39,6 @@ void CheckRoom(const Scene& scene) {
     Refuse(VS_ERR_LIMIT, "the scene already has " + std::to_string(VS_MAX_NODES) + " nodes");
 }
 
-scenefile::Axes AxesFrom(const float* axes) {
-  scenefile::Axes result;
-  if (axes != nullptr) {
-    result.position = {axes[0], axes[1], axes[2]};
-    for (int i = 0; i < 3; ++i)
-      result.orientation[i] = {axes[3 + 3 * i], axes[4 + 3 * i], axes[5 + 3 * i]};
-  }
-  return result;
-}
-
-Transform3f TransformFrom(const float* transform) {
-  Transform3f result = scenefile::IdentityTransform();
-  if (transform != nullptr)
-    for (int row = 0; row < 3; ++row)
-      for (int column = 0; column < 4; ++column)
-        result.m[row][column] = transform[4 * row + column];
-  return result;
-}
-
 // Appends a node made by `add` (which pushes it onto the description) with its name and a new handle;
 // every allocation is made before the scene changes, so that a failure leaves it as it was.
 template <class Add> vs_node Append(Scene& scene, const std::string& name, Add&& add) {
@@ -66,6 +48,7 @@ template <class Add> vs_node Append(Scene& scene, const std::string& name, Add&&
     scene.namedNodes.reserve(scene.namedNodes.size() + 1);
   const vs_node handle = NewHandle();
   add(); // cannot fail now: the room is there and the node is built
+  scene.flatFaces.clear();
   scene.nodeHandles.push_back(handle);
   if (!name.empty())
     scene.namedNodes.emplace(name, static_cast<int>(scene.description.nodes.size()) - 1);
@@ -257,6 +240,65 @@ int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* o
       *out_parent = description.parent < 0 ? 0 : target.nodeHandles[static_cast<size_t>(description.parent)];
     if (out_name != nullptr)
       *out_name = description.name.c_str();
+  });
+}
+
+int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    const int index = target.IndexOf(node, /*allowNone*/ false, "node");
+    RequirePointer(out_axes, "out_axes");
+    CopyAxes(target.description.nodes[static_cast<size_t>(index)].axes, out_axes);
+  });
+}
+
+int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_vertices, size_t* out_vertex_count,
+                           const uint32_t** out_face_sizes, size_t* out_face_count,
+                           const int32_t** out_corners, size_t* out_corner_count, float* out_transform,
+                           float* out_axes) {
+  return Guarded([&] {
+    Scene& target = SceneOf(scene);
+    const int index = target.IndexOf(node, /*allowNone*/ false, "node");
+    const scenefile::NodeDescription& polyhedron = target.description.nodes[static_cast<size_t>(index)];
+    if (polyhedron.kind != scenefile::NodeKind::Polyhedron)
+      Refuse(VS_ERR_INVALID_ARGUMENT, "node " + std::to_string(node) + " is no polyhedron");
+    auto found = target.flatFaces.find(index);
+    if (found == target.flatFaces.end()) {
+      Scene::FlatFaces flat;
+      flat.sizes.reserve(polyhedron.faces.size());
+      for (const std::vector<int32_t>& face : polyhedron.faces) {
+        flat.sizes.push_back(static_cast<uint32_t>(face.size()));
+        flat.corners.insert(flat.corners.end(), face.begin(), face.end());
+      }
+      found = target.flatFaces.emplace(index, std::move(flat)).first;
+    }
+    const Scene::FlatFaces& flat = found->second;
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float), "a vertex is three floats, unpadded");
+    if (out_vertices != nullptr)
+      *out_vertices = polyhedron.vertices.empty() ? nullptr : &polyhedron.vertices[0].x;
+    if (out_vertex_count != nullptr)
+      *out_vertex_count = polyhedron.vertices.size();
+    if (out_face_sizes != nullptr)
+      *out_face_sizes = flat.sizes.empty() ? nullptr : flat.sizes.data();
+    if (out_face_count != nullptr)
+      *out_face_count = flat.sizes.size();
+    if (out_corners != nullptr)
+      *out_corners = flat.corners.empty() ? nullptr : flat.corners.data();
+    if (out_corner_count != nullptr)
+      *out_corner_count = flat.corners.size();
+    if (out_transform != nullptr)
+      CopyTransform(polyhedron.transform, out_transform);
+    if (out_axes != nullptr)
+      CopyAxes(polyhedron.axes, out_axes);
+  });
+}
+
+int32_t vs_live_handles(size_t* out_scenes, size_t* out_outcomes) {
+  return Guarded([&] {
+    if (out_scenes != nullptr)
+      *out_scenes = LiveScenes();
+    if (out_outcomes != nullptr)
+      *out_outcomes = LiveOutcomes();
   });
 }
 

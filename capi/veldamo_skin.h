@@ -179,6 +179,24 @@ VS_API int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out
 VS_API int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* out_parent,
                             const char** out_name);
 
+/* A node's axes (12 floats as above), for a node of any kind. */
+VS_API int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes);
+
+/* A polyhedron's geometry as the scene holds it: its vertices (3 * vertex count floats, taken as given or
+ * read), its faces (face sizes and corners as above; corners are as written in a file, which may name
+ * vertices the polyhedron does not have), its transform and axes (12 floats each). The arrays are owned by
+ * the scene and valid until a node is added to it or it is freed; no copy is made of the vertices. A NULL
+ * array of a count of 0 may be given for an empty polyhedron. Any out pointer may be NULL.
+ * VS_ERR_INVALID_ARGUMENT when the node is no polyhedron. */
+VS_API int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_vertices,
+                                  size_t* out_vertex_count, const uint32_t** out_face_sizes,
+                                  size_t* out_face_count, const int32_t** out_corners,
+                                  size_t* out_corner_count, float* out_transform, float* out_axes);
+
+/* How many scenes and outcomes are live in this process (made and not yet freed). For leak checks of
+ * programs that use the library. Either pointer may be NULL. */
+VS_API int32_t vs_live_handles(size_t* out_scenes, size_t* out_outcomes);
+
 /* --- Scene files and OBJ sections ----------------------------------------------------------------- */
 
 /* Reads a scene from the file at `path` (UTF-8) with the readers tsxskin uses: OBJ sections when the
