@@ -19,10 +19,9 @@ SQUARE = np.array([[1, 0, 0], [0, 1, 0], [-1, 0, 0], [0, -1, 0]], dtype=np.float
 def live_handles() -> "tuple[int, int]":
     """The scenes and outcomes held, by the package's count and, where the library tells, by its own."""
     held = _scene.held_handles()
-    if hasattr(_library.library(), "vs_live_handles"):
-        scenes, outcomes = _library.c_size_t(0), _library.c_size_t(0)
-        _library.library().vs_live_handles(_library.byref(scenes), _library.byref(outcomes))
-        assert (scenes.value, outcomes.value) == held
+    scenes, outcomes = _library.c_size_t(0), _library.c_size_t(0)
+    _library.call("vs_live_handles", _library.byref(scenes), _library.byref(outcomes))
+    assert (scenes.value, outcomes.value) == held
     return held
 
 
@@ -127,6 +126,24 @@ def test_skin_arrays_outlive_scene_and_skin() -> None:
     del vertices
     gc.collect()
     assert live_handles() == before
+
+
+def test_nodes_read_back_as_built() -> None:
+    with veldamo.Scene() as scene:
+        axes = np.array([[1, 2, 3], [0, 1, 0], [-1, 0, 0], [0, 0, 1]], dtype=np.float32)
+        group = scene.add_group("G", axes=axes)
+        transform = np.arange(12, dtype=np.float32).reshape(3, 4)
+        square = scene.add_polyhedron(SQUARE, [[0, 1, 2, 3], [3, 2, 1, 0]], name="S", parent=group,
+                                      transform=transform)
+        lamp = scene.add_object(205, "Lamp")
+        assert scene.nodes == [group, square, lamp] and group.children == [square]
+        assert (square.parent, lamp.parent, lamp.kind, group.kind) == (group, None, 205, "group")
+        assert group.axes == veldamo.Axes(axes[0], axes[1:])
+        assert square.vertices.tobytes() == SQUARE.tobytes()
+        assert square.faces.tolist() == [[0, 1, 2, 3], [3, 2, 1, 0]]
+        assert np.array_equal(square.transform, transform)
+        with pytest.raises(ValueError):
+            lamp.vertices
 
 
 def test_float32_input_is_read_in_place_and_other_input_converted_once() -> None:

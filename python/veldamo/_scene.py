@@ -105,6 +105,42 @@ class Node:
         """The nodes directly inside this one, in order (none for anything but a group)."""
         return [node for node in self.scene.nodes if node._info()[1] == self.handle]
 
+    @property
+    def axes(self) -> Axes:
+        """The node's axes (a copy)."""
+        axes = np.empty((4, 3), dtype=np.float32)
+        lib.call("vs_node_axes", self.scene._live(), self.handle, axes.ctypes.data)
+        return Axes(axes[0], axes[1:])
+
+    def _geometry(self) -> Tuple[np.ndarray, Faces, np.ndarray]:
+        vertices, vertex_count = lib.c_void_p(), lib.c_size_t(0)
+        sizes, face_count = lib.c_void_p(), lib.c_size_t(0)
+        corners, corner_count = lib.c_void_p(), lib.c_size_t(0)
+        transform = np.empty((3, 4), dtype=np.float32)
+        lib.call("vs_node_polyhedron", self.scene._live(), self.handle, lib.byref(vertices),
+                 lib.byref(vertex_count), lib.byref(sizes), lib.byref(face_count), lib.byref(corners),
+                 lib.byref(corner_count), transform.ctypes.data, None)
+        # The scene's arrays move when a node is added: copies, made at once.
+        points = np.array(lib.array_view(None, vertices.value, (vertex_count.value, 3), np.dtype(np.float32)))
+        faces = Faces(np.array(lib.array_view(None, corners.value, (corner_count.value,), np.dtype(np.int32))),
+                      np.array(lib.array_view(None, sizes.value, (face_count.value,), np.dtype(np.uint32))))
+        return points, faces, transform
+
+    @property
+    def vertices(self) -> np.ndarray:
+        """A polyhedron's vertices, float32 (N, 3), in its own frame (a copy); ValueError for another kind."""
+        return self._geometry()[0]
+
+    @property
+    def faces(self) -> Faces:
+        """A polyhedron's faces as written (a copy); ValueError for another kind."""
+        return self._geometry()[1]
+
+    @property
+    def transform(self) -> np.ndarray:
+        """A polyhedron's vertex transform, float32 (3, 4); ValueError for another kind."""
+        return self._geometry()[2]
+
     def __eq__(self, other: object) -> bool:
         return isinstance(other, Node) and other.scene is self.scene and other.handle == self.handle
 
