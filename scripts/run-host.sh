@@ -69,7 +69,7 @@ for argument in "$@"; do
   arguments+=("$argument")
 done
 
-# shellcheck source=wine-prefix.sh
+# shellcheck source=scripts/wine-prefix.sh
 . "$root/scripts/wine-prefix.sh"
 veldamo_wine_environment "$(realpath -m "${VELDAMO_HOST_PREFIX:-$root/build/windows/wineprefix-host}")"
 veldamo_wine_prefix win32 managed
@@ -81,6 +81,7 @@ fi
 # On the virtual screen: a window manager and a VNC server, both stopped when the host ends.
 session=$(mktemp -d "${TMPDIR:-/tmp}/run-host.XXXXXX")
 helpers=()
+# shellcheck disable=SC2317 # called by the trap
 stop_helpers() {
   for pid in "${helpers[@]}"; do
     kill "$pid" 2>/dev/null || true

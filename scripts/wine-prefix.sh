@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced (POSIX sh) by wine-run.sh, which runs the tests under Wine, and by run-host.sh, which starts
 # tsxhost for a person: both run the plug-in in the same kind of prefix and environment, so a message
 # that reads right in the tests reads right in the host.
@@ -5,7 +6,8 @@
 #   veldamo_wine_environment PREFIX
 #     Exports what every Wine program of ours runs with: the prefix, a Japanese locale (Wine renders the
 #     Japanese of the plug-in's messages, and gives the Japanese fonts and code page, only under one), no
-#     Wine debug output, no Mono or Gecko installers.
+#     Wine debug output, no Mono or Gecko installers, and no winemenubuilder (which would add menu entries
+#     and file types to this machine's desktop, and can linger, keeping the Wine server up).
 #   veldamo_wine_prefix ARCH DESKTOP [WINDOWS_VERSION]
 #     Makes $WINEPREFIX once, as a win32 or win64 prefix. DESKTOP is WIDTHxHEIGHT for a Wine virtual
 #     desktop of that size (Wine then draws every window, title bars included, with no window manager),
@@ -16,7 +18,7 @@
 veldamo_wine_environment() {
   export WINEPREFIX="$1"
   export WINEDEBUG="${WINEDEBUG:--all}"
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export LANG=ja_JP.UTF-8
   export LC_ALL=ja_JP.UTF-8
 }

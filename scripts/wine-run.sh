@@ -29,6 +29,7 @@ shift
 
 here=$(cd "$(dirname "$0")" && pwd)
 # The prefix and environment are made as run-host.sh makes them for a person.
+# shellcheck source=scripts/wine-prefix.sh
 . "$here/wine-prefix.sh"
 
 screen_width=1024

@@ -29,8 +29,10 @@ class Session:
     its output on a thread, so that a wait for a line is a wait with a deadline."""
 
     def __init__(self, command, environment):
-        self.process = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE, text=True,
-                                        encoding="utf-8", start_new_session=True)
+        # Its errors come on the same pipe: the Wine programs it starts inherit them, and a daemon among
+        # them must not hold the test's own output open.
+        self.process = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        text=True, encoding="utf-8", errors="replace", start_new_session=True)
         self.lines = queue.Queue()
         self.seen = []
         threading.Thread(target=self._read, daemon=True).start()
@@ -55,13 +57,26 @@ class Session:
             return re.search(pattern, line)
         return wait_for(f"run-host.sh to print {pattern!r}", next_match)
 
+    def programs(self):
+        """The names of the programs living in the session's group (zombies, which are only waiting for
+        their parent to read their status, left out)."""
+        names = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as file:
+                    stat = file.read()
+            except OSError:
+                continue
+            # The name is in parentheses and may hold spaces; the state and the group follow it.
+            name, rest = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:].split()
+            if int(rest[2]) == self.process.pid and rest[0] != "Z":
+                names.append(name)
+        return names
+
     def running(self):
-        """Whether any process of the session's group is still there."""
-        try:
-            os.killpg(self.process.pid, 0)
-            return True
-        except ProcessLookupError:
-            return False
+        return bool(self.programs())
 
     # What Host needs of a process.
     def poll(self):
@@ -77,6 +92,7 @@ class Session:
             try:
                 wait_for("the session stopped", lambda: not self.running(), timeout=30)
             except Failure:
+                print(f"killing what an interrupt left of the session: {self.programs()}", file=sys.stderr)
                 os.killpg(self.process.pid, signal.SIGKILL)
         self.process.wait()
 
@@ -194,6 +210,10 @@ def case_own_screen(options):
         if not addresses or not set(addresses) <= LOOPBACK:
             raise Failure(f"the VNC server listens on {addresses} (hexadecimal), not on the loopback only")
 
+        helpers = {"Xvfb", "openbox", "x11vnc"}
+        if not helpers <= set(session.programs()):
+            raise Failure(f"the session runs {sorted(session.programs())}, not all of {sorted(helpers)}")
+
         # The probe and xdotool on the session's screen, in its prefix.
         os.environ.update(DISPLAY=":" + display, XAUTHORITY=authority, WINEPREFIX=environment["VELDAMO_HOST_PREFIX"],
                           WINEDEBUG="-all")
@@ -216,11 +236,10 @@ def case_own_screen(options):
             keys("Return")
             wait_for("the box dismissed", lambda: host.probe.rect("window", "#32770", "*") is None)
             host.close()
+        # The screen, the window manager and the VNC server were in the session's group: none is left.
         wait_for("every process run-host.sh started ended", lambda: not session.running())
-        if os.path.exists(f"/tmp/.X11-unix/X{display}"):
-            raise Failure(f"the virtual screen :{display} is still there")
-        if listening(port):
-            raise Failure(f"port {port} still listens")
+        # And the prefix's Wine server, with the Wine programs it runs, ends by itself.
+        subprocess.run(["wineserver", "-w"], check=True, timeout=TIMEOUT)
     finally:
         session.kill()
 
