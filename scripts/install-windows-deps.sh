@@ -26,6 +26,9 @@ fi
   fonts-ipafont-gothic fonts-wine locales util-linux
 # tsxhost draws its view with OpenGL (32-bit Mesa under Wine); its tests drive it with xdotool from python3.
 "$here/install-packages.sh" libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 xdotool python3
+# The prefix is made only where fontconfig (fc-list) finds a Japanese font. run-host.sh --xvfb: a window
+# manager, so that the host's windows have title bars, and a VNC server.
+"$here/install-packages.sh" fontconfig openbox x11vnc
 
 # Wine renders the Japanese of message boxes only under a Japanese locale.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
