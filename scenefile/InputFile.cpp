@@ -1,12 +1,25 @@
 // InputFile.cpp - reading with the system's reasons kept.
 #include "scenefile/InputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <new>
 
+#include "scenefile/SceneFile.h"
+
 namespace scenefile {
+
+namespace {
+
+InputFileError TooLarge(uintmax_t size, bool atLeast) {
+  return InputFileError("is too large: " + std::string(atLeast ? "more than " : "") + std::to_string(size) +
+                        " bytes, where a scene or OBJ file holds at most " + std::to_string(MaxInputBytes) +
+                        " (256 MiB)");
+}
+
+} // namespace
 
 InputFile::InputFile(const std::string& path) : file_(nullptr), path_(path) {
   std::error_code error;
@@ -16,6 +29,11 @@ InputFile::InputFile(const std::string& path) : file_(nullptr), path_(path) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr)
     throw InputFileError(std::string("cannot be opened: ") + std::strerror(errno));
+  // Refused before a byte is read: a sparse file of gigabytes takes no memory.
+  if (const uintmax_t size = std::filesystem::file_size(path, error); !error && size > MaxInputBytes) {
+    std::fclose(file_);
+    throw TooLarge(size, false);
+  }
 }
 
 InputFile::~InputFile() {
@@ -27,6 +45,9 @@ size_t InputFile::Read(char* buffer, size_t size) {
   const size_t read = std::fread(buffer, 1, size, file_);
   if (read < size && std::ferror(file_))
     throw InputFileError(std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EIO));
+  read_ += read;
+  if (read_ > MaxInputBytes)
+    throw TooLarge(MaxInputBytes, true); // a pipe or a file that grew while it was read
   return read;
 }
 
@@ -38,13 +59,15 @@ std::string InputFile::ReadAll() {
   std::string text;
   if (!error && size >= text.max_size())
     throw InputFileError(tooLarge);
+  if (!error && size > MaxInputBytes)
+    throw TooLarge(size, false);
   try {
     // A file of known size in one block (one byte more to see its end); a pipe or a growing file in steps.
     text.resize(error ? 65536 : size_t(size) + 1);
     size_t filled = 0;
     for (;;) {
-      if (filled == text.size())
-        text.resize(text.size() * 2);
+      if (filled == text.size()) // one byte beyond the bound is enough to see that a pipe passes it
+        text.resize(std::min<size_t>(text.size() * 2, size_t(MaxInputBytes) + 1));
       const size_t read = Read(text.data() + filled, text.size() - filled);
       if (read == 0)
         break;

@@ -3,6 +3,7 @@
 #define VELDAMO_SCENEFILE_INPUTFILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -16,15 +17,19 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// Reads at most MaxInputBytes (SceneFile.h): a larger file is refused when it is opened, and a pipe or a
+// growing file once that much has been read, so that no input costs more memory than that bound allows.
 class InputFile {
 public:
-  // Opens `path` for reading; throws InputFileError when it is a folder or cannot be opened.
+  // Opens `path` for reading; throws InputFileError when it is a folder, cannot be opened or is larger
+  // than MaxInputBytes.
   explicit InputFile(const std::string& path);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Fills up to `size` bytes of `buffer`, giving how many; 0 at the end of the file. Throws InputFileError.
+  // Fills up to `size` bytes of `buffer`, giving how many; 0 at the end of the file. Throws InputFileError,
+  // also once more than MaxInputBytes have been read.
   size_t Read(char* buffer, size_t size);
   // The rest of the file; throws InputFileError when it cannot be read or does not fit in memory.
   std::string ReadAll();
@@ -32,6 +37,7 @@ public:
 private:
   std::FILE* file_;
   std::string path_;
+  uint64_t read_ = 0; // bytes read so far
 };
 
 } // namespace scenefile

@@ -1,6 +1,7 @@
 #include "scenefile/JsonText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -326,6 +327,93 @@ JsonDocument ParseJsonText(std::string_view text) {
                         refused ? feed.Refusal() : SyntaxProblem(result.Code(), text, offset));
   }
   return document;
+}
+
+void AppendJsonString(std::string& text, std::string_view bytes) {
+  text += '"';
+  for (size_t i = 0; i < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    if (byte >= 0x80 && !IsValidUtf8(bytes.substr(i, length))) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\udc%02x", byte);
+      text += escaped;
+      ++i;
+      continue;
+    }
+    if (byte == '"' || byte == '\\') {
+      text += '\\';
+      text += char(byte);
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      text += escaped;
+    } else {
+      text.append(bytes.substr(i, length));
+    }
+    i += length;
+  }
+  text += '"';
+}
+
+std::string BytesOfJsonString(std::string_view parsed) {
+  std::string bytes;
+  bytes.reserve(parsed.size());
+  for (size_t i = 0; i < parsed.size(); ++i) {
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(parsed[k]); };
+    if (at(i) == 0xED && i + 2 < parsed.size() && (at(i + 1) == 0xB2 || at(i + 1) == 0xB3) &&
+        (at(i + 2) & 0xC0) == 0x80) {
+      // U+DC80 to U+DCFF: 0xED, 0xB2 or 0xB3, then 0x80 to 0xBF.
+      bytes += char(((at(i + 1) & 0x01) << 6 | (at(i + 2) & 0x3F)) + 0x80);
+      i += 2;
+    } else {
+      bytes += parsed[i];
+    }
+  }
+  return bytes;
+}
+
+namespace {
+
+constexpr uint32_t QuietNan = 0x7FC00000, NegativeQuietNan = 0xFFC00000;
+
+} // namespace
+
+void AppendNanText(std::string& text, uint32_t bits) {
+  if (bits == QuietNan) {
+    text += "nan";
+  } else if (bits == NegativeQuietNan) {
+    text += "-nan";
+  } else {
+    char form[24];
+    std::snprintf(form, sizeof form, "nan:0x%08X", static_cast<unsigned>(bits));
+    text += form;
+  }
+}
+
+std::optional<uint32_t> NanBitsOfText(std::string_view text) {
+  if (text == "nan") {
+    return QuietNan;
+  }
+  if (text == "-nan") {
+    return NegativeQuietNan;
+  }
+  constexpr std::string_view prefix = "nan:0x";
+  if (text.size() != prefix.size() + 8 || !text.starts_with(prefix)) {
+    return std::nullopt;
+  }
+  const std::string_view hex = text.substr(prefix.size());
+  if (!std::all_of(hex.begin(), hex.end(),
+                   [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+    return std::nullopt;
+  }
+  uint32_t bits = 0;
+  std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+  // Exponent all ones and a fraction that is not zero: a NaN, not an infinity or a number.
+  if ((bits & 0x7F800000) != 0x7F800000 || (bits & 0x007FFFFF) == 0) {
+    return std::nullopt;
+  }
+  return bits;
 }
 
 } // namespace scenefile

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "scenefile/InputFile.h"
+#include "scenefile/JsonText.h"
 
 namespace scenefile {
 
@@ -69,13 +71,29 @@ public:
   }
 
 private:
+  // The float nearest to the written decimal, read straight from the digits as scene files read theirs.
   float Number(std::string_view text, LineNumber line) const {
-    double value = 0;
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (status != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        !std::isfinite(float(value)))
+    const std::string_view digits = WithoutPlus(text);
+    float value = 0;
+    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (end != digits.data() + digits.size() ||
+        (status != std::errc() && status != std::errc::result_out_of_range))
       Fail(line, "'" + scenefile::Excerpt(text) + "' is not a finite number");
-    return float(value);
+    if (status == std::errc::result_out_of_range) {
+      value = NearestFloat(digits); // zero below the float range, infinite beyond it
+      if (std::isinf(value))
+        Fail(line, "'" + scenefile::Excerpt(text) + "' is out of range for a float");
+    }
+    if (!std::isfinite(value))
+      Fail(line, "'" + scenefile::Excerpt(text) + "' is not a finite number"); // "nan", "inf"
+    return value;
+  }
+
+  // A number may be written with a plus sign, which the standard conversions do not take.
+  static std::string_view WithoutPlus(std::string_view text) {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-')
+      text.remove_prefix(1);
+    return text;
   }
 
   void Vertex(const std::vector<std::string_view>& words, LineNumber line) {
@@ -101,7 +119,7 @@ private:
     for (size_t i = 1; i < words.size(); ++i) {
       // v, v/vt, v//vn or v/vt/vn: only the vertex index matters.
       const std::string_view word = words[i];
-      const std::string_view index = word.substr(0, word.find('/'));
+      const std::string_view index = WithoutPlus(word.substr(0, word.find('/')));
       int64_t n = 0;
       const auto [end, status] = std::from_chars(index.data(), index.data() + index.size(), n);
       if (status != std::errc() || end != index.data() + index.size() || n == 0)
@@ -122,10 +140,12 @@ private:
     CheckFaceCount();
     if (words.size() < 2)
       Fail(line, "'" + scenefile::Excerpt(words[0]) + "' without a name");
-    std::string name(words[1]);
-    for (size_t i = 2; i < words.size(); ++i)
-      name += " " + std::string(words[i]);
-    sections_.push_back({name, line, {}});
+    // The name as written, runs of spaces and tabs within it included: the words lie in one statement.
+    const char* const first = words[1].data();
+    std::string name(first, size_t(words.back().data() + words.back().size() - first));
+    if (name.find('\0') != std::string::npos)
+      Fail(line, "the name '" + scenefile::Excerpt(name) + "' holds a NUL byte, which no name may hold");
+    sections_.push_back({std::move(name), line, {}});
   }
 
   void CheckFaceCount() const {
@@ -154,16 +174,22 @@ private:
                               std::to_string(second.corners.size()) +
                               " corners; they must be the two sides of one polygon");
       std::vector<int32_t> ring(first.corners.size()), other;
-      for (size_t i = 0; i < ring.size(); ++i)
+      // Each vertex's first place in the first face, found in constant time: a face has millions of
+      // corners at most.
+      std::unordered_map<int64_t, int32_t> placeOf;
+      placeOf.reserve(ring.size());
+      for (size_t i = 0; i < ring.size(); ++i) {
         ring[i] = int32_t(i);
+        placeOf.emplace(first.corners[i], int32_t(i));
+      }
       for (int64_t corner : second.corners) {
         At(second, corner);
-        const auto found = std::find(first.corners.begin(), first.corners.end(), corner);
-        if (found == first.corners.end())
+        const auto found = placeOf.find(corner);
+        if (found == placeOf.end())
           Fail(second.line, "the second face of section '" + scenefile::Excerpt(section.name) +
                                 "' uses vertex " + std::to_string(corner + 1) +
                                 ", which its first face does not");
-        other.push_back(int32_t(found - first.corners.begin()));
+        other.push_back(found->second);
       }
       faces = {ring, other};
     }
@@ -199,7 +225,7 @@ scenefile::SceneDescription ReadObjLines(const std::function<size_t(char*, size_
   std::string line, statement;
   LineNumber number = 0, statementLine = 0;
   bool lineOpen = false; // a line has begun that has not ended yet
-  // A line ends at '\n', or at the end of the file if it does not end in one.
+  // A line ends at its line end, or at the end of the file if it does not end in one.
   const auto endLine = [&] {
     ++number;
     lineOpen = false;
@@ -207,7 +233,7 @@ scenefile::SceneDescription ReadObjLines(const std::function<size_t(char*, size_
       statementLine = number;
     if (const size_t hash = line.find('#'); hash != std::string::npos)
       line.erase(hash);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
       line.pop_back();
     // A backslash at the end of a line joins the next one to it.
     if (!line.empty() && line.back() == '\\') {
@@ -215,17 +241,36 @@ scenefile::SceneDescription ReadObjLines(const std::function<size_t(char*, size_
       statement += line;
       statement += ' ';
     } else {
-      statement += line;
+      if (statement.empty())
+        statement.swap(line); // a long line is held once, not copied
+      else
+        statement += line;
       if (const std::vector<std::string_view> words = Words(statement); !words.empty())
         reader.Statement(words, statementLine);
       statement.clear();
     }
     line.clear();
   };
+  bool afterReturn = false; // the last line ended in '\r': a '\n' right after it ends no other line
+  bool atStart = true;
   for (size_t size; (size = read(block.data(), block.size())) > 0;) {
     const char* next = block.data();
     const char* const end = next + size;
+    if (atStart) {
+      atStart = false;
+      // A byte-order mark, as some editors write at the start, is no statement. The first block is
+      // filled as far as the text goes, so the mark is never split.
+      if (std::string_view(next, size).starts_with("\xEF\xBB\xBF"))
+        next += 3;
+    }
     while (next < end) {
+      if (afterReturn) {
+        afterReturn = false;
+        if (*next == '\n') {
+          ++next;
+          continue;
+        }
+      }
       if (!lineOpen && statement.empty()) {
         // Runs of empty lines are only counted.
         const char* text = next;
@@ -236,13 +281,15 @@ scenefile::SceneDescription ReadObjLines(const std::function<size_t(char*, size_
         if (next == end)
           break;
       }
-      const char* newline = static_cast<const char*>(std::memchr(next, '\n', size_t(end - next)));
-      line.append(next, newline == nullptr ? end : newline);
+      // A line ends at '\n', '\r\n' or a lone '\r', as different systems write them.
+      const char* lineEnd = std::find_if(next, end, [](char c) { return c == '\n' || c == '\r'; });
+      line.append(next, lineEnd);
       lineOpen = true;
-      if (newline == nullptr)
+      if (lineEnd == end)
         break;
       endLine();
-      next = newline + 1;
+      afterReturn = *lineEnd == '\r';
+      next = lineEnd + 1;
     }
   }
   if (lineOpen)

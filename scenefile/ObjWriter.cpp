@@ -20,10 +20,28 @@ void AppendNumber(std::string& text, float value) {
   }
 }
 
+// The name as an `o` line can hold it: a line end, a NUL or a '#' (a comment) would cut it short, so each
+// becomes '_', as does a last backslash (which would join the next line to it); spaces and tabs at its
+// ends, which the reader drops, are left out. A name that leaves nothing becomes "_".
+std::string ObjName(std::string_view name) {
+  const size_t first = name.find_first_not_of(" \t");
+  const size_t last = name.find_last_not_of(" \t");
+  std::string written =
+      first == std::string_view::npos ? "" : std::string(name.substr(first, last - first + 1));
+  for (char& c : written)
+    if (c == '\n' || c == '\r' || c == '\0' || c == '#')
+      c = '_';
+  if (written.empty())
+    written = "_";
+  else if (written.back() == '\\')
+    written.back() = '_';
+  return written;
+}
+
 } // namespace
 
 void WriteObj(std::ostream& out, const std::vector<Vector3f>& vertices,
-              const std::vector<std::vector<int32_t>>& faces) {
+              const std::vector<std::vector<int32_t>>& faces, std::string_view name) {
   // Lines are gathered into chunks of about a megabyte: a skin has millions of them.
   constexpr size_t ChunkBytes = size_t{1} << 20;
   std::string chunk;
@@ -35,6 +53,11 @@ void WriteObj(std::ostream& out, const std::vector<Vector3f>& vertices,
       chunk.clear();
     }
   };
+  if (!name.empty()) {
+    chunk += "o ";
+    chunk += ObjName(name);
+    endLine();
+  }
   for (const Vector3f& vertex : vertices) {
     chunk += 'v';
     for (float coordinate : {vertex.x, vertex.y, vertex.z}) {
@@ -55,9 +78,9 @@ void WriteObj(std::ostream& out, const std::vector<Vector3f>& vertices,
 }
 
 void WriteObjFile(const std::string& path, const std::vector<Vector3f>& vertices,
-                  const std::vector<std::vector<int32_t>>& faces) {
+                  const std::vector<std::vector<int32_t>>& faces, std::string_view name) {
   const std::string failure =
-      WriteStreamWhole(path, [&](std::ostream& out) { WriteObj(out, vertices, faces); });
+      WriteStreamWhole(path, [&](std::ostream& out) { WriteObj(out, vertices, faces, name); });
   if (!failure.empty())
     throw std::runtime_error(path + ": cannot be written: " + failure);
 }

@@ -22,6 +22,12 @@
 
 namespace scenefile {
 
+// The largest scene or OBJ file the readers take, 256 MiB: a scene of the largest skin the command makes
+// (1001 rings of 1001 vertices) takes under 100 MB. A larger file is refused before it is read, as is
+// a pipe once it has given more (SceneFileError or ObjSectionsError, "is too large: ..."); text handed
+// over in memory or as a stream is the caller's to bound.
+inline constexpr uint64_t MaxInputBytes = uint64_t{256} << 20;
+
 // --- Scene descriptions ---
 
 struct Axes {
@@ -113,13 +119,16 @@ bool IsObjPath(const std::string& path);
 //
 // A mesh's vertex array as it stands, one `v` line per vertex with 9 significant digits (enough to give
 // back every float exactly), then one `f` line per face with 1-based vertex numbers. Indices are
-// written as stored, even ones outside the vertex array.
+// written as stored, even ones outside the vertex array. A mesh given a name starts with `o NAME`, so
+// that a section written so opens again as an OBJ section of that name; in the name, each line end,
+// NUL and '#' and a last backslash are written as '_', and spaces and tabs at its ends are left out.
+// Without a name there is no `o` line.
 void WriteObj(std::ostream& out, const std::vector<Vector3f>& vertices,
-              const std::vector<std::vector<int32_t>>& faces);
+              const std::vector<std::vector<int32_t>>& faces, std::string_view name = {});
 // Writes the file whole or not at all (WriteFileWhole); throws std::runtime_error naming the file when
 // it cannot be written.
 void WriteObjFile(const std::string& path, const std::vector<Vector3f>& vertices,
-                  const std::vector<std::vector<int32_t>>& faces);
+                  const std::vector<std::vector<int32_t>>& faces, std::string_view name = {});
 
 // --- Text from outside input ---
 

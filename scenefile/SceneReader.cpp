@@ -1,8 +1,10 @@
 #include "scenefile/SceneFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -67,8 +69,8 @@ bool ToCoordinate(const Value& value, float& out) {
   }
   if (value.IsString()) {
     const std::string_view text = Text(value);
-    if (text == "nan") {
-      out = std::numeric_limits<float>::quiet_NaN();
+    if (const std::optional<uint32_t> nan = NanBitsOfText(text)) {
+      std::memcpy(&out, &*nan, sizeof out); // by its bits, so that no x87 unit can make it quiet
       return true;
     }
     if (text == "inf" || text == "-inf") {
@@ -185,15 +187,16 @@ private:
     if (!name->IsString()) {
       FailAt(index, "\"name\" must be a string");
     }
-    const std::string text(Text(*name));
+    std::string text = BytesOfJsonString(Text(*name));
     if (text.empty()) {
       return;
     }
+    // Names need not be unique (OBJ sections may share one); a selection by name must name one node.
     const auto [earlier, added] = names_.emplace(text, index);
-    scene_.nodes[static_cast<size_t>(index)].name = text;
     if (!added) {
-      FailAt(index, "the name is already used by " + Path(earlier->second));
+      earlier->second = SharedName;
     }
+    scene_.nodes[static_cast<size_t>(index)].name = std::move(text);
   }
 
   void ReadType(const Value& value, int index) {
@@ -335,7 +338,8 @@ private:
     }
     for (size_t i = 0; i < count; ++i) {
       if (!ToCoordinate(value.Begin()[i], out[i])) {
-        FailAt(index, Indexed(where(), i) + " must be a number, \"nan\", \"inf\" or \"-inf\"");
+        FailAt(index, Indexed(where(), i) + " must be a number, \"inf\", \"-inf\" or a NaN (\"nan\", "
+                                            "\"-nan\", \"nan:0x\" and 8 hex digits)");
       }
     }
   }
@@ -344,15 +348,53 @@ private:
     if (value.IsNull()) {
       return;
     }
-    if (!value.IsString()) {
-      Fail("\"selection\" must be a node's name or null");
+    if (value.IsArray()) {
+      ReadSelectionPlace(value);
+      return;
     }
-    const std::string name(Text(value));
+    if (!value.IsString()) {
+      Fail("\"selection\" must be a node's name, its place (such as [0, 2]) or null");
+    }
+    const std::string name = BytesOfJsonString(Text(value));
     const auto found = names_.find(name);
     if (found == names_.end()) {
       Fail("the selection " + Quoted(name) + " names no node");
     }
+    if (found->second == SharedName) {
+      Fail("the selection " + Quoted(name) +
+           " names more than one node; give the place of one instead (such as [0, 2] for "
+           "nodes[0].children[2])");
+    }
     scene_.selection = found->second;
+  }
+
+  // A place: the node's position in "nodes", then in its group's "children", and so on down.
+  void ReadSelectionPlace(const Value& place) {
+    std::vector<std::vector<int>> children(scene_.nodes.size());
+    std::vector<int> topLevel;
+    for (size_t i = 0; i < scene_.nodes.size(); ++i) {
+      const int parent = scene_.nodes[i].parent;
+      (parent < 0 ? topLevel : children[static_cast<size_t>(parent)]).push_back(static_cast<int>(i));
+    }
+    const std::vector<int>* level = &topLevel;
+    int node = -1;
+    for (size_t depth = 0; depth < place.Size(); ++depth) {
+      const Value& position = place.Begin()[depth];
+      if (!position.IsUint64()) {
+        Fail("the selection's " + Indexed("place", depth) + " must be a position: 0, 1, ...");
+      }
+      if (position.GetUint64() >= level->size()) {
+        Fail("the selection's place names no node: " + Indexed("place", depth) + " is " +
+             std::to_string(position.GetUint64()) + ", where there " +
+             (level->size() == 1 ? "is 1 node" : "are " + std::to_string(level->size()) + " nodes"));
+      }
+      node = (*level)[static_cast<size_t>(position.GetUint64())];
+      level = &children[static_cast<size_t>(node)];
+    }
+    if (node < 0) {
+      Fail("the selection's place names no node: it is empty");
+    }
+    scene_.selection = node;
   }
 
   // The node's place in the file, such as nodes[0].children[2]; the middle of a very deep path is left out.
@@ -389,8 +431,9 @@ private:
 
   const std::string& name_;
   SceneDescription scene_;
-  std::vector<size_t> positions_; // each node's index in its array
-  std::unordered_map<std::string, int> names_;
+  std::vector<size_t> positions_;              // each node's index in its array
+  std::unordered_map<std::string, int> names_; // each name's node, SharedName for a name of several
+  static constexpr int SharedName = -1;
 };
 
 } // namespace

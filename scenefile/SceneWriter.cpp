@@ -1,9 +1,12 @@
 #include "scenefile/SceneFile.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "scenefile/JsonText.h"
 #include "scenefile/NumberText.h"
 
 namespace scenefile {
@@ -33,9 +36,15 @@ private:
   std::string text_;
 };
 
-void AppendNumber(std::string& text, float value) {
+// By reference, and NaNs by their bits: a float passed by value through the x87 unit of a 32-bit build
+// could come out with a signalling NaN made quiet.
+void AppendNumber(std::string& text, const float& value) {
   if (std::isnan(value)) {
-    text += "\"nan\"";
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    text += '"';
+    AppendNanText(text, bits);
+    text += '"';
   } else if (std::isinf(value)) {
     text += value > 0 ? "\"inf\"" : "\"-inf\"";
   } else if (value == 0 && std::signbit(value)) {
@@ -43,24 +52,6 @@ void AppendNumber(std::string& text, float value) {
   } else {
     AppendFloat9(text, value);
   }
-}
-
-void AppendString(std::string& text, std::string_view value) {
-  text += '"';
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      text += escaped;
-    } else {
-      text += c;
-    }
-  }
-  text += '"';
 }
 
 void AppendVector(std::string& text, const float* values, size_t count) {
@@ -99,7 +90,7 @@ void AppendNodeFields(Chunked& out, const NodeDescription& node, size_t depth) {
   text += '{';
   if (!node.name.empty()) {
     text += "\"name\": ";
-    AppendString(text, node.name);
+    AppendJsonString(text, node.name);
     text += ", ";
   }
   text += "\"type\": ";
@@ -155,6 +146,40 @@ void AppendNodeFields(Chunked& out, const NodeDescription& node, size_t depth) {
   text += ']';
 }
 
+// The selection by its name where that names it alone, else by its place, such as [0, 2] for
+// nodes[0].children[2].
+void AppendSelection(std::string& text, const SceneDescription& scene, const std::vector<size_t>& topLevel,
+                     const std::vector<std::vector<size_t>>& children) {
+  if (scene.selection < 0 || static_cast<size_t>(scene.selection) >= scene.nodes.size()) {
+    text += "null";
+    return;
+  }
+  const auto selected = static_cast<size_t>(scene.selection);
+  const std::string& name = scene.nodes[selected].name;
+  if (!name.empty() && std::count_if(scene.nodes.begin(), scene.nodes.end(),
+                                     [&](const NodeDescription& node) { return node.name == name; }) == 1) {
+    AppendJsonString(text, name);
+    return;
+  }
+  std::vector<size_t> place;
+  for (size_t node = selected;;) {
+    const int parent = scene.nodes[node].parent;
+    const std::vector<size_t>& siblings = parent < 0 ? topLevel : children[static_cast<size_t>(parent)];
+    place.push_back(
+        static_cast<size_t>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin()));
+    if (parent < 0) {
+      break;
+    }
+    node = static_cast<size_t>(parent);
+  }
+  text += '[';
+  for (size_t i = place.size(); i-- > 0;) {
+    AppendInteger(text, static_cast<int64_t>(place[i]));
+    text += i > 0 ? ", " : "";
+  }
+  text += ']';
+}
+
 } // namespace
 
 void WriteScene(std::ostream& out, const SceneDescription& scene) {
@@ -174,11 +199,7 @@ void WriteScene(std::ostream& out, const SceneDescription& scene) {
   Chunked chunked(out);
   std::string& text = chunked.Text();
   text += "{\"selection\": ";
-  if (scene.selection >= 0 && !scene.nodes[static_cast<size_t>(scene.selection)].name.empty()) {
-    AppendString(text, scene.nodes[static_cast<size_t>(scene.selection)].name);
-  } else {
-    text += "null";
-  }
+  AppendSelection(text, scene, topLevel, children);
   text += ",\n  \"nodes\": [";
 
   struct Level {

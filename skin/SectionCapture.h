@@ -1,5 +1,4 @@
-// SectionCapture.h - the walk of the selected group, and reading one section polyhedron into a new
-// SectionRecord.
+// SectionCapture.h - reading one section polyhedron into a new SectionRecord.
 #ifndef VELDAMO_SECTION_CAPTURE_H
 #define VELDAMO_SECTION_CAPTURE_H
 
@@ -14,12 +13,6 @@ VELDAMO_SKIN_BUILD_NAMESPACE
 // success SectionCount grows by one; on failure the code is reported and LastErrorCode is set.
 // Precondition: the caller has checked the type. May throw EConvertError.
 void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation);
-
-// Checks that `group` (the selection, 0 for none) is a group and walks it.
-void CollectSections(TsxHandle group, bool ApplyAxesRotation);
-
-// Walks a group's tree depth first, in the host's child order, capturing every polyhedron.
-void WalkGroup(TsxHandle group, bool ApplyAxesRotation);
 
 VELDAMO_SKIN_BUILD_NAMESPACE_END
 

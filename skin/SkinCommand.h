@@ -5,6 +5,7 @@
 #define VELDAMO_SKIN_COMMAND_H
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 // compiled with VELDAMO_SKIN_BUILD naming the build (sse2, x87): its functions then lie in an inline
 // namespace of that name (skin::sse2::BuildSkin), and the names of skin:: itself are the dispatcher's,
 // which hands every call to the chosen build. Elsewhere there is one build, and these names are its own.
-// The types, the messages and the conversion failure are one for all builds.
+// The types, the messages, the conversion failure and the recorded command are one for all builds.
 #if defined(VELDAMO_SKIN_BUILD)
 #define VELDAMO_SKIN_BUILD_NAMESPACE inline namespace VELDAMO_SKIN_BUILD {
 #define VELDAMO_SKIN_BUILD_NAMESPACE_END }
@@ -93,13 +94,16 @@ inline constexpr int MaxRingVertices = 1001; // vertices of one ring at most
 inline constexpr Vector3f RingReferencePoint = {0.0f, 50000.0f, 0.0f};
 
 // What the last command left, or (read from a message handler) what stands while its message is shown.
+// All zero before the first command.
 struct CommandStateView {
   int32_t lastErrorCode = 0;
   uint16_t sectionCount = 0;
   uint16_t ringVertexCount = 0;
-  TsxHandle skinObject = 0; // the cylinder the command asked for; 0 when the host made none
-  const int32_t* ringStartInSkin =
-      nullptr; // entries 0 to sectionCount-1: each ring's start position in the skin
+  // What the host gave for the last cylinder asked for, by this command or an earlier one: 0 when it
+  // made none. A command that ends before it asks for a cylinder leaves the earlier one's handle here.
+  TsxHandle skinObject = 0;
+  // Entries 0 to sectionCount-1: each ring's start position in the skin.
+  const int32_t* ringStartInSkin = nullptr;
 };
 
 // Section `n` (0 <= n < sectionCount) as the capture stored it: its start vertex and its ring
@@ -145,6 +149,22 @@ AxesTurn TurnAgainstAxes(const Transform3f& vertexTransform, const Vector3f axes
 
 VELDAMO_SKIN_BUILD_NAMESPACE_END
 
+// --- The command without message boxes -------------------------------------------------------------
+
+// One Skin command as a program without a user interface runs it: every message the command shows is
+// kept, in order, instead of shown, and the conversion failure, which would end in the host's error box,
+// is caught and its text kept. Leaves no message handler installed. Passes on anything else thrown
+// (std::bad_alloc) after the command has given its blocks back.
+struct RecordedMessage {
+  SkinMessageKind kind;
+  std::string text;
+};
+struct RecordedCommand {
+  std::vector<RecordedMessage> messages;
+  std::optional<std::string> conversionFailure; // the EConvertError's text
+};
+RecordedCommand RunRecordedCommand(bool ApplyAxesRotation);
+
 #if defined(VELDAMO_SKIN_HAS_BUILDS)
 
 // --- The builds -------------------------------------------------------------------------------------
@@ -158,9 +178,9 @@ enum class SkinBuild { Sse2, X87 };
 // True when this processor executes SSE2 instructions (CPUID leaf 1, EDX bit 26).
 bool ProcessorHasSse2();
 
-// Makes `build` the one that every later call of the functions above runs. The plug-in's load step
-// calls it once, before the first command; until then the x87 build, which runs everywhere, is chosen.
-// Each build keeps a command's state of its own.
+// Makes `build` the one that every later call of the build's functions above runs. The plug-in's load
+// step calls it once, before the first command; until then the x87 build, which runs everywhere, is
+// chosen. Each build keeps a command's state of its own.
 void SelectSkinBuild(SkinBuild build);
 SkinBuild SelectedSkinBuild();
 

@@ -11,7 +11,7 @@ void ReportSkinError(int32_t code) {
   LastErrorCode = code;
   const SkinMessage message = SkinMessageFor(code);
   // The blocks stay allocated while the box is open; they go back once the user has closed it.
-  ShowSkinMessage(message.text, message.kind);
+  PassToMessageHandler(message.text, message.kind);
   ReleaseSections();
 }
 

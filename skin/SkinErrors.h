@@ -9,8 +9,9 @@
 
 namespace skin {
 
-// Shows a text through the installed message handler (SetSkinMessageHandler); nothing without one.
-void ShowSkinMessage(const char* text, SkinMessageKind kind);
+// Hands a text to the installed message handler (SetSkinMessageHandler), the user interface's
+// ShowSkinMessage; nothing without one.
+void PassToMessageHandler(const char* text, SkinMessageKind kind);
 
 VELDAMO_SKIN_BUILD_NAMESPACE
 

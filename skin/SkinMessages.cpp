@@ -61,7 +61,7 @@ void SetSkinMessageHandler(SkinMessageHandler handler) {
   CurrentHandler = handler;
 }
 
-void ShowSkinMessage(const char* text, SkinMessageKind kind) {
+void PassToMessageHandler(const char* text, SkinMessageKind kind) {
   if (CurrentHandler)
     CurrentHandler(text, kind);
 }

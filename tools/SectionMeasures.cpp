@@ -64,7 +64,7 @@ void ExplainStart(SectionAudit& s, const refhost::PolyhedronView& view, bool app
   // The turn's angle is a key too: like the vertices' keys it can fail to convert (a NaN angle).
   try {
     if (applyAxesRotation) {
-      TurnedRing turned = TurnAgainstAxes(s.ring, s.transform, view.axes.orientation);
+      TurnedRing turned = TurnRingAgainstAxes(s.ring, s.transform, view.axes.orientation);
       if (turned.zAxisChanged) {
         s.problems.push_back("has a vertex transform that turns its Z axis away from its axes' Z direction");
         return;
@@ -112,7 +112,7 @@ SectionAudit AuditSection(const WalkEntry& entry, int index, int firstVertexCoun
   if (countFits && size_t(face) < view.faces.size())
     s.ring = ReadRing(view, view.faces[size_t(face)], s.vertexCount);
   if (s.ring.empty()) {
-    if (s.ringFace.face >= 0)
+    if (s.ringFace.face >= 0 && countFits) // a ring too large is not read, whatever its face names
       s.problems.push_back("has a ring face that does not name one vertex of it per corner");
     return s;
   }

@@ -76,7 +76,8 @@ StartExplanation ExplainStartVertex(const std::vector<Vector3f>& ring, const Vec
   return out;
 }
 
-TurnedRing TurnAgainstAxes(std::vector<Vector3f> ring, const Transform3f& transform, const Vector3f axes[3]) {
+TurnedRing TurnRingAgainstAxes(std::vector<Vector3f> ring, const Transform3f& transform,
+                               const Vector3f axes[3]) {
   TurnedRing out;
   out.reference = skin::RingReferencePoint;
   // The capture's own turn, so that the audit can never drift from the command.

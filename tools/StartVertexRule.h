@@ -54,7 +54,8 @@ struct TurnedRing {
   float yAngle = 0; // radians
   bool zAxisChanged = false;
 };
-TurnedRing TurnAgainstAxes(std::vector<Vector3f> ring, const Transform3f& transform, const Vector3f axes[3]);
+TurnedRing TurnRingAgainstAxes(std::vector<Vector3f> ring, const Transform3f& transform,
+                               const Vector3f axes[3]);
 
 } // namespace tsxskin
 

@@ -150,7 +150,11 @@ int32_t TSXAPI refhostWriteObjFile(TsxHandle object, const char* path, char* err
   return Reporting(
       [&] {
         const refhost::PolyhedronView view = refhost::ViewPolyhedron(object);
-        scenefile::WriteObjFile(path, view.vertices, view.faces);
+        // Named as in the scene, so that an exported section opens again as an OBJ section; a node
+        // without a name (a skin the command made) gets no `o` line.
+        refhost::NodeView node;
+        refhost::ViewNode(object, node);
+        scenefile::WriteObjFile(path, view.vertices, view.faces, node.name);
       },
       error, errorSize);
 }

@@ -55,7 +55,8 @@ TsxHandle TSXAPI refhostSceneObject(uint32_t index);
 /* Copies up to `capacity` vertices of polyhedron `object` into `vertices`; gives its vertex count
  * (0 for anything that is not a polyhedron). */
 int32_t TSXAPI refhostPolyhedronVertices(TsxHandle object, Vector3f* vertices, int32_t capacity);
-/* Writes polyhedron `object` as an OBJ file, as tsxskin --obj does. */
+/* Writes polyhedron `object` as an OBJ file, as tsxskin --obj does, with an `o` line of its name when it
+ * has one (a skin the command made has none). */
 int32_t TSXAPI refhostWriteObjFile(TsxHandle object, const char* path, char* error, int32_t errorSize);
 
 /* --- For an application that shows the scene (tsxhost); none of these logs a call or records a fault. */

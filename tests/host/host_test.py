@@ -217,7 +217,7 @@ def case_unload_and_load(options):
 def case_bad_scene_kept(options):
     bad = os.path.join(options.output, "bad-scene.json")
     with open(bad, "w", encoding="utf-8") as file:
-        file.write('{"nodes": [{"name": "A", "type": "group"}, {"name": "A", "type": "group"}]}\n')
+        file.write('{"selection": "B", "nodes": [{"name": "A", "type": "group"}]}\n')
     with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
         before = host.tree_items()
         host.menu("f", "o")
@@ -225,7 +225,7 @@ def case_bad_scene_kept(options):
         box = wait_for("the refusal", lambda: host.probe.rect("window", "#32770", "tsxhost"))
         message = host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
         print(f"the refusal shows: {message!r}")
-        if "bad-scene.json" not in message or "already used" not in message:
+        if "bad-scene.json" not in message or "names no node" not in message:
             raise Failure(f"the refusal does not give the reader's message: {message!r}")
         keys("Return")
         wait_for("the refusal dismissed", lambda: host.probe.rect("window", "#32770", "tsxhost") is None)

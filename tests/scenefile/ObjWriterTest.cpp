@@ -37,6 +37,37 @@ TEST(ObjWriter, WritesVerticesWithNineDigitsThenOneBasedFaces) {
                        "f 3 2 1 2\n");
 }
 
+// A named mesh starts with its `o` line, and a section so written opens again as that section.
+TEST(ObjWriter, ANamedSectionOpensAgainAsTheSectionOfThatName) {
+  struct Row {
+    std::string name;
+    std::string line; // the `o` line written
+    std::string read; // the section's name as the reader gives it
+  };
+  const Row rows[] = {
+      {"Ring", "o Ring\n", "Ring"},
+      {"two  words\tand a tab", "o two  words\tand a tab\n", "two  words\tand a tab"},
+      {"  padded\t", "o padded\n", "padded"},
+      {"line\nend # and a\rcomment", "o line_end _ and a_comment\n", "line_end _ and a_comment"},
+      {std::string("a\0b\\", 4), "o a_b_\n", "a_b_"},
+      {" \t ", "o _\n", "_"},
+      {"\x9A not UTF-8", "o \x9A not UTF-8\n", "\x9A not UTF-8"},
+  };
+  const Mesh triangle = Triangle();
+  const std::vector<std::vector<int32_t>> sides = {{0, 1, 2}, {1, 0, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    std::ostringstream out;
+    scenefile::WriteObj(out, triangle.vertices, sides, row.name);
+    ASSERT_EQ(out.str().substr(0, row.line.size()), row.line);
+    std::istringstream in(out.str());
+    const scenefile::SceneDescription read = scenefile::ReadObjSections(in, "section.obj", "section");
+    ASSERT_EQ(read.nodes.size(), 2u);
+    EXPECT_EQ(read.nodes[1].name, row.read);
+    EXPECT_EQ(read.nodes[1].faces, sides);
+  }
+}
+
 TEST(ObjWriter, NineDigitsGiveEveryFloatBack) {
   Mesh view;
   view.vertices = {{0.1f, std::nextafter(1.0f, 2.0f), std::numeric_limits<float>::denorm_min()},

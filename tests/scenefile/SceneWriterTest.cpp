@@ -131,7 +131,8 @@ TEST(SceneWriter, EveryFloatComesBackBitForBit) {
 
   SceneDescription withNan;
   withNan.AddPolyhedron("NaN", -1, {{std::numeric_limits<float>::quiet_NaN(), 0, 0}});
-  EXPECT_TRUE(std::isnan(RoundTrip(withNan).nodes[0].vertices[0].x));
+  EXPECT_TRUE(SameBits(RoundTrip(withNan).nodes[0].vertices[0].x, std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_NE(Written(withNan).find(R"(["nan", 0, 0])"), std::string::npos); // as earlier files write it
 }
 
 TEST(SceneWriter, NamesAreEscapedAndUnnamedNodesStayUnnamed) {
@@ -142,8 +143,78 @@ TEST(SceneWriter, NamesAreEscapedAndUnnamedNodesStayUnnamed) {
   scene.selection = group;
   ExpectSameScene(RoundTrip(scene), scene);
 
-  scene.selection = 1; // an unnamed node cannot be named as the selection
-  EXPECT_EQ(RoundTrip(scene).selection, -1);
+  scene.selection = 1; // an unnamed node is selected by its place
+  ExpectSameScene(RoundTrip(scene), scene);
+}
+
+SceneDescription WithNan(uint32_t bits) {
+  SceneDescription scene;
+  const float nan = std::bit_cast<float>(bits);
+  Transform3f transform = scenefile::IdentityTransform();
+  transform.m[1][3] = nan;
+  scene.AddPolyhedron("NaN", -1, {{nan, 0, 0}, {0, nan, 0}, {0, 0, 1}}, transform);
+  scene.nodes[0].axes.position.z = nan;
+  return scene;
+}
+
+SceneDescription TwoNamed(const std::string& first, const std::string& second, int selection) {
+  SceneDescription scene;
+  scene.AddGroup(first);
+  scene.AddPolyhedron(second, 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  scene.AddOther(second, 205);
+  scene.selection = selection;
+  return scene;
+}
+
+// Whatever the reader took or the host holds is written so that it reads back the same, bit for bit.
+TEST(SceneWriter, ScenesTheReaderTookOrTheHostHoldsReadBackBitForBit) {
+  struct Row {
+    const char* name;
+    SceneDescription scene;
+  };
+  const Row rows[] = {
+      {"a name that is not UTF-8", TwoNamed("Section \x9A", "\xFF\xFE", 0)},
+      {"a name cut inside a character", TwoNamed("\xE6\x96", "ok", 0)},
+      {"a surrogate's three bytes in a name", TwoNamed("\xED\xB0\x80 and \xED\xB2\x80", "x", 0)},
+      {"escapes and bytes side by side", TwoNamed("\\udc9a\x9A\"", "\x80\xC0\xF5\xF4\x90\x80\x80", 0)},
+      {"two nodes sharing a name, the first selected", TwoNamed("G", "Ring", 1)},
+      {"two nodes sharing a name, the second selected", TwoNamed("G", "Ring", 2)},
+      {"a group named like its member, selected", TwoNamed("Ring", "Ring", 0)},
+      {"the quiet NaN", WithNan(0x7FC00000)},
+      {"the quiet NaN with its sign", WithNan(0xFFC00000)},
+      {"a signalling NaN", WithNan(0x7F800001)},
+      {"a NaN with a payload and its sign", WithNan(0xFFFFFFFF)},
+      {"a quiet NaN with a payload", WithNan(0x7FA00000 | 0x00400000 | 0x1234)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ExpectSameScene(RoundTrip(row.scene), row.scene);
+  }
+}
+
+// A name the reader took from an escape keeps its bytes on the way back: the lone low surrogates stay
+// what the reader made of them, and a byte written as its escape comes back as the byte.
+TEST(SceneWriter, NamesReadFromEscapesReadBackTheSame) {
+  struct Row {
+    const char* text;
+    std::string name;
+  };
+  const Row rows[] = {
+      {R"({"selection": "\udc00", "nodes": [{"name": "\udc00", "type": "group"}]})", "\xED\xB0\x80"},
+      {R"({"selection": "a\udc9ab", "nodes": [{"name": "a\udc9ab", "type": "group"}]})", "a\x9A"
+                                                                                         "b"},
+      {R"({"selection": "\udcff\udd00", "nodes": [{"name": "\udcff\udd00", "type": "group"}]})",
+       "\xFF\xED\xB4\x80"},
+      {R"({"selection": "\u0000", "nodes": [{"name": "\u0000", "type": "group"}]})", std::string(1, '\0')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const SceneDescription read = scenefile::ReadSceneText(row.text, "in.json");
+    ASSERT_EQ(read.nodes.size(), 1u);
+    EXPECT_EQ(read.nodes[0].name, row.name);
+    EXPECT_EQ(read.selection, 0);
+    ExpectSameScene(RoundTrip(read), read);
+  }
 }
 
 TEST(SceneWriter, WritesTreesOfAnyDepthAndEmptyGroups) {

@@ -12,6 +12,7 @@
 
 #include "refhost/RefHost.h"
 #include "skin/QuantizeFloat.h"
+#include "skin/SelectionWalk.h"
 #include "skin/SkinCommand.h"
 #include "skin/SkinState.h"
 #include "tests/skin/SkinStepSupport.h"
@@ -179,6 +180,13 @@ TEST(Capture, AxesRotationChangesOnlyTheStartVertex) {
   };
   const double pi = std::numbers::pi;
   const Row rows[] = {
+      // Turned back by a quarter turn, (x, y) comes to (y, -x): vertices 1 and 2 to x = 3 and x = -3,
+      // and the positive side takes 1. Turned the other way, 2 would come to x = 3 and win.
+      {"quarter turn, the turn's direction decides the side",
+       {{0, 10, 0}, {5, 3, 0}, {-5, -3, 0}},
+       pi / 2,
+       0,
+       1},
       // Without the option the start is vertex 1 (x = 0.5, upper side); turned back, vertices 2 and 5
       // lie on x = 0 and 2 wins.
       {"hexagon turned by 30 degrees", skintest::RegularRing(6), pi / 6, 1, 2},
@@ -219,6 +227,34 @@ TEST(Capture, AxesRotationChangesOnlyTheStartVertex) {
     for (size_t i = 0; i < row.ring.size(); ++i)
       EXPECT_TRUE(skintest::SameBits(SectionTable[0]->Vertices[i], without[i])) << i;
     EXPECT_TRUE(recorder.Shown().empty());
+  }
+}
+
+TEST(Capture, TheAxesTurnIsTheAngleOfTheYAxesAndTurnsTheReferencePointBackByIt) {
+  struct Row {
+    const char* name;
+    double turn;        // of the vertex transform about z
+    Vector3f reference; // the reference point turned back by it
+  };
+  const double pi = std::numbers::pi;
+  const Row rows[] = {
+      {"no turn", 0, {0, 50000, 0}},
+      {"30 degrees", pi / 6, {25000, 43301.27f, 0}},
+      {"a quarter turn", pi / 2, {50000, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    refhost::LoadScene({});
+    const Vector3f axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Vector3f ring[1] = {{0, 1, 0}};
+    Vector3f reference = RingReferencePoint;
+    const AxesTurn turn = TurnAgainstAxes(skintest::RotationAboutZ(row.turn), axes, ring, 1, &reference);
+    EXPECT_FALSE(turn.zAxisChanged);
+    EXPECT_NEAR(turn.yAngle, row.turn, 1e-6);
+    EXPECT_NEAR(reference.x, row.reference.x, 0.02);
+    EXPECT_NEAR(reference.y, row.reference.y, 0.02);
+    EXPECT_NEAR(ring[0].x, row.reference.x / 50000, 1e-6);
+    EXPECT_NEAR(ring[0].y, row.reference.y / 50000, 1e-6);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "refhost/RefHost.h"
-#include "skin/SectionCapture.h"
+#include "skin/SelectionWalk.h"
 #include "skin/SkinCommand.h"
 #include "skin/SkinState.h"
 #include "tests/skin/SkinStepSupport.h"

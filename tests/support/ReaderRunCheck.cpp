@@ -2,6 +2,7 @@
 #include "tests/support/ReaderRunCheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <sstream>
 
@@ -75,7 +76,71 @@ public:
     CheckForetold(*audit, result, option);
   }
 
+  // Written as a scene file, the scene reads back the same, bit for bit; each OBJ section, written as
+  // OBJ with its name, opens again as the same section.
+  void RoundTrip(const refhost::SceneDescription& scene) {
+    std::ostringstream out;
+    scenefile::WriteScene(out, scene);
+    try {
+      if (const std::string difference = Difference(scenefile::ReadSceneText(out.str(), "saved.json"), scene);
+          !difference.empty())
+        Problem("the scene file written from it reads back otherwise: " + difference);
+    } catch (const std::exception& error) {
+      Problem(std::string("the scene file written from it is refused: ") + error.what());
+    }
+    if (format_ != InputFormat::ObjSections)
+      return;
+    for (size_t i = 1; i < scene.nodes.size(); ++i) {
+      const refhost::NodeDescription& section = scene.nodes[i];
+      std::ostringstream obj;
+      scenefile::WriteObj(obj, section.vertices, section.faces, section.name);
+      try {
+        std::istringstream in(obj.str());
+        const refhost::SceneDescription again = scenefile::ReadObjSections(in, "section.obj", "section");
+        refhost::SceneDescription alone;
+        alone.nodes = {again.nodes.at(0), section};
+        alone.nodes[1].parent = 0;
+        alone.selection = 0;
+        if (const std::string difference =
+                again.nodes.size() == 2 ? Difference(again, alone) : "not one section";
+            !difference.empty())
+          Problem("section " + std::to_string(i) + " written as OBJ opens otherwise: " + difference);
+      } catch (const std::exception& error) {
+        Problem("section " + std::to_string(i) + " written as OBJ is refused: " + error.what());
+      }
+    }
+  }
+
 private:
+  // What differs between two scenes, bit for bit; "" when nothing does.
+  static std::string Difference(const refhost::SceneDescription& got, const refhost::SceneDescription& want) {
+    if (got.nodes.size() != want.nodes.size())
+      return std::to_string(got.nodes.size()) + " nodes, not " + std::to_string(want.nodes.size());
+    if (got.selection != want.selection)
+      return "the selection is node " + std::to_string(got.selection) + ", not " +
+             std::to_string(want.selection);
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (size_t i = 0; i < got.nodes.size(); ++i) {
+      const refhost::NodeDescription &a = got.nodes[i], &b = want.nodes[i];
+      const std::string node = "node " + std::to_string(i) + "'s ";
+      if (a.name != b.name)
+        return node + "name";
+      if (a.kind != b.kind || a.otherType != b.otherType || a.parent != b.parent)
+        return node + "type or place";
+      if (!same(a.axes.position, b.axes.position) || !same(a.axes.orientation, b.axes.orientation))
+        return node + "axes";
+      if (!same(a.transform, b.transform))
+        return node + "transform";
+      if (a.vertices.size() != b.vertices.size() ||
+          (!a.vertices.empty() &&
+           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vector3f)) != 0))
+        return node + "vertices";
+      if (a.faces != b.faces)
+        return node + "faces";
+    }
+    return "";
+  }
+
   void Problem(const std::string& text) { report_.problems.push_back(text); }
 
   void Refused(const std::string& message) {
@@ -161,6 +226,7 @@ ReaderReport CheckReaderRun(InputFormat format, std::string_view bytes) {
   ReaderReport report;
   Checker checker(format, report);
   if (const std::optional<refhost::SceneDescription> scene = checker.Read(bytes)) {
+    checker.RoundTrip(*scene);
     checker.AuditAndSkin(*scene, false);
     checker.AuditAndSkin(*scene, true);
   }

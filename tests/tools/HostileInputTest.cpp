@@ -185,21 +185,33 @@ TEST(UnreadableInput, AFolderIsNamedAsOneForBothReaders) {
   }
 }
 
-TEST(UnreadableInput, AFileLargerThanMemoryIsSaidToBeSo) {
+TEST(UnreadableInput, AFileBeyondTheSizeBoundIsRefusedBeforeItIsRead) {
+  struct Row {
+    const char* file;
+    uintmax_t size;
+  };
+  // Sparse: they take no room on the disk; read, they would take their size in memory and more.
+  const Row rows[] = {{"huge.json", uintmax_t(8) << 40},
+                      {"six-gigabytes.obj", uintmax_t(6) << 30},
+                      {"just-beyond.json", (uintmax_t(256) << 20) + 1}};
+  const fs::path dir = EmptyFolder("larger-than-the-bound");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const fs::path scene = dir / row.file;
+    { std::ofstream(scene) << "{"; }
+    fs::resize_file(scene, row.size);
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator ends the program where an allocation fails";
+    const rlim_t addressSpace = RLIM_INFINITY; // the sanitizer reserves terabytes for its shadow
 #else
-  const fs::path dir = EmptyFolder("larger-than-memory");
-  const fs::path scene = dir / "huge.json";
-  { std::ofstream(scene) << "{"; }
-  // Sparse: it takes no room on the disk, but 8 TiB of memory to hold.
-  fs::resize_file(scene, uintmax_t(8) << 40);
-  const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = rlim_t(16) << 30});
-  fs::remove(scene);
-  EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
-  EXPECT_EQ(outcome.stderrText,
-            "tsxskin: " + scene.string() + ": is too large to read into memory (8796093022208 bytes)\n");
+    const rlim_t addressSpace = rlim_t(1) << 30;
 #endif
+    const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = addressSpace});
+    fs::remove(scene);
+    EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
+    EXPECT_EQ(outcome.stderrText,
+              "tsxskin: " + scene.string() + ": is too large: " + std::to_string(row.size) +
+                  " bytes, where a scene or OBJ file holds at most 268435456 (256 MiB)\n");
+  }
 }
 
 // Well-formed JSON text that is UTF-8 throughout.

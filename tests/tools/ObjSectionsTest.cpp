@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -70,6 +71,48 @@ TEST(ObjSections, IgnoresWhatDoesNotShapeASectionAndJoinsContinuedLines) {
   EXPECT_EQ(scene.nodes[1].faces[0], (std::vector<int32_t>{0, 1, 2}));
 }
 
+TEST(ObjSections, LineEndsMarksSignsAndNamesAsEditorsWriteThem) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string sectionName;
+    std::vector<float> vertices;
+  };
+  const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n";
+  const Row rows[] = {
+      {"a byte-order mark at the start", "\xEF\xBB\xBFo A\n" + square, "A", {0, 0, 0, 1, 0, 0, 1, 1, 0}},
+      {"lone CRs", "o A\rv 0 0 0\rv 1 0 0\rv 1 1 0\rf 1 2 3", "A", {0, 0, 0, 1, 0, 0, 1, 1, 0}},
+      {"CR LF", "o A\r\nv 0 0 0\r\nv 1 0 0\r\n\r\nv 1 1 0\r\nf 1 2 3\r\n", "A", {0, 0, 0, 1, 0, 0, 1, 1, 0}},
+      {"plus signs",
+       "o A\nv +1 +0.5 +2e1\nv 1 0 0\nv 1 1 0\nf +1 +2 +3\n",
+       "A",
+       {1, 0.5f, 20, 1, 0, 0, 1, 1, 0}},
+      {"below the float range is zero",
+       "o A\nv 1e-50 -1e-50 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n",
+       "A",
+       {0, -0.0f, 0, 1, 0, 0, 1, 1, 0}},
+      {"the nearest float, not a double's rounding of it",
+       "o A\nv 1.00000005960464477550 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n",
+       "A",
+       {1.00000012f, 0, 0, 1, 0, 0, 1, 1, 0}},
+      {"runs of spaces and tabs within a name",
+       "o  Left \t part  2 \t# note\n" + square,
+       "Left \t part  2",
+       {0, 0, 0, 1, 0, 0, 1, 1, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fuzzseeds::KeepAsSeed("obj-sections", row.text);
+    const refhost::SceneDescription scene = Read(row.text);
+    ASSERT_EQ(scene.nodes.size(), 2u);
+    EXPECT_EQ(scene.nodes[1].name, row.sectionName);
+    const std::vector<float> got = Flatten(scene.nodes[1].vertices);
+    ASSERT_EQ(got.size(), row.vertices.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(row.vertices[i])) << i;
+  }
+}
+
 TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
   struct Row {
     std::string text;
@@ -85,7 +128,11 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
        "in.obj:7: section 'A' has a third face"},
       {"o A\nv 0 zero 0\n", "in.obj:2: 'zero' is not a finite number"},
       {"o A\nv 0 nan 0\n", "in.obj:2: 'nan' is not a finite number"},
-      {"o A\nv 0 1e39 0\n", "in.obj:2: '1e39' is not a finite number"},
+      {"o A\nv 0 1e39 0\n", "in.obj:2: '1e39' is out of range for a float"},
+      {"o A\nv 0 -1e400 0\n", "in.obj:2: '-1e400' is out of range for a float"},
+      {"o A\nv 0 ++1 0\n", "in.obj:2: '++1' is not a finite number"},
+      {"o A\nv 0 +-1 0\n", "in.obj:2: '+-1' is not a finite number"},
+      {"o A\nv 0 + 0 0\n", "in.obj:2: '+' is not a finite number"},
       {"o A\nv 0 0\n", "in.obj:2: a vertex has x, y and z"},
       {"o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "in.obj:5: vertex index 4 is out of range"},
       {"o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -4\n",
@@ -105,7 +152,15 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
       {"o A\n" + std::string(20'000'000, 'w') + "\n",
        "in.obj:2: unknown statement '" + std::string(40, 'w') + "... (20000000 bytes)'"},
       {"o A\nv 0 " + std::string(100'000, '9') + " 0\n",
-       "in.obj:2: '" + std::string(40, '9') + "... (100000 bytes)' is not a finite number"},
+       "in.obj:2: '" + std::string(40, '9') + "... (100000 bytes)' is out of range for a float"},
+      {std::string("o A\0B\n", 6), "in.obj:1: the name 'A\\x00B' holds a NUL byte"},
+      // Only one mark is skipped, and only at the start.
+      {"\xEF\xBB\xBF\xEF\xBB\xBFo A\n", "in.obj:1: unknown statement '\xEF\xBB\xBFo'"},
+      {"o A\n\xEF\xBB\xBFv 1 0 0\n", "in.obj:2: unknown statement '\xEF\xBB\xBFv'"},
+      // A lone CR ends a line: the second line is counted as such.
+      {"o A\rfrobnicate\r\n", "in.obj:2: unknown statement 'frobnicate'"},
+      {"o A\r\n\r\nfrobnicate\n", "in.obj:3: unknown statement 'frobnicate'"},
+      {"o A\r\rfrobnicate\n", "in.obj:3: unknown statement 'frobnicate'"},
       {"o A\xFF\n", "in.obj:1: section 'A\\xFF' has no face"},
   };
   for (const Row& row : rows) {

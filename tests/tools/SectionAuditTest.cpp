@@ -401,3 +401,17 @@ TEST(RingGeometry, BestShiftFindsTheTurnBetweenRings) {
     EXPECT_NEAR(best.distance, 6.0, 1e-9);
   }
 }
+
+// A ring beyond the capacity is refused for its size alone: its face names one vertex per corner.
+TEST(SectionAudit, ARingTooLargeIsRefusedForItsSizeAlone) {
+  for (const int count : {skin::MaxRingVertices + 1, skin::MaxRingVertices + 100}) {
+    SCOPED_TRACE(count);
+    refhost::SceneDescription s;
+    s.selection = s.AddGroup("G");
+    s.AddPolyhedron("Large", 0, Polygon(count, 1));
+    const SceneAudit audit = tsxskin::AuditScene(s, false);
+    ASSERT_EQ(audit.sections.size(), 1u);
+    EXPECT_EQ(audit.sections[0].problems,
+              std::vector<std::string>{"has " + std::to_string(count) + " vertices; a ring holds 1 to 1001"});
+  }
+}

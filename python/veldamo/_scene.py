@@ -1,0 +1,436 @@
+"""Scenes for the Skin command, built node by node or read from a file, and the command itself."""
+
+from __future__ import annotations
+
+import os
+import threading
+from pathlib import Path
+from typing import Any, List, Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+from . import _arrays
+from . import _library as lib
+from ._errors import SkinError
+from ._skin import Axes, Faces, Message, Report, Skin
+
+__all__ = ["Scene", "Node", "skin", "GROUP", "POLYHEDRON"]
+
+PathLike = Union[str, "os.PathLike[str]"]
+AxesLike = Union[Axes, Any]  # an Axes, or a (4, 3) array: the position, then the X, Y and Z directions
+
+GROUP = 202
+POLYHEDRON = 201
+
+_APPLY_AXES_ROTATION = 1
+
+# The library handles this package holds, so that a test can see that nothing is left behind.
+_held = {"scenes": 0, "outcomes": 0}
+_held_lock = threading.Lock()
+
+
+def _count(kind: str, change: int) -> None:
+    with _held_lock:
+        _held[kind] += change
+
+
+def held_handles() -> Tuple[int, int]:
+    """The scenes and outcomes of the library this package holds now."""
+    with _held_lock:
+        return _held["scenes"], _held["outcomes"]
+
+_SKIN_MADE, _ERROR_REPORTED, _CONVERSION_FAILED = 0, 1, 2
+_SCENE_FILE, _OBJ_SECTIONS = 0, 1
+
+
+def _axes_array(axes: Optional[AxesLike]) -> Optional[np.ndarray]:
+    if axes is None:
+        return None
+    if isinstance(axes, Axes):
+        return np.ascontiguousarray(np.vstack([np.reshape(axes.position, (1, 3)), axes.orientation]),
+                                    dtype=np.float32)
+    return _arrays.matrix(axes, (4, 3), "axes (the position, then the X, Y and Z axis directions)")
+
+
+def _address(array: Optional[np.ndarray]) -> Optional[int]:
+    return None if array is None or array.size == 0 else array.ctypes.data
+
+
+def _path_bytes(path: PathLike) -> bytes:
+    if not isinstance(path, (str, os.PathLike)):
+        raise TypeError(f"path must be a str or a path, not {type(path).__name__}")
+    return os.fsencode(path)
+
+
+class Node:
+    """One node of a :class:`Scene`: a group, a polyhedron or another object. Nodes compare equal when
+    they are the same node of the same scene; they are valid as long as their scene is open."""
+
+    __slots__ = ("scene", "handle")
+
+    def __init__(self, scene: "Scene", handle: int) -> None:
+        self.scene = scene
+        self.handle = handle
+
+    def _info(self) -> Tuple[int, int, str]:
+        kind, parent, name = lib.c_int32(0), lib.new_handle(), lib.c_char_p()
+        lib.call("vs_node_info", self.scene._live(), self.handle, lib.byref(kind), lib.byref(parent),
+                 lib.byref(name))
+        return kind.value, parent.value, (name.value or b"").decode("utf-8", errors="replace")
+
+    @property
+    def name(self) -> str:
+        """The node's name ("" for an unnamed node)."""
+        return self._info()[2]
+
+    @property
+    def type_code(self) -> int:
+        """The host's type code: 201 polyhedron, 202 group, any other for another object."""
+        return self._info()[0]
+
+    @property
+    def kind(self) -> Union[str, int]:
+        """"group", "polyhedron", or the type code of another object."""
+        code = self.type_code
+        return {GROUP: "group", POLYHEDRON: "polyhedron"}.get(code, code)
+
+    @property
+    def parent(self) -> Optional["Node"]:
+        """The enclosing group, or None at the top of the scene."""
+        parent = self._info()[1]
+        return Node(self.scene, parent) if parent else None
+
+    @property
+    def children(self) -> List["Node"]:
+        """The nodes directly inside this one, in order (none for anything but a group)."""
+        return [node for node in self.scene.nodes if node._info()[1] == self.handle]
+
+    @property
+    def axes(self) -> Axes:
+        """The node's axes (a copy)."""
+        axes = np.empty((4, 3), dtype=np.float32)
+        lib.call("vs_node_axes", self.scene._live(), self.handle, axes.ctypes.data)
+        return Axes(axes[0], axes[1:])
+
+    def _geometry(self) -> Tuple[np.ndarray, Faces, np.ndarray]:
+        vertices, vertex_count = lib.c_void_p(), lib.c_size_t(0)
+        sizes, face_count = lib.c_void_p(), lib.c_size_t(0)
+        corners, corner_count = lib.c_void_p(), lib.c_size_t(0)
+        transform = np.empty((3, 4), dtype=np.float32)
+        lib.call("vs_node_polyhedron", self.scene._live(), self.handle, lib.byref(vertices),
+                 lib.byref(vertex_count), lib.byref(sizes), lib.byref(face_count), lib.byref(corners),
+                 lib.byref(corner_count), transform.ctypes.data, None)
+        # The scene's arrays move when a node is added: copies, made at once.
+        points = np.array(lib.array_view(None, vertices.value, (vertex_count.value, 3), np.dtype(np.float32)))
+        faces = Faces(np.array(lib.array_view(None, corners.value, (corner_count.value,), np.dtype(np.int32))),
+                      np.array(lib.array_view(None, sizes.value, (face_count.value,), np.dtype(np.uint32))))
+        return points, faces, transform
+
+    @property
+    def vertices(self) -> np.ndarray:
+        """A polyhedron's vertices, float32 (N, 3), in its own frame (a copy); ValueError for another kind."""
+        return self._geometry()[0]
+
+    @property
+    def faces(self) -> Faces:
+        """A polyhedron's faces as written (a copy); ValueError for another kind."""
+        return self._geometry()[1]
+
+    @property
+    def transform(self) -> np.ndarray:
+        """A polyhedron's vertex transform, float32 (3, 4); ValueError for another kind."""
+        return self._geometry()[2]
+
+    def __eq__(self, other: object) -> bool:
+        return isinstance(other, Node) and other.scene is self.scene and other.handle == self.handle
+
+    def __hash__(self) -> int:
+        return hash((id(self.scene), self.handle))
+
+    def __repr__(self) -> str:
+        try:
+            return f"Node({self.name!r}, {self.kind!r})"
+        except ValueError:
+            return "Node(<closed scene>)"
+
+
+class Scene:
+    """A scene the Skin command runs on: nodes in order (groups nest to any depth), one or none selected.
+
+    Build it node by node::
+
+        scene = veldamo.Scene()
+        group = scene.add_group("Tube")
+        for ring in rings:                      # each an (R, 3) array
+            scene.add_polyhedron(ring, parent=group)
+        scene.select(group)
+        skin = scene.skin()
+
+    or read it with :meth:`load` (a scene file, or OBJ sections by the ``.obj`` extension) or
+    :meth:`from_obj`. The scene holds library memory until :meth:`close` (or the end of a ``with`` block,
+    or its collection); a skin made from it lives on after it.
+    """
+
+    def __init__(self) -> None:
+        handle = lib.new_handle()
+        lib.call("vs_scene_new", lib.byref(handle))
+        self._handle: int = handle.value
+        _count("scenes", 1)
+
+    @classmethod
+    def _adopt(cls, handle: int) -> "Scene":
+        scene = cls.__new__(cls)
+        scene._handle = handle
+        _count("scenes", 1)
+        return scene
+
+    @classmethod
+    def load(cls, path: PathLike) -> "Scene":
+        """Reads a scene with tsxskin's readers: OBJ sections when the path ends in ``.obj`` (any letter
+        case; the sections form one selected group named after the file), a scene file (JSON) otherwise.
+        SceneFileError (a ValueError) with the reader's message when it cannot be read or is malformed."""
+        handle = lib.new_handle()
+        lib.call("vs_scene_read_file", _path_bytes(path), lib.byref(handle))
+        return cls._adopt(handle.value)
+
+    @classmethod
+    def from_obj(cls, path: PathLike) -> "Scene":
+        """Reads OBJ sections, whatever the file's extension: each ``o`` or ``g`` is one section, with one
+        polygon face (its reverse is added) or two; they form one selected group named after the file."""
+        if Path(path).suffix.lower() == ".obj":
+            return cls.load(path)
+        try:
+            text = Path(path).read_bytes()
+        except OSError as error:
+            raise lib.SceneFileError(f"{path}: cannot be read: {error.strerror}") from None
+        return cls.from_text(text, "obj", name=Path(path).stem)
+
+    @classmethod
+    def from_text(cls, text: Union[str, bytes], format: str = "scene", name: Optional[str] = None) -> "Scene":
+        """Reads a scene from text in memory: ``format`` "scene" (the scene file format) or "obj" (OBJ
+        sections); ``name`` stands for the file in messages and names the OBJ sections' group."""
+        formats = {"scene": _SCENE_FILE, "obj": _OBJ_SECTIONS}
+        if format not in formats:
+            raise ValueError(f"format must be 'scene' or 'obj', not {format!r}")
+        data = text.encode("utf-8") if isinstance(text, str) else bytes(text)
+        handle = lib.new_handle()
+        lib.call("vs_scene_read_text", data, len(data), formats[format], lib.encode(name, "name"),
+                 lib.byref(handle))
+        return cls._adopt(handle.value)
+
+    def _live(self) -> int:
+        if not self._handle:
+            raise ValueError("the scene is closed")
+        return self._handle
+
+    def _parent(self, parent: Optional[Node]) -> int:
+        if parent is None:
+            return 0
+        if not isinstance(parent, Node):
+            raise TypeError(f"parent must be a Node of this scene or None, not {type(parent).__name__}")
+        if parent.scene is not self:
+            raise ValueError("parent is a node of another scene")
+        return parent.handle
+
+    def add_group(self, name: Optional[str] = None, *, parent: Optional[Node] = None,
+                  axes: Optional[AxesLike] = None) -> Node:
+        """Adds a group as the last child of ``parent`` (None: at the top). ``name`` must be unique in
+        the scene (None: unnamed). ``axes``: an :class:`Axes` or a (4, 3) array, the position then the X,
+        Y and Z directions; None is the identity axes."""
+        axes_array = _axes_array(axes)
+        node = lib.new_handle()
+        lib.call("vs_scene_add_group", self._live(), self._parent(parent), lib.encode(name, "name"),
+                 _address(axes_array), lib.byref(node))
+        return Node(self, node.value)
+
+    def add_polyhedron(self, vertices: Any, faces: Optional[Sequence[Sequence[int]]] = None, *,
+                       name: Optional[str] = None, parent: Optional[Node] = None, transform: Any = None,
+                       axes: Optional[AxesLike] = None) -> Node:
+        """Adds a polyhedron: ``vertices`` (N, 3) in its own frame (a C-contiguous float32 array is read
+        in place), ``faces`` a sequence of vertex index lists (None: the ring 0..N-1 and its reverse, the
+        two sides of one flat section), ``transform`` a (3, 4) matrix, p' = M[:, :3] p + M[:, 3] (None:
+        identity). Every face index must name one of its vertices (ValueError otherwise)."""
+        points = _arrays.points(vertices, "vertices")
+        if faces is None:
+            corners, sizes = None, None
+        else:
+            corners, sizes = _arrays.index_lists(faces)
+        transform_array = None if transform is None else _arrays.matrix(transform, (3, 4), "transform")
+        axes_array = _axes_array(axes)
+        node = lib.new_handle()
+        lib.call("vs_scene_add_polyhedron", self._live(), self._parent(parent), lib.encode(name, "name"),
+                 _address(points), len(points), _address(sizes), 0 if sizes is None else len(sizes),
+                 _address(corners), _address(transform_array), _address(axes_array), lib.byref(node))
+        return Node(self, node.value)
+
+    def add_object(self, type_code: int, name: Optional[str] = None, *,
+                   parent: Optional[Node] = None) -> Node:
+        """Adds an object of another kind by its host type code (a light, a camera...; not 201 or 202).
+        The Skin command refuses a group that holds one."""
+        if isinstance(type_code, bool) or not isinstance(type_code, (int, np.integer)):
+            raise TypeError(f"type_code must be an int, not {type(type_code).__name__}")
+        if not -2**31 <= int(type_code) < 2**31:
+            raise ValueError(f"type_code {type_code} does not fit 32 bits")
+        node = lib.new_handle()
+        lib.call("vs_scene_add_other", self._live(), self._parent(parent), lib.encode(name, "name"),
+                 int(type_code), lib.byref(node))
+        return Node(self, node.value)
+
+    def select(self, node: Optional[Node]) -> None:
+        """Selects ``node`` (the Skin command runs on the selection), or nothing for None."""
+        lib.call("vs_scene_select", self._live(), self._parent(node))
+
+    @property
+    def selection(self) -> Optional[Node]:
+        """The selected node, or None; assign a node (or None) to select it."""
+        node = lib.new_handle()
+        lib.call("vs_scene_selection", self._live(), lib.byref(node))
+        return Node(self, node.value) if node.value else None
+
+    @selection.setter
+    def selection(self, node: Optional[Node]) -> None:
+        self.select(node)
+
+    @property
+    def nodes(self) -> List[Node]:
+        """Every node in the scene's order: depth first, each group before its children."""
+        count = lib.c_size_t(0)
+        lib.call("vs_scene_node_count", self._live(), lib.byref(count))
+        nodes = []
+        for index in range(count.value):
+            node = lib.new_handle()
+            lib.call("vs_scene_node_at", self._handle, index, lib.byref(node))
+            nodes.append(Node(self, node.value))
+        return nodes
+
+    def find(self, name: str) -> Node:
+        """The node named ``name``; KeyError when there is none."""
+        node = lib.new_handle()
+        try:
+            lib.call("vs_scene_find_node", self._live(), lib.encode(name, "name"), lib.byref(node))
+        except ValueError:
+            raise KeyError(name) from None
+        return Node(self, node.value)
+
+    def save(self, path: PathLike) -> None:
+        """Writes the scene as a scene file that :meth:`load` reads back to the same scene (floats
+        exactly), whole or not at all. OSError with the reason when it cannot be written; ValueError when
+        the selected node has no name."""
+        lib.call("vs_scene_write_file", self._live(), _path_bytes(path))
+
+    def skin(self, apply_axes_rotation: bool = False) -> Skin:
+        """Runs the Skin command on the selected group, as the plug-in runs it in trueSpace with "Apply
+        Rotation of Axes" ticked or not. The scene is not changed. Returns the :class:`Skin`; raises
+        :class:`SkinError` with the command's code and message when it made none."""
+        if not isinstance(apply_axes_rotation, (bool, np.bool_)):
+            raise TypeError(f"apply_axes_rotation must be a bool, not {type(apply_axes_rotation).__name__}")
+        outcome = lib.new_handle()
+        lib.call("vs_skin", self._live(), _APPLY_AXES_ROTATION if apply_axes_rotation else 0,
+                 lib.byref(outcome))
+        return _read_outcome(_Outcome(outcome.value))
+
+    def close(self) -> None:
+        """Frees the scene's library memory; its nodes are refused from then on. A second call is
+        harmless."""
+        handle, self._handle = getattr(self, "_handle", 0), 0
+        if handle:
+            _count("scenes", -1)
+            lib.call("vs_scene_free", handle)
+
+    def __enter__(self) -> "Scene":
+        return self
+
+    def __exit__(self, *exception: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        try:
+            self.close()
+        except Exception:  # at interpreter exit the library may be gone already
+            pass
+
+    def __repr__(self) -> str:
+        if not self._handle:
+            return "Scene(closed)"
+        count = lib.c_size_t(0)
+        lib.call("vs_scene_node_count", self._handle, lib.byref(count))
+        return f"Scene({count.value} nodes)"
+
+
+class _Outcome:
+    """One command's outcome in the library: freed when the last skin or array on it goes."""
+
+    __slots__ = ("handle", "__weakref__")
+
+    def __init__(self, handle: int) -> None:
+        self.handle = handle
+        _count("outcomes", 1)
+
+    def __del__(self) -> None:
+        try:
+            _count("outcomes", -1)
+            lib.library().vs_outcome_free(self.handle)
+        except Exception:
+            pass
+
+
+def _read_outcome(outcome: _Outcome) -> Skin:
+    handle = outcome.handle
+    result, code = lib.c_int32(0), lib.c_int32(0)
+    lib.call("vs_outcome_result", handle, lib.byref(result), lib.byref(code))
+    text = lib.c_char_p()
+    lib.call("vs_outcome_message", handle, lib.byref(text))
+    message = (text.value or b"").decode("utf-8", errors="replace")
+    sections, ring, starts = lib.c_uint32(0), lib.c_uint32(0), lib.c_void_p()
+    lib.call("vs_outcome_sections", handle, lib.byref(sections), lib.byref(ring), lib.byref(starts))
+    faults, blocks = lib.c_size_t(0), lib.c_size_t(0)
+    lib.call("vs_outcome_host", handle, lib.byref(faults), lib.byref(blocks))
+    fault_texts = []
+    for index in range(faults.value):
+        fault = lib.c_char_p()
+        lib.call("vs_outcome_host_fault", handle, index, lib.byref(fault))
+        fault_texts.append((fault.value or b"").decode("utf-8", errors="replace"))
+    conversion = message if result.value == _CONVERSION_FAILED else None
+    shown = (Message("error", message),) if result.value == _ERROR_REPORTED else ()
+    report = Report(last_error_code=code.value, messages=shown, conversion_failure=conversion,
+                    section_count=sections.value, ring_vertex_count=ring.value,
+                    host_faults=tuple(fault_texts), outstanding_blocks=blocks.value)
+    if result.value != _SKIN_MADE:
+        raise SkinError(None if conversion is not None else code.value, message,
+                        conversion_failure=conversion is not None, report=report)
+
+    xyz, count = lib.c_void_p(), lib.c_size_t(0)
+    lib.call("vs_outcome_vertices", handle, lib.byref(xyz), lib.byref(count))
+    corners, corner_count, face_count = lib.c_void_p(), lib.c_size_t(0), lib.c_size_t(0)
+    lib.call("vs_outcome_faces", handle, lib.byref(corners), lib.byref(corner_count), lib.byref(face_count))
+    sizes = lib.c_void_p()
+    lib.call("vs_outcome_face_sizes", handle, lib.byref(sizes))
+    axes = np.empty((4, 3), dtype=np.float32)
+    lib.call("vs_outcome_axes", handle, axes.ctypes.data, None)
+    vertices = lib.array_view(outcome, xyz.value, (count.value, 3), np.dtype(np.float32))
+    faces = Faces(lib.array_view(outcome, corners.value, (corner_count.value,), np.dtype(np.int32)),
+                  lib.array_view(outcome, sizes.value, (face_count.value,), np.dtype(np.uint32)))
+    ring_start = lib.array_view(outcome, starts.value, (sections.value,), np.dtype(np.int32))
+    axes.flags.writeable = False
+    return Skin(vertices, faces, ring_start, Axes(axes[0], axes[1:]), report, outcome)
+
+
+def skin(sections: Any, apply_axes_rotation: bool = False) -> Skin:
+    """Skins ``sections``: an (S, R, 3) array, or a sequence of S point lists of R points each, every one
+    a flat polygon in world coordinates, in order. Each becomes one polyhedron with the two faces of one
+    flat polygon (the ring and its reverse) in a group that is selected, and the Skin command runs on it
+    exactly as on such a group in trueSpace. A C-contiguous float32 array is read in place.
+
+    Returns the :class:`Skin`. Raises :class:`SkinError` with the command's code and message when the
+    command refuses the sections (a count over 1001, sections of differing vertex counts...), and
+    TypeError/ValueError for an argument that is no set of (R, 3) point lists."""
+    if not isinstance(apply_axes_rotation, (bool, np.bool_)):
+        raise TypeError(f"apply_axes_rotation must be a bool, not {type(apply_axes_rotation).__name__}")
+    rings = _arrays.sections(sections)
+    with Scene() as scene:
+        group = scene.add_group()
+        for ring in rings:
+            lib.call("vs_scene_add_polyhedron", scene._handle, group.handle, None, _address(ring), len(ring),
+                     None, 0, None, None, None, None)
+        scene.select(group)
+        return scene.skin(apply_axes_rotation)
