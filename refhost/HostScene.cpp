@@ -262,6 +262,27 @@ bool CopyPolyhedron(TsxHandle handle, Vector3f* vertices, int32_t* faceSizes, in
   return true;
 }
 
+bool TakeMadeMesh(TsxHandle handle, TakenMesh& mesh) {
+  HostState& host = Host();
+  if (handle <= host.loadedNodes || handle > host.nodes.size() || !host.nodes[handle - 1].polyhedron) {
+    return false;
+  }
+  Node& node = host.nodes[handle - 1];
+  Polyhedron& polyhedron = *node.polyhedron;
+  FaceList faces = polyhedron.TakeFaces();
+  mesh.vertices = std::move(polyhedron.vertices);
+  polyhedron.vertices.clear();
+  mesh.faceCount = faces.faceCount;
+  mesh.cornerCount = faces.cornerCount;
+  mesh.corners = std::move(faces.cornerVertices);
+  mesh.uniformFaces = faces.uniformFaces;
+  mesh.uniformCorners = faces.uniformCorners;
+  mesh.faceStarts = std::move(faces.faceStarts);
+  mesh.transform = polyhedron.transform;
+  mesh.axes = node.axes;
+  return true;
+}
+
 SceneDescription CurrentScene() {
   const HostState& host = Host();
   SceneDescription scene;

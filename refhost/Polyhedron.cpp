@@ -36,6 +36,12 @@ void Polyhedron::SetFaces(FaceList faces) {
   facePointers_.clear();
 }
 
+FaceList Polyhedron::TakeFaces() {
+  FaceList taken = std::move(faces_);
+  SetFaces(FaceList::Unwritten(0, 0));
+  return taken;
+}
+
 void Polyhedron::SetFaces(const std::vector<std::vector<int32_t>>& faces) {
   size_t cornerCount = 0;
   for (const std::vector<int32_t>& face : faces) {

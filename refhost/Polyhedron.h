@@ -48,6 +48,8 @@ public:
 
   // Replaces all faces.
   void SetFaces(FaceList faces);
+  // Moves the faces out, leaving none.
+  FaceList TakeFaces();
   void SetFaces(const std::vector<std::vector<int32_t>>& faces);
 
   size_t FaceCount() const { return faces_.faceCount; }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,29 @@ struct PolyhedronSize {
 bool SizeOfPolyhedron(TsxHandle handle, PolyhedronSize& size);
 bool CopyPolyhedron(TsxHandle handle, Vector3f* vertices, int32_t* faceSizes, int32_t* corners,
                     Transform3f* transform);
+
+// A made object's geometry (a cylinder's, once the plug-in has shaped it), moved out of the host without
+// a copy: its vertices, and its faces as the vertex indices of every corner, face after face. The object
+// stays in the host, without vertices or faces. False, and nothing taken, for anything but a polyhedron
+// made since the scene was loaded.
+struct TakenMesh {
+  std::vector<Vector3f> vertices;
+  size_t faceCount = 0;
+  size_t cornerCount = 0;
+  std::unique_ptr<int32_t[]> corners; // cornerCount entries (at least one allocated)
+  // Faces 0 to uniformFaces - 1 have uniformCorners corners each; face uniformFaces + k starts at corner
+  // faceStarts[k] (faceCount - uniformFaces + 1 entries, the last being cornerCount).
+  size_t uniformFaces = 0;
+  uint32_t uniformCorners = 0;
+  std::unique_ptr<uint32_t[]> faceStarts;
+  Transform3f transform = IdentityTransform();
+  Axes axes;
+
+  size_t FaceStart(size_t face) const {
+    return face < uniformFaces ? face * uniformCorners : faceStarts[face - uniformFaces];
+  }
+};
+bool TakeMadeMesh(TsxHandle handle, TakenMesh& mesh);
 
 // The scene as it now stands, objects added since it was loaded included (made objects not yet added
 // are left out), as a description from which LoadScene would rebuild it. Unnamed nodes stay unnamed;

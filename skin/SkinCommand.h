@@ -5,6 +5,7 @@
 #define VELDAMO_SKIN_COMMAND_H
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -114,6 +115,22 @@ struct AxesTurn {
 };
 AxesTurn TurnAgainstAxes(const Transform3f& vertexTransform, const Vector3f axesOrientation[3],
                          Vector3f* ring, int32_t count, Vector3f* reference);
+
+// --- The command without message boxes -------------------------------------------------------------
+
+// One Skin command as a program without a user interface runs it: every message the command shows is
+// kept, in order, instead of shown, and the conversion failure, which would end in the host's error box,
+// is caught and its text kept. Leaves no message handler installed. Passes on anything else thrown
+// (std::bad_alloc) after the command has given its blocks back.
+struct RecordedMessage {
+  SkinMessageKind kind;
+  std::string text;
+};
+struct RecordedCommand {
+  std::vector<RecordedMessage> messages;
+  std::optional<std::string> conversionFailure; // the EConvertError's text
+};
+RecordedCommand RunRecordedCommand(bool ApplyAxesRotation);
 
 } // namespace skin
 

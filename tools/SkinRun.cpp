@@ -9,18 +9,9 @@ namespace tsxskin {
 
 namespace {
 
-// The message box of the command line: remembers each message and, if asked, prints it at once.
-std::vector<ShownMessage>* CurrentMessages = nullptr;
-bool EchoMessages = false;
-
+// The message box of the command line.
 void PrintMessage(skin::SkinMessageKind kind, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", kind == skin::SkinMessageKind::Error ? "error" : "info", text.c_str());
-}
-
-void RecordMessage(const char* text, skin::SkinMessageKind kind) {
-  CurrentMessages->push_back({kind, text});
-  if (EchoMessages)
-    PrintMessage(kind, text);
 }
 
 } // namespace
@@ -33,18 +24,15 @@ RunResult RunSkinCommand(const refhost::SceneDescription& scene, const RunOption
   refhost::FailCylinder(options.failCylinder);
   const std::vector<TsxHandle> objectsBefore = refhost::SceneObjects();
 
-  CurrentMessages = &result.messages;
-  EchoMessages = echo;
-  skin::SetSkinMessageHandler(&RecordMessage);
-  try {
-    skin::BuildSkin(options.applyAxesRotation);
-  } catch (const skin::EConvertError& failure) {
-    result.conversionFailure = failure.what();
+  skin::RecordedCommand command = skin::RunRecordedCommand(options.applyAxesRotation);
+  for (skin::RecordedMessage& message : command.messages) {
     if (echo)
-      PrintMessage(skin::SkinMessageKind::Error, failure.what());
+      PrintMessage(message.kind, message.text);
+    result.messages.push_back({message.kind, std::move(message.text)});
   }
-  skin::SetSkinMessageHandler(nullptr);
-  CurrentMessages = nullptr;
+  result.conversionFailure = std::move(command.conversionFailure);
+  if (echo && result.conversionFailure)
+    PrintMessage(skin::SkinMessageKind::Error, *result.conversionFailure);
 
   const skin::CommandStateView state = skin::CommandState();
   result.lastErrorCode = state.lastErrorCode;

@@ -1,0 +1,64 @@
+// Boundary.h - what every function of the C interface does on its way in and out: the library's one
+// lock, the refusal of a bad argument, the message of the last failure on this thread, and no C++
+// exception crossing into the caller. Private to capi/.
+#ifndef VELDAMO_CAPI_BOUNDARY_H
+#define VELDAMO_CAPI_BOUNDARY_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "capi/veldamo_skin.h"
+
+namespace capi {
+
+// Thrown inside the library to refuse a call: the status and the message the caller gets.
+struct Refusal {
+  int32_t status;
+  std::string message;
+};
+
+[[noreturn]] inline void Refuse(int32_t status, std::string message) {
+  throw Refusal{status, std::move(message)};
+}
+
+// Refuses a null pointer argument, naming it.
+inline void RequirePointer(const void* pointer, const char* argument) {
+  if (pointer == nullptr)
+    Refuse(VS_ERR_NULL_ARGUMENT, std::string(argument) + " is a null pointer");
+}
+
+// Records `message` as this thread's last error and gives `status`.
+int32_t Fail(int32_t status, const char* message) noexcept;
+
+// The library's one lock, held for the whole of every call that touches a scene, an outcome or the
+// host: the Skin command keeps its state in process-wide storage.
+class LibraryLock {
+public:
+  LibraryLock();
+  ~LibraryLock();
+  LibraryLock(const LibraryLock&) = delete;
+  LibraryLock& operator=(const LibraryLock&) = delete;
+};
+
+// Runs `body` under the library's lock; a Refusal, a failed allocation or any other exception becomes a
+// status and this thread's message. `body` gives VS_OK.
+template <class Body> int32_t Guarded(Body&& body) noexcept {
+  try {
+    LibraryLock lock;
+    body();
+    return VS_OK;
+  } catch (const Refusal& refusal) {
+    return Fail(refusal.status, refusal.message.c_str());
+  } catch (const std::bad_alloc&) {
+    return Fail(VS_ERR_NO_MEMORY, "out of memory");
+  } catch (const std::exception& fault) {
+    return Fail(VS_ERR_INTERNAL, fault.what());
+  } catch (...) {
+    return Fail(VS_ERR_INTERNAL, "an unknown fault inside the library");
+  }
+}
+
+} // namespace capi
+
+#endif

@@ -1,0 +1,305 @@
+// SceneApi.cpp - building a scene in memory: groups, polyhedra, other objects, the selection, and
+// reading back what a scene holds.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "capi/Boundary.h"
+#include "capi/FloatArrays.h"
+#include "capi/Registry.h"
+
+using namespace capi;
+
+namespace {
+
+std::string CheckedName(const Scene& scene, const char* name) {
+  if (name == nullptr || *name == '\0')
+    return {};
+  const std::string text(name);
+  if (text.size() > VS_MAX_NAME_BYTES)
+    Refuse(VS_ERR_LIMIT, "the name has " + std::to_string(text.size()) + " bytes, more than " +
+                             std::to_string(VS_MAX_NAME_BYTES));
+  if (!scenefile::IsValidUtf8(text))
+    Refuse(VS_ERR_INVALID_ARGUMENT, "the name " + scenefile::Excerpt(text) + " is not UTF-8");
+  if (scene.namedNodes.contains(text))
+    Refuse(VS_ERR_INVALID_ARGUMENT, "the name \"" + text + "\" is already used by another node");
+  return text;
+}
+
+// The parent's index, -1 for the top level; refuses a node that is no group of this scene.
+int CheckedParent(const Scene& scene, vs_node parent) {
+  const int index = scene.IndexOf(parent, /*allowNone*/ true, "parent");
+  if (index >= 0 && scene.description.nodes[static_cast<size_t>(index)].kind != scenefile::NodeKind::Group)
+    Refuse(VS_ERR_INVALID_ARGUMENT, "parent " + std::to_string(parent) + " is no group");
+  return index;
+}
+
+void CheckRoom(const Scene& scene) {
+  if (scene.description.nodes.size() >= VS_MAX_NODES)
+    Refuse(VS_ERR_LIMIT, "the scene already has " + std::to_string(VS_MAX_NODES) + " nodes");
+}
+
+// Appends a node made by `add` (which pushes it onto the description) with its name and a new handle;
+// every allocation is made before the scene changes, so that a failure leaves it as it was.
+template <class Add> vs_node Append(Scene& scene, const std::string& name, Add&& add) {
+  scene.nodeHandles.reserve(scene.nodeHandles.size() + 1);
+  scene.description.nodes.reserve(scene.description.nodes.size() + 1);
+  if (!name.empty())
+    scene.namedNodes.reserve(scene.namedNodes.size() + 1);
+  const vs_node handle = NewHandle();
+  add(); // cannot fail now: the room is there and the node is built
+  scene.flatFaces.clear();
+  scene.nodeHandles.push_back(handle);
+  if (!name.empty())
+    scene.namedNodes.emplace(name, static_cast<int>(scene.description.nodes.size()) - 1);
+  scene.revision = NewRevision();
+  return handle;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t vs_scene_new(vs_scene* out_scene) {
+  return Guarded([&] {
+    RequirePointer(out_scene, "out_scene");
+    *out_scene = AddScene(std::make_unique<Scene>());
+  });
+}
+
+int32_t vs_scene_free(vs_scene scene) {
+  return Guarded([&] {
+    if (scene != 0 && !RemoveScene(scene))
+      Refuse(VS_ERR_BAD_HANDLE, "scene " + std::to_string(scene) + " is no live scene");
+  });
+}
+
+int32_t vs_scene_add_group(vs_scene scene, vs_node parent, const char* name, const float* axes,
+                           vs_node* out_node) {
+  return Guarded([&] {
+    Scene& target = SceneOf(scene);
+    const int parentIndex = CheckedParent(target, parent);
+    const std::string text = CheckedName(target, name);
+    CheckRoom(target);
+    scenefile::NodeDescription node;
+    node.name = text;
+    node.kind = scenefile::NodeKind::Group;
+    node.parent = parentIndex;
+    node.axes = AxesFrom(axes);
+    const vs_node handle = Append(target, text, [&] { target.description.nodes.push_back(std::move(node)); });
+    if (out_node != nullptr)
+      *out_node = handle;
+  });
+}
+
+int32_t vs_scene_add_polyhedron(vs_scene scene, vs_node parent, const char* name, const float* vertices,
+                                size_t vertex_count, const uint32_t* face_sizes, size_t face_count,
+                                const int32_t* corners, const float* transform, const float* axes,
+                                vs_node* out_node) {
+  return Guarded([&] {
+    Scene& target = SceneOf(scene);
+    const int parentIndex = CheckedParent(target, parent);
+    const std::string text = CheckedName(target, name);
+    CheckRoom(target);
+    if (vertex_count > VS_MAX_VERTICES)
+      Refuse(VS_ERR_LIMIT, "vertex_count " + std::to_string(vertex_count) + " is more than " +
+                               std::to_string(VS_MAX_VERTICES));
+    if (vertex_count > 0)
+      RequirePointer(vertices, "vertices");
+    if (face_count > VS_MAX_CORNERS)
+      Refuse(VS_ERR_LIMIT,
+             "face_count " + std::to_string(face_count) + " is more than " + std::to_string(VS_MAX_CORNERS));
+    scenefile::NodeDescription node;
+    node.name = text;
+    node.kind = scenefile::NodeKind::Polyhedron;
+    node.parent = parentIndex;
+    node.axes = AxesFrom(axes);
+    node.transform = TransformFrom(transform);
+    node.vertices.resize(vertex_count);
+    for (size_t v = 0; v < vertex_count; ++v)
+      node.vertices[v] = {vertices[3 * v], vertices[3 * v + 1], vertices[3 * v + 2]};
+    if (face_count == 0) {
+      // The two sides of one flat polygon, as a section has.
+      std::vector<int32_t> ring(vertex_count);
+      for (size_t v = 0; v < vertex_count; ++v)
+        ring[v] = static_cast<int32_t>(v);
+      node.faces = {ring, std::vector<int32_t>(ring.rbegin(), ring.rend())};
+    } else {
+      RequirePointer(face_sizes, "face_sizes");
+      size_t cornerCount = 0;
+      for (size_t f = 0; f < face_count; ++f) {
+        cornerCount += face_sizes[f];
+        if (cornerCount > VS_MAX_CORNERS)
+          Refuse(VS_ERR_LIMIT, "the faces have more than " + std::to_string(VS_MAX_CORNERS) + " corners");
+      }
+      if (cornerCount > 0)
+        RequirePointer(corners, "corners");
+      node.faces.resize(face_count);
+      size_t corner = 0;
+      for (size_t f = 0; f < face_count; ++f) {
+        std::vector<int32_t>& face = node.faces[f];
+        face.assign(corners + corner, corners + corner + face_sizes[f]);
+        for (size_t c = 0; c < face.size(); ++c)
+          if (face[c] < 0 || static_cast<size_t>(face[c]) >= vertex_count)
+            Refuse(VS_ERR_INVALID_ARGUMENT, "corner " + std::to_string(c) + " of face " + std::to_string(f) +
+                                                " names vertex " + std::to_string(face[c]) +
+                                                ", but the polyhedron has " + std::to_string(vertex_count) +
+                                                " vertices");
+        corner += face.size();
+      }
+    }
+    const vs_node handle = Append(target, text, [&] { target.description.nodes.push_back(std::move(node)); });
+    if (out_node != nullptr)
+      *out_node = handle;
+  });
+}
+
+int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int32_t type_code,
+                           vs_node* out_node) {
+  return Guarded([&] {
+    Scene& target = SceneOf(scene);
+    const int parentIndex = CheckedParent(target, parent);
+    const std::string text = CheckedName(target, name);
+    CheckRoom(target);
+    if (type_code == VS_TYPE_POLYHEDRON || type_code == VS_TYPE_GROUP)
+      Refuse(VS_ERR_INVALID_ARGUMENT,
+             "type code " + std::to_string(type_code) + " is a polyhedron's or a group's: add those as such");
+    scenefile::NodeDescription node;
+    node.name = text;
+    node.kind = scenefile::NodeKind::Other;
+    node.otherType = type_code;
+    node.parent = parentIndex;
+    const vs_node handle = Append(target, text, [&] { target.description.nodes.push_back(std::move(node)); });
+    if (out_node != nullptr)
+      *out_node = handle;
+  });
+}
+
+int32_t vs_scene_select(vs_scene scene, vs_node node) {
+  return Guarded([&] {
+    Scene& target = SceneOf(scene);
+    const int index = target.IndexOf(node, /*allowNone*/ true, "node");
+    if (index != target.description.selection) {
+      target.description.selection = index;
+      target.revision = NewRevision();
+    }
+  });
+}
+
+int32_t vs_scene_selection(vs_scene scene, vs_node* out_node) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    RequirePointer(out_node, "out_node");
+    const int index = target.description.selection;
+    *out_node = index < 0 ? 0 : target.nodeHandles[static_cast<size_t>(index)];
+  });
+}
+
+int32_t vs_scene_node_count(vs_scene scene, size_t* out_count) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    RequirePointer(out_count, "out_count");
+    *out_count = target.description.nodes.size();
+  });
+}
+
+int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    RequirePointer(out_node, "out_node");
+    if (index >= target.nodeHandles.size())
+      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the scene's " +
+                                          std::to_string(target.nodeHandles.size()) + " nodes");
+    *out_node = target.nodeHandles[index];
+  });
+}
+
+int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out_node) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    RequirePointer(name, "name");
+    RequirePointer(out_node, "out_node");
+    const auto found = target.namedNodes.find(name);
+    if (*name == '\0' || found == target.namedNodes.end())
+      Refuse(VS_ERR_INVALID_ARGUMENT, "no node is named " + scenefile::Excerpt(name));
+    *out_node = target.nodeHandles[static_cast<size_t>(found->second)];
+  });
+}
+
+int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* out_parent,
+                     const char** out_name) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    const int index = target.IndexOf(node, /*allowNone*/ false, "node");
+    const scenefile::NodeDescription& description = target.description.nodes[static_cast<size_t>(index)];
+    if (out_type != nullptr)
+      *out_type = description.kind == scenefile::NodeKind::Group        ? VS_TYPE_GROUP
+                  : description.kind == scenefile::NodeKind::Polyhedron ? VS_TYPE_POLYHEDRON
+                                                                        : description.otherType;
+    if (out_parent != nullptr)
+      *out_parent = description.parent < 0 ? 0 : target.nodeHandles[static_cast<size_t>(description.parent)];
+    if (out_name != nullptr)
+      *out_name = description.name.c_str();
+  });
+}
+
+int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    const int index = target.IndexOf(node, /*allowNone*/ false, "node");
+    RequirePointer(out_axes, "out_axes");
+    CopyAxes(target.description.nodes[static_cast<size_t>(index)].axes, out_axes);
+  });
+}
+
+int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_vertices, size_t* out_vertex_count,
+                           const uint32_t** out_face_sizes, size_t* out_face_count,
+                           const int32_t** out_corners, size_t* out_corner_count, float* out_transform,
+                           float* out_axes) {
+  return Guarded([&] {
+    Scene& target = SceneOf(scene);
+    const int index = target.IndexOf(node, /*allowNone*/ false, "node");
+    const scenefile::NodeDescription& polyhedron = target.description.nodes[static_cast<size_t>(index)];
+    if (polyhedron.kind != scenefile::NodeKind::Polyhedron)
+      Refuse(VS_ERR_INVALID_ARGUMENT, "node " + std::to_string(node) + " is no polyhedron");
+    auto found = target.flatFaces.find(index);
+    if (found == target.flatFaces.end()) {
+      Scene::FlatFaces flat;
+      flat.sizes.reserve(polyhedron.faces.size());
+      for (const std::vector<int32_t>& face : polyhedron.faces) {
+        flat.sizes.push_back(static_cast<uint32_t>(face.size()));
+        flat.corners.insert(flat.corners.end(), face.begin(), face.end());
+      }
+      found = target.flatFaces.emplace(index, std::move(flat)).first;
+    }
+    const Scene::FlatFaces& flat = found->second;
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float), "a vertex is three floats, unpadded");
+    if (out_vertices != nullptr)
+      *out_vertices = polyhedron.vertices.empty() ? nullptr : &polyhedron.vertices[0].x;
+    if (out_vertex_count != nullptr)
+      *out_vertex_count = polyhedron.vertices.size();
+    if (out_face_sizes != nullptr)
+      *out_face_sizes = flat.sizes.empty() ? nullptr : flat.sizes.data();
+    if (out_face_count != nullptr)
+      *out_face_count = flat.sizes.size();
+    if (out_corners != nullptr)
+      *out_corners = flat.corners.empty() ? nullptr : flat.corners.data();
+    if (out_corner_count != nullptr)
+      *out_corner_count = flat.corners.size();
+    if (out_transform != nullptr)
+      CopyTransform(polyhedron.transform, out_transform);
+    if (out_axes != nullptr)
+      CopyAxes(polyhedron.axes, out_axes);
+  });
+}
+
+int32_t vs_live_handles(size_t* out_scenes, size_t* out_outcomes) {
+  return Guarded([&] {
+    if (out_scenes != nullptr)
+      *out_scenes = LiveScenes();
+    if (out_outcomes != nullptr)
+      *out_outcomes = LiveOutcomes();
+  });
+}
+
+} // extern "C"

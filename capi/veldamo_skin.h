@@ -1,0 +1,305 @@
+/* veldamo_skin.h - the skin builder as a library: build or read a scene of flat cross-section polygons,
+ * run the Skin command on the selected group, and read the skin it made or the message it showed.
+ *
+ * C99 and C++. Plain types only: float, int32_t, uint32_t, size_t, pointers and UTF-8 texts. Every name
+ * starts with vs_ or VS_.
+ *
+ * Conventions for every function of this header:
+ * - It returns a status (int32_t): VS_OK, or one of the VS_ERR_ codes below. On any status but VS_OK
+ *   nothing was changed: no scene, node, outcome or output parameter was touched (except where a
+ *   function says otherwise), and vs_last_error() gives a message in English that says what was wrong.
+ * - Nothing is thrown, nothing aborts: a null pointer, a count over the limits, an index out of range, a
+ *   handle that is not (or no longer) what the function expects is refused with a status.
+ * - Handles (vs_scene, vs_node, vs_outcome) are numbers the library gives out, never 0 and never given
+ *   out twice in one process, whatever their kind: a handle of one kind passed as another, a node of
+ *   another scene, or a handle that was freed is refused with VS_ERR_BAD_HANDLE.
+ * - Texts the library gives (const char*) are UTF-8, NUL-terminated, owned by the library and valid for
+ *   as long as the function says; the caller never frees them. Texts the caller gives are read during the
+ *   call only; names must be UTF-8.
+ * - Arrays the library gives point into the outcome that owns them and stay valid, unchanged, until that
+ *   outcome is freed. Arrays the caller gives are read during the call only.
+ *
+ * Threads: any thread may call any function at any time. The Skin command keeps its state in
+ * process-wide storage, as it must inside a host, so the library serialises its calls: each function
+ * takes one lock of the library for its whole duration, and a command on one thread waits for a command
+ * on another to end. Arrays and texts already given out may be read from any thread without a call.
+ *
+ * Versions: VS_ABI_VERSION changes whenever a function of this header changes in a way that a program
+ * built against the old header would call wrongly; additions keep it. A program checks at start that the
+ * library it loaded is the one it was built for:
+ *     if (vs_check_version(VS_ABI_VERSION) != VS_OK) { fprintf(stderr, "%s\n", vs_last_error()); ... }
+ */
+#ifndef VELDAMO_SKIN_H
+#define VELDAMO_SKIN_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(VELDAMO_SKIN_BUILDING)
+#define VS_API __declspec(dllexport)
+#else
+#define VS_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define VS_API __attribute__((visibility("default")))
+#else
+#define VS_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* --- Versions ------------------------------------------------------------------------------------- */
+
+#define VS_ABI_VERSION 1u
+#define VS_VERSION_MAJOR 1
+#define VS_VERSION_MINOR 0
+#define VS_VERSION_PATCH 0
+#define VS_VERSION_STRING "1.0.0"
+
+/* The ABI version of the library as built (VS_ABI_VERSION of its own header). Never fails. */
+VS_API uint32_t vs_abi_version(void);
+
+/* The library's version, such as "1.0.0"; static storage. Never fails. */
+VS_API const char* vs_version_string(void);
+
+/* VS_OK when the library's ABI version is `abi_version` (pass VS_ABI_VERSION of the header the caller
+ * was built against); VS_ERR_VERSION otherwise, with a message naming both versions. */
+VS_API int32_t vs_check_version(uint32_t abi_version);
+
+/* --- Status and errors ---------------------------------------------------------------------------- */
+
+enum {
+  VS_OK = 0,
+  VS_ERR_NULL_ARGUMENT = 1,    /* a pointer that must not be null was null */
+  VS_ERR_INVALID_ARGUMENT = 2, /* a value out of its range: a face naming a vertex the polyhedron does not
+                                  have, a name that is not UTF-8 or already used, an unknown flag... */
+  VS_ERR_LIMIT = 3,            /* a count over the limits below */
+  VS_ERR_BAD_HANDLE = 4,       /* not a live handle of the kind asked for, or a node of another scene */
+  VS_ERR_READ = 5,             /* a file or text could not be read or is malformed (the message says where) */
+  VS_ERR_WRITE = 6,            /* a file could not be written; the target is left as it was */
+  VS_ERR_NO_MEMORY = 7,        /* the library ran out of memory; nothing was changed */
+  VS_ERR_NO_SKIN = 8,          /* the outcome holds no skin (the command reported an error) */
+  VS_ERR_VERSION = 9,          /* the library is not the version the caller was built against */
+  VS_ERR_INTERNAL = 10         /* a fault of the library itself; the message says what */
+};
+
+/* The message of the last call on this thread that did not return VS_OK ("" before any). Owned by the
+ * library, valid until this thread's next call of a vs_ function. Never fails, never null. */
+VS_API const char* vs_last_error(void);
+
+/* The name of a status, such as "VS_ERR_BAD_HANDLE"; "unknown status" for other values. Static storage. */
+VS_API const char* vs_status_name(int32_t status);
+
+/* --- Limits --------------------------------------------------------------------------------------- */
+
+#define VS_MAX_NODES 16777216u    /* nodes of one scene */
+#define VS_MAX_VERTICES 16777216u /* vertices of one polyhedron */
+#define VS_MAX_CORNERS 67108864u  /* face corners of one polyhedron, all faces together */
+#define VS_MAX_NAME_BYTES 4096u   /* bytes of one name, without the NUL */
+
+/* What the Skin command takes at most (more is not refused here: the command reports it). */
+#define VS_MAX_SECTIONS 1001u
+#define VS_MAX_RING_VERTICES 1001u
+
+/* --- Handles -------------------------------------------------------------------------------------- */
+
+typedef uint32_t vs_scene;   /* a scene the caller owns; 0 is none */
+typedef uint32_t vs_node;    /* a node of one scene, valid as long as its scene; 0 is the top / none */
+typedef uint32_t vs_outcome; /* what one Skin command left, owned by the caller; 0 is none */
+
+/* Node kinds, as the host's type codes. Any other code is an "other" object (a light, a camera...). */
+#define VS_TYPE_POLYHEDRON 201
+#define VS_TYPE_GROUP 202
+
+/* --- Building a scene ----------------------------------------------------------------------------- */
+/* Geometry arrays, as the host keeps them:
+ * - vertices: vertex_count points, x y z each (3 * vertex_count floats), in the polyhedron's own frame;
+ * - faces: face_count faces; face f has face_sizes[f] corners, and corners holds the vertex index of every
+ *   corner, face after face (the sum of face_sizes entries in all);
+ * - a transform: 12 floats, the 3 x 4 matrix row by row, p' = M[0..2][0..2] p + M[0..2][3]; NULL is identity;
+ * - axes: 12 floats, the position, then the X, Y and Z axis directions; NULL is the identity axes
+ *   (position 0, 0, 0; directions 1 0 0, 0 1 0, 0 0 1).
+ * Nodes are kept in the order they are added; a node is added as the last child of `parent` (a group of
+ * the same scene), or at the end of the top level for parent 0. Groups nest to any depth. */
+
+/* Makes an empty scene with nothing selected; *out_scene gets its handle. The caller frees it with
+ * vs_scene_free. Fails with VS_ERR_NULL_ARGUMENT or VS_ERR_NO_MEMORY. */
+VS_API int32_t vs_scene_new(vs_scene* out_scene);
+
+/* Frees `scene` and its nodes; their handles are refused from then on. Outcomes of commands run on it
+ * stay valid. vs_scene_free(0) does nothing and gives VS_OK; any other handle that is no live scene gives
+ * VS_ERR_BAD_HANDLE. */
+VS_API int32_t vs_scene_free(vs_scene scene);
+
+/* Adds a group. `name` (UTF-8, at most VS_MAX_NAME_BYTES bytes) is NULL or "" for an unnamed node;
+ * a name must not be used by another node of the scene. `axes` as above. *out_node gets the new node's
+ * handle; out_node may be NULL when the caller does not need it. */
+VS_API int32_t vs_scene_add_group(vs_scene scene, vs_node parent, const char* name, const float* axes,
+                                  vs_node* out_node);
+
+/* Adds a polyhedron. `vertices` (3 * vertex_count floats) may be NULL only when vertex_count is 0; every
+ * float is taken as given, not-a-number and infinities included. With face_count 0 (face_sizes and
+ * corners may then be NULL) the polyhedron gets the two sides of one flat polygon: the ring 0, 1, ...,
+ * vertex_count - 1 and the same ring reversed, as a section has. Otherwise every corner must name one of
+ * its vertices (0 <= index < vertex_count): VS_ERR_INVALID_ARGUMENT names the first that does not.
+ * Counts over VS_MAX_VERTICES or VS_MAX_CORNERS give VS_ERR_LIMIT. Names, transform, axes and out_node
+ * as above. */
+VS_API int32_t vs_scene_add_polyhedron(vs_scene scene, vs_node parent, const char* name,
+                                       const float* vertices, size_t vertex_count, const uint32_t* face_sizes,
+                                       size_t face_count, const int32_t* corners, const float* transform,
+                                       const float* axes, vs_node* out_node);
+
+/* Adds an object of another kind, by its type code (not VS_TYPE_POLYHEDRON or VS_TYPE_GROUP: those are
+ * refused with VS_ERR_INVALID_ARGUMENT). The Skin command refuses a group that holds one. */
+VS_API int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int32_t type_code,
+                                  vs_node* out_node);
+
+/* Selects `node` of `scene`, or nothing for node 0. */
+VS_API int32_t vs_scene_select(vs_scene scene, vs_node node);
+
+/* The selected node, 0 when nothing is selected. */
+VS_API int32_t vs_scene_selection(vs_scene scene, vs_node* out_node);
+
+/* The number of nodes of `scene`. */
+VS_API int32_t vs_scene_node_count(vs_scene scene, size_t* out_count);
+
+/* The node at `index` (0 <= index < node count) in the scene's order: depth first, each group before
+ * its children, as a scene file lists them. */
+VS_API int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node);
+
+/* The node named `name`; VS_ERR_INVALID_ARGUMENT when no node has that name. */
+VS_API int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out_node);
+
+/* A node's type code (VS_TYPE_POLYHEDRON, VS_TYPE_GROUP or another object's), its parent (0 at the top)
+ * and its name ("" for an unnamed node; valid until a node is added to the scene or it is freed). Any
+ * out pointer may be NULL. */
+VS_API int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* out_parent,
+                            const char** out_name);
+
+/* A node's axes (12 floats as above), for a node of any kind. */
+VS_API int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes);
+
+/* A polyhedron's geometry as the scene holds it: its vertices (3 * vertex count floats, taken as given or
+ * read), its faces (face sizes and corners as above; corners are as written in a file, which may name
+ * vertices the polyhedron does not have), its transform and axes (12 floats each). The arrays are owned by
+ * the scene and valid until a node is added to it or it is freed; no copy is made of the vertices. A NULL
+ * array of a count of 0 may be given for an empty polyhedron. Any out pointer may be NULL.
+ * VS_ERR_INVALID_ARGUMENT when the node is no polyhedron. */
+VS_API int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_vertices,
+                                  size_t* out_vertex_count, const uint32_t** out_face_sizes,
+                                  size_t* out_face_count, const int32_t** out_corners,
+                                  size_t* out_corner_count, float* out_transform, float* out_axes);
+
+/* How many scenes and outcomes are live in this process (made and not yet freed). For leak checks of
+ * programs that use the library. Either pointer may be NULL. */
+VS_API int32_t vs_live_handles(size_t* out_scenes, size_t* out_outcomes);
+
+/* --- Scene files and OBJ sections ----------------------------------------------------------------- */
+
+/* Reads a scene from the file at `path` (UTF-8) with the readers tsxskin uses: OBJ sections when the
+ * path ends in ".obj" (any letter case: each `o` or `g` statement starts a section, the sections go into
+ * one group named after the file, and that group is selected), a scene file (JSON) otherwise. Geometry is
+ * taken as written, as the host would hold it. *out_scene gets a new scene that the caller frees.
+ * VS_ERR_READ, with the reader's message (file, place, reason), when the file cannot be read or is
+ * malformed. */
+VS_API int32_t vs_scene_read_file(const char* path, vs_scene* out_scene);
+
+#define VS_FORMAT_SCENE_FILE 0u   /* the scene file format (JSON) */
+#define VS_FORMAT_OBJ_SECTIONS 1u /* OBJ sections */
+
+/* The same from `size` bytes of text in memory (`text` may be NULL only when size is 0); `name` stands for
+ * the file in messages and, for OBJ sections, names the group (NULL: "sections"). */
+VS_API int32_t vs_scene_read_text(const char* text, size_t size, uint32_t format, const char* name,
+                                  vs_scene* out_scene);
+
+/* Writes `scene` as a scene file at `path` that vs_scene_read_file reads back to the same scene (floats
+ * exactly). The file is written whole or not at all. VS_ERR_INVALID_ARGUMENT when the selected node has
+ * no name (a scene file selects by name); VS_ERR_WRITE with the reason when it cannot be written. */
+VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
+
+/* --- The Skin command ----------------------------------------------------------------------------- */
+
+/* "Apply Rotation of Axes": each ring's start vertex is chosen on the section as turned back by its
+ * rotation against its own axes. */
+#define VS_APPLY_AXES_ROTATION 1u
+
+/* Runs the Skin command on the selected node of `scene`, with the reference host holding that scene, as
+ * the plug-in runs in trueSpace. `flags` is 0 or VS_APPLY_AXES_ROTATION (other bits are refused). The
+ * scene is not changed: the skin goes into the outcome. VS_OK means the command ran to its end, whether
+ * it made a skin or reported an error: *out_outcome gets a new outcome that the caller frees with
+ * vs_outcome_free, and that outcome tells which. A failure status means the command did not run (a bad
+ * handle, VS_ERR_NO_MEMORY for the library's own memory). Waits while a command runs on another thread. */
+VS_API int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome);
+
+/* Frees an outcome and every array and text it gave out. vs_outcome_free(0) does nothing and gives
+ * VS_OK; any other handle that is no live outcome gives VS_ERR_BAD_HANDLE. */
+VS_API int32_t vs_outcome_free(vs_outcome outcome);
+
+/* --- The outcome ---------------------------------------------------------------------------------- */
+/* Every pointer given by these functions is owned by the outcome and valid until it is freed. */
+
+/* How the command ended (out_result) and its error code (out_error_code): */
+#define VS_SKIN_MADE 0              /* a skin was made; error code 0 */
+#define VS_SKIN_ERROR_REPORTED 1    /* the command showed an error message and made nothing */
+#define VS_SKIN_CONVERSION_FAILED 2 /* a value did not fit a 32-bit key: the error box, nothing made */
+/* The command's error codes (out_error_code): */
+#define VS_SKIN_OK 0
+#define VS_SKIN_NO_MEMORY (-2)                /* VLX : 07 */
+#define VS_SKIN_NO_OBJECT_SELECTED (-1001)    /* VLX : 01 */
+#define VS_SKIN_UNSUITABLE_OBJECT (-1002)     /* VLX : 02 */
+#define VS_SKIN_UNSUITABLE_GROUPING (-1003)   /* VLX : 03 */
+#define VS_SKIN_VERTEX_COUNT_MISMATCH (-1004) /* VLX : 04 */
+#define VS_SKIN_CYLINDER_FAILED (-1005)       /* VLX : 05 */
+#define VS_SKIN_Z_AXIS_CHANGED (-1006)        /* VLX : 06 */
+/* Either out pointer may be NULL. */
+VS_API int32_t vs_outcome_result(vs_outcome outcome, int32_t* out_result, int32_t* out_error_code);
+
+/* The text the command showed, in the command's own words: a VLX message ("VLX : 01 - No object
+ * selected."), or the conversion failure's ("'…' は整数ではありません"); "" when it made a skin. */
+VS_API int32_t vs_outcome_message(vs_outcome outcome, const char** out_text);
+
+/* The sections the command counted (out_section_count), the vertices of each ring (out_ring_vertex_count),
+ * and each ring's start position in the skin (out_ring_starts: section_count entries, NULL when 0).
+ * What the command had counted when it stopped, also when it reported an error. Any out pointer may be NULL.
+ */
+VS_API int32_t vs_outcome_sections(vs_outcome outcome, uint32_t* out_section_count,
+                                   uint32_t* out_ring_vertex_count, const int32_t** out_ring_starts);
+
+/* The skin's vertices: *out_count points, x y z each, as the host holds them (the skin's own frame; its
+ * transform is the identity). No copy is made. VS_ERR_NO_SKIN when the command made no skin. */
+VS_API int32_t vs_outcome_vertices(vs_outcome outcome, const float** out_xyz, size_t* out_count);
+
+/* The skin's faces: *out_face_count faces whose corners' vertex indices lie in *out_corners (face after
+ * face, *out_corner_count in all): the (sections - 1) * ring quads first, then the two caps. No copy is
+ * made. VS_ERR_NO_SKIN when the command made no skin. Any out pointer may be NULL. */
+VS_API int32_t vs_outcome_faces(vs_outcome outcome, const int32_t** out_corners, size_t* out_corner_count,
+                                size_t* out_face_count);
+
+/* Each face's corner count (face count entries), made on the first call and kept by the outcome.
+ * VS_ERR_NO_SKIN when the command made no skin. */
+VS_API int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_sizes);
+
+/* The skin's axes (12 floats as above: the selected group's axes) and vertex transform (12 floats).
+ * Either pointer may be NULL. VS_ERR_NO_SKIN when the command made no skin. */
+VS_API int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transform);
+
+/* What the host saw: the faults it recorded (breaches of its rules by the command: unknown handles,
+ * double frees... 0 for a sound command) and the blocks the command left allocated (0 for a sound
+ * command). Either pointer may be NULL. */
+VS_API int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size_t* out_outstanding_blocks);
+
+/* The text of host fault `index` (0 <= index < fault count). */
+VS_API int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out_text);
+
+/* Writes the skin as an OBJ file at `path` with tsxskin's writer (the same bytes as tsxskin --obj),
+ * whole or not at all. VS_ERR_NO_SKIN when the command made no skin; VS_ERR_WRITE with the reason. */
+VS_API int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
