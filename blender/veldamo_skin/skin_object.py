@@ -43,8 +43,9 @@ def add_skin_object(context, group, skin):
     obj = bpy.data.objects.new(name, mesh)
     collection = group.users_collection[0] if group.users_collection else context.scene.collection
     collection.objects.link(obj)
-    for other in context.view_layer.objects.selected:
-        other.select_set(False)
+    for other in context.view_layer.objects:
+        if other.select_get():
+            other.select_set(False)
     obj.select_set(True)
     context.view_layer.objects.active = obj
     return obj

@@ -127,8 +127,9 @@ def build(context, description: SceneDescription) -> List:
     for node in description.nodes:
         add(node, None)
     context.view_layer.update()
-    for obj in context.view_layer.objects.selected:
-        obj.select_set(False)
+    for obj in context.view_layer.objects:
+        if obj.select_get():
+            obj.select_set(False)
     active = by_name.get(description.selection)
     if active is not None:
         active.select_set(True)

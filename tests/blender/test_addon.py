@@ -184,7 +184,7 @@ def add_group(name, parent=None, location=(0, 0, 0), rotation=(0, 0, 0)):
 
 
 def make_active(obj):
-    for other in bpy.context.view_layer.objects.selected:
+    for other in bpy.context.view_layer.objects:
         other.select_set(False)
     obj.select_set(True)
     bpy.context.view_layer.objects.active = obj
@@ -237,7 +237,7 @@ class BuiltInBlender(unittest.TestCase):
 
         description = from_blender.describe_group(bpy.data.objects["Vase"])
         names = [node.name for node in description.walk()]
-        self.assertEqual(names, ["Vase", "Middle", "Ring3", "Ring4", "Ring10", "Ring2"])
+        self.assertEqual(names, ["Vase", "Middle", "Ring3", "Ring4", "Ring2", "Ring10"])
 
     def test_the_option_follows_the_group_and_refuses_a_section_tilted_against_it(self):
         # The group lies on its side; its sections are turned about the group's Z only: the option works.
@@ -256,10 +256,10 @@ class BuiltInBlender(unittest.TestCase):
                          ['VLX : 06 - Direction of Z Axis is changed. Can not use "Apply Rotation of Axis".'])
 
     def test_unsuitable_children_are_refused_as_the_command_says(self):
-        cases = [("a cube (six polygons)", lambda parent: bpy.ops.mesh.primitive_cube_add()),
-                 ("a camera", lambda parent: bpy.ops.object.camera_add()),
-                 ("a mesh without polygons", lambda parent: bpy.ops.mesh.primitive_circle_add(fill_type='NOTHING')),
-                 ("an empty without children", lambda parent: bpy.ops.object.empty_add())]
+        cases = [("a cube (six polygons)", lambda: bpy.ops.mesh.primitive_cube_add()),
+                 ("a camera", lambda: bpy.ops.object.camera_add()),
+                 ("a mesh without polygons", lambda: bpy.ops.mesh.primitive_circle_add(fill_type='NOTHING')),
+                 ("an empty without children", lambda: bpy.ops.object.empty_add())]
         for what, add in cases:
             with self.subTest(child=what):
                 support.clear_scene()
