@@ -39,20 +39,23 @@ def _directions(matrix: np.ndarray) -> np.ndarray:
 
 
 def _mesh_faces(mesh):
-    """The mesh's polygons as (face sizes, corners), corners face after face."""
+    """The mesh's polygons as (face sizes, corners), corners face after face. Unsigned 32-bit buffers are
+    the ones Blender copies whole; any other type it walks item by item."""
     count = len(mesh.polygons)
-    sizes = np.empty(count, dtype=np.int32)
-    starts = np.empty(count, dtype=np.int32)
+    sizes = np.empty(count, dtype=np.uint32)
+    starts = np.empty(count, dtype=np.uint32)
     mesh.polygons.foreach_get("loop_total", sizes)
     mesh.polygons.foreach_get("loop_start", starts)
-    loops = np.empty(len(mesh.loops), dtype=np.int32)
+    loops = np.empty(len(mesh.loops), dtype=np.uint32)
     mesh.loops.foreach_get("vertex_index", loops)
     if count == 0:
-        return sizes.astype(np.uint32), loops[:0]
-    # Polygons need not keep their loops in order: gather each polygon's run.
-    offsets = np.repeat(starts - np.concatenate(([0], np.cumsum(sizes)[:-1])), sizes)
-    corners = loops[np.arange(int(sizes.sum()), dtype=np.int64) + offsets]
-    return sizes.astype(np.uint32), corners
+        return sizes, loops[:0].view(np.int32)
+    ends = np.cumsum(sizes, dtype=np.int64)
+    if np.array_equal(starts, ends - sizes):  # the loops already run polygon after polygon
+        return sizes, loops[:int(ends[-1])].view(np.int32)
+    offsets = np.repeat(starts.astype(np.int64) - (ends - sizes), sizes)
+    corners = loops[np.arange(int(ends[-1]), dtype=np.int64) + offsets]
+    return sizes, corners.view(np.int32)
 
 
 def _mesh_vertices(mesh) -> np.ndarray:
@@ -61,39 +64,76 @@ def _mesh_vertices(mesh) -> np.ndarray:
     return vertices.reshape(-1, 3)
 
 
-def _polyhedron(obj) -> Optional[Node]:
+_RINGS = {}
+
+
+def _ring(count: int) -> np.ndarray:
+    """0 .. count-1 as int32, kept: every section of a group has the same count."""
+    ring = _RINGS.get(count)
+    if ring is None:
+        ring = _RINGS[count] = np.arange(count, dtype=np.int32)
+        ring.flags.writeable = False
+    return ring
+
+
+def _one_polygon(mesh, count: int):
+    """The polygon of a one-polygon mesh as the two faces of a section, or None when the polygon leaves
+    out some of the mesh's vertices."""
+    polygon = mesh.polygons[0]
+    if polygon.loop_total != count:
+        return None
+    loops = np.empty(len(mesh.loops), dtype=np.uint32)
+    mesh.loops.foreach_get("vertex_index", loops)
+    ring = loops[polygon.loop_start:polygon.loop_start + count].view(np.int32)
+    in_order = bool(np.array_equal(ring, _ring(count)))
+    sizes = np.array([count, count], dtype=np.uint32)
+    return sizes, np.concatenate((ring, ring[::-1])), in_order
+
+
+def _polyhedron(obj, parent_directions: np.ndarray) -> Optional[Node]:
     """The mesh object as a polyhedron, or None when the command cannot hold it as one."""
     mesh = obj.data
     vertices = _mesh_vertices(mesh)
-    sizes, corners = _mesh_faces(mesh)
     count = len(vertices)
-    if len(sizes) == 0:
+    polygons = len(mesh.polygons)
+    if polygons == 0:
         return None
-    if len(sizes) <= 2 and np.any(sizes != count):
-        return None
-    if len(sizes) == 1:
-        sizes = np.array([count, count], dtype=np.uint32)
-        corners = np.concatenate((corners, corners[::-1]))
+    if polygons == 1:
+        section = _one_polygon(mesh, count)
+        if section is None:
+            return None
+        sizes, corners, in_order = section
+    else:
+        sizes, corners = _mesh_faces(mesh)
+        if polygons == 2 and np.any(sizes != count):
+            return None
+        in_order = False
     world = _world(obj)
-    parent_directions = (_directions(_world(obj.parent)) if obj.parent is not None
-                         else np.eye(3, dtype=np.float32))
-    return Node(name=obj.name, kind=POLYHEDRON, vertices=vertices, face_sizes=sizes,
-                corners=np.ascontiguousarray(corners, dtype=np.int32),
-                transform=np.ascontiguousarray(world[:3]), axes_position=world[:3, 3].copy(),
+    return Node(name=obj.name, kind=POLYHEDRON, vertices=vertices, face_sizes=sizes, corners=corners,
+                faces_are_ring=in_order, transform=world[:3].copy(), axes_position=world[:3, 3].copy(),
                 axes_orientation=parent_directions)
 
 
-def describe(obj) -> Node:
-    """The node of one Blender object and, for an empty, its members."""
+def describe(obj, parent_directions: Optional[np.ndarray] = None) -> Node:
+    """The node of one Blender object and, for an empty, its members. ``parent_directions``: the axis
+    directions of the object's parent (None: worked out here)."""
+    if parent_directions is None:
+        parent_directions = (_directions(_world(obj.parent)) if obj.parent is not None
+                             else np.eye(3, dtype=np.float32))
     if obj.type == 'EMPTY':
         world = _world(obj)
-        return Node(name=obj.name, kind=GROUP, children=[describe(child) for child in ordering.by_name(obj.children)],
-                    axes_position=world[:3, 3].copy(), axes_orientation=_directions(world))
+        directions = _directions(world)
+        return Node(name=obj.name, kind=GROUP,
+                    children=[describe(child, directions) for child in ordering.by_name(obj.children)],
+                    axes_position=world[:3, 3].copy(), axes_orientation=directions)
     if obj.type == 'MESH':
-        node = _polyhedron(obj)
+        node = _polyhedron(obj, parent_directions)
         if node is not None:
             return node
     return Node(name=obj.name, kind=_other_type_code(obj))
+
+
+TYPE_CODE_PROPERTY = "veldamo_type"
 
 
 def _other_type_code(obj) -> int:
@@ -102,9 +142,6 @@ def _other_type_code(obj) -> int:
     if isinstance(code, int) and code not in (201, 202):
         return code
     return OTHER_TYPE_CODE
-
-
-TYPE_CODE_PROPERTY = "veldamo_type"
 
 
 def describe_group(active) -> SceneDescription:

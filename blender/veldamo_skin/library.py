@@ -36,10 +36,7 @@ def _axes(veldamo, node: Node):
 def _faces(node: Node):
     """The faces as the module takes them; None for the ring 0..N-1 and its reverse, which the library
     makes itself."""
-    count = len(node.vertices)
-    ring = np.arange(count, dtype=np.int32)
-    if (len(node.face_sizes) == 2 and np.all(node.face_sizes == count)
-            and np.array_equal(node.corners, np.concatenate((ring, ring[::-1])))):
+    if node.faces_are_ring:
         return None
     ends = np.cumsum(node.face_sizes, dtype=np.int64)
     return [node.corners[end - size:end] for end, size in zip(ends, node.face_sizes)]
