@@ -14,7 +14,7 @@ import time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(root, "tests", "host"))
-import host_test  # noqa: E402
+import host_driver  # noqa: E402
 
 
 class Options:
@@ -31,21 +31,17 @@ def main():
     scene = os.path.join(options.output, f"sections-{sections}x{ring}.json")
     subprocess.run([os.path.join(root, "build", "native", "bench", "write_bench_scene_file"), sections, ring, scene],
                    check=True)
-    host = host_test.Host(options, host_test.windows_path(scene))
-    try:
+    with host_driver.Host(options, host_driver.windows_path(scene)) as host:
         before = host.tree_items()
         tool = host.open_tool_window()
         started = time.monotonic()
-        host_test.click(host.tool_control(tool, "Skin!"))
-        host_test.wait_for("the skin", lambda: len(host.tree_items()) > len(before), timeout=1800)
+        host_driver.click(host.tool_control(tool, "Skin!"))
+        host_driver.wait_for("the skin", lambda: len(host.tree_items()) > len(before), timeout=1800)
         print(f"Skin! until the skin is in the tree: {time.monotonic() - started:.1f} s")
         saved = host.save_scene(os.path.join(options.output, f"skin-{sections}x{ring}.json"))
         host.close()
-    except BaseException:
-        host.kill()
-        raise
     subprocess.run(["wine", os.path.join(options.build, "host", "tsxhost.exe"), "--time-redraws", "24",
-                    host_test.windows_path(saved)], check=True)
+                    host_driver.windows_path(saved)], check=True)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The packages of the native build: compilers, CMake, tests, benchmarks, the fuzzer, the tools.
+# The packages of the native build: compilers, CMake, tests, benchmarks, the fuzzer, the tools, and
+# numpy and pytest for the Python module and its tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-packages.sh" \
-  cmake ninja-build g++ clang libclang-rt-14-dev python3 \
+  cmake ninja-build g++ clang libclang-rt-14-dev python3 python3-numpy python3-pytest \
   googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libcairo2-dev libpango1.0-dev libeigen3-dev assimp-utils fonts-dejavu-core fonts-ipafont-gothic

@@ -35,16 +35,18 @@ def tsxskin_path() -> Path:
     return Path(named) if named else ROOT / "build" / "native" / "tools" / "tsxskin"
 
 
-def run_tsxskin(scene: Path, apply_axes_rotation: bool, work: Path) -> ToolRun:
+def run_tsxskin(scene: Path, apply_axes_rotation: bool, work: Path, report: bool = True) -> ToolRun:
+    """tsxskin on ``scene``; without ``report`` the run writes the OBJ alone (its report is {})."""
     tool = tsxskin_path()
     if not tool.is_file():
         pytest.fail(f"tsxskin not found at {tool}: build the native preset or set VELDAMO_TSXSKIN")
-    obj, report = work / "tool.obj", work / "tool.report.json"
-    command = [str(tool), str(scene), "--obj", str(obj), "--report", str(report)]
+    obj, report_path = work / "tool.obj", work / "tool.report.json"
+    command = [str(tool), str(scene), "--obj", str(obj)] + (["--report", str(report_path)] if report else [])
     if apply_axes_rotation:
         command.append("--apply-axes-rotation")
     status = subprocess.run(command, capture_output=True).returncode
-    return ToolRun(status, obj.read_bytes() if obj.exists() else None, json.loads(report.read_text("utf-8")))
+    return ToolRun(status, obj.read_bytes() if obj.exists() else None,
+                   json.loads(report_path.read_text("utf-8")) if report else {})
 
 
 def parse_obj(data: bytes) -> "tuple[np.ndarray, List[List[int]]]":

@@ -50,7 +50,11 @@ def find_library() -> Path:
     """The first existing file of :func:`candidates`; LibraryNotFoundError listing all of them when none
     exists."""
     places = candidates()
-    for _, path in places:
+    named = os.environ.get(ENVIRONMENT_VARIABLE)
+    for why, path in places:
+        if named and why.startswith("named by") and not path.is_file():
+            # A library named on purpose and missing is a mistake to tell, not to pass over.
+            raise LibraryNotFoundError(f"veldamo: {ENVIRONMENT_VARIABLE} names {path}, which is not a file")
         if path.is_file():
             return path
     looked = "\n".join(f"  {path} ({why})" for why, path in places)

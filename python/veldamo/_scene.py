@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import os
+import threading
 from pathlib import Path
 from typing import Any, List, Optional, Sequence, Tuple, Union
 
@@ -22,6 +23,22 @@ GROUP = 202
 POLYHEDRON = 201
 
 _APPLY_AXES_ROTATION = 1
+
+# The library handles this package holds, so that a test can see that nothing is left behind.
+_held = {"scenes": 0, "outcomes": 0}
+_held_lock = threading.Lock()
+
+
+def _count(kind: str, change: int) -> None:
+    with _held_lock:
+        _held[kind] += change
+
+
+def held_handles() -> Tuple[int, int]:
+    """The scenes and outcomes of the library this package holds now."""
+    with _held_lock:
+        return _held["scenes"], _held["outcomes"]
+
 _SKIN_MADE, _ERROR_REPORTED, _CONVERSION_FAILED = 0, 1, 2
 _SCENE_FILE, _OBJ_SECTIONS = 0, 1
 
@@ -88,6 +105,42 @@ class Node:
         """The nodes directly inside this one, in order (none for anything but a group)."""
         return [node for node in self.scene.nodes if node._info()[1] == self.handle]
 
+    @property
+    def axes(self) -> Axes:
+        """The node's axes (a copy)."""
+        axes = np.empty((4, 3), dtype=np.float32)
+        lib.call("vs_node_axes", self.scene._live(), self.handle, axes.ctypes.data)
+        return Axes(axes[0], axes[1:])
+
+    def _geometry(self) -> Tuple[np.ndarray, Faces, np.ndarray]:
+        vertices, vertex_count = lib.c_void_p(), lib.c_size_t(0)
+        sizes, face_count = lib.c_void_p(), lib.c_size_t(0)
+        corners, corner_count = lib.c_void_p(), lib.c_size_t(0)
+        transform = np.empty((3, 4), dtype=np.float32)
+        lib.call("vs_node_polyhedron", self.scene._live(), self.handle, lib.byref(vertices),
+                 lib.byref(vertex_count), lib.byref(sizes), lib.byref(face_count), lib.byref(corners),
+                 lib.byref(corner_count), transform.ctypes.data, None)
+        # The scene's arrays move when a node is added: copies, made at once.
+        points = np.array(lib.array_view(None, vertices.value, (vertex_count.value, 3), np.dtype(np.float32)))
+        faces = Faces(np.array(lib.array_view(None, corners.value, (corner_count.value,), np.dtype(np.int32))),
+                      np.array(lib.array_view(None, sizes.value, (face_count.value,), np.dtype(np.uint32))))
+        return points, faces, transform
+
+    @property
+    def vertices(self) -> np.ndarray:
+        """A polyhedron's vertices, float32 (N, 3), in its own frame (a copy); ValueError for another kind."""
+        return self._geometry()[0]
+
+    @property
+    def faces(self) -> Faces:
+        """A polyhedron's faces as written (a copy); ValueError for another kind."""
+        return self._geometry()[1]
+
+    @property
+    def transform(self) -> np.ndarray:
+        """A polyhedron's vertex transform, float32 (3, 4); ValueError for another kind."""
+        return self._geometry()[2]
+
     def __eq__(self, other: object) -> bool:
         return isinstance(other, Node) and other.scene is self.scene and other.handle == self.handle
 
@@ -122,11 +175,13 @@ class Scene:
         handle = lib.new_handle()
         lib.call("vs_scene_new", lib.byref(handle))
         self._handle: int = handle.value
+        _count("scenes", 1)
 
     @classmethod
     def _adopt(cls, handle: int) -> "Scene":
         scene = cls.__new__(cls)
         scene._handle = handle
+        _count("scenes", 1)
         return scene
 
     @classmethod
@@ -279,6 +334,7 @@ class Scene:
         harmless."""
         handle, self._handle = getattr(self, "_handle", 0), 0
         if handle:
+            _count("scenes", -1)
             lib.call("vs_scene_free", handle)
 
     def __enter__(self) -> "Scene":
@@ -308,9 +364,11 @@ class _Outcome:
 
     def __init__(self, handle: int) -> None:
         self.handle = handle
+        _count("outcomes", 1)
 
     def __del__(self) -> None:
         try:
+            _count("outcomes", -1)
             lib.library().vs_outcome_free(self.handle)
         except Exception:
             pass

@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
-"""tsxhost driven as a person drives it: real pointer and keyboard input through xdotool on the X
-display that Wine draws on, the windows found by class and text through HostProbe.exe, every wait a
-wait for a condition.
+"""The host tests: the cases, each a use of tsxhost as a person makes it, through the window driver
+(host_driver.py) and the view's picture (view_picture.py).
 
     host_test.py --build BUILD_WINDOWS --examples EXAMPLES --output DIR [--tsxskin TSXSKIN] CASE
 
@@ -13,187 +12,9 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
-import time
 
-TIMEOUT = 90  # seconds for any one condition; generous for a loaded machine
-MESSAGE_BOX_TEXT = 65535  # the id of a message box's text control
-
-
-class Failure(Exception):
-    pass
-
-
-def windows_path(path):
-    """The form in which Wine programs open a file of this machine."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-class Rect:
-    def __init__(self, words):
-        self.handle, self.left, self.top, self.right, self.bottom = (int(w) for w in words)
-
-    def centre(self):
-        return (self.left + self.right) // 2, (self.top + self.bottom) // 2
-
-
-class Probe:
-    def __init__(self, exe):
-        self.process = subprocess.Popen(["wine", exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True, encoding="utf-8")
-
-    def ask(self, *words):
-        try:
-            self.process.stdin.write("\t".join(str(w) for w in words) + "\n")
-            self.process.stdin.flush()
-        except BrokenPipeError:
-            raise Failure("the window probe ended (is WINEPREFIX an absolute path?)") from None
-        answer = self.process.stdout.readline()
-        if not answer:
-            raise Failure("the window probe ended")
-        return answer.rstrip("\n")
-
-    def rect(self, *words):
-        answer = self.ask(*words)
-        return None if answer in ("none", "hidden", "failed") else Rect(answer.split())
-
-    def close(self):
-        try:
-            self.process.stdin.write("quit\n")
-            self.process.stdin.close()
-            self.process.wait(timeout=30)
-        except (OSError, subprocess.TimeoutExpired):
-            self.process.kill()
-
-
-def wait_for(what, condition, timeout=TIMEOUT):
-    """Polls `condition` until it gives something true; fails naming `what` and the last value."""
-    deadline = time.monotonic() + timeout
-    value = None
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise Failure(f"timed out waiting for {what}; last seen: {value!r}")
-
-
-def xdotool(*arguments):
-    subprocess.run(["xdotool", *[str(a) for a in arguments]], check=True)
-
-
-def click(rect, button=1):
-    x, y = rect.centre()
-    xdotool("mousemove", "--sync", x, y)
-    xdotool("click", button)
-
-
-def keys(*names):
-    for name in names:
-        xdotool("key", "--clearmodifiers", name)
-
-
-def type_text(text):
-    xdotool("type", "--delay", 20, text)
-
-
-class Host:
-    """One tsxhost.exe process with the probe beside it."""
-
-    def __init__(self, options, *arguments):
-        self.options = options
-        host_folder = os.path.join(options.build, "host")
-        self.probe = Probe(os.path.join(host_folder, "HostProbe.exe"))
-        self.process = subprocess.Popen(["wine", os.path.join(host_folder, "tsxhost.exe"), *arguments],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.main = wait_for("the main window", lambda: self.probe.rect("window", "TsxHostMainWindow", "*"))
-        self.tree = wait_for("the scene tree", lambda: self.probe.rect("child", self.main.handle, "SysTreeView32", "*"))
-        self.status = wait_for("the status bar",
-                               lambda: self.probe.rect("child", self.main.handle, "msctls_statusbar32", "*"))
-
-    def tree_items(self):
-        answer = self.probe.ask("treeitems", self.tree.handle)
-        return [] if answer == "" else answer.split(" | ")
-
-    def status_text(self, part):
-        return self.probe.ask("statustext", self.status.handle, part)
-
-    def plugin_button(self):
-        return self.probe.rect("child", self.main.handle, "Button", "VELDAMO-RIX")
-
-    def select_in_tree(self, prefix):
-        item = wait_for(f"the tree item {prefix!r}", lambda: self.probe.rect("treeitem", self.tree.handle, prefix))
-        click(item)
-        wait_for(f"{prefix!r} selected", lambda: self.status_text(1).startswith("Selection: " + prefix))
-        selected = self.probe.ask("treeselected", self.tree.handle)
-        if not selected.startswith(prefix):
-            raise Failure(f"the tree marks {selected!r} as selected, not {prefix!r}")
-
-    def focus_main(self):
-        # A click on the status bar activates the main window without changing anything in it.
-        click(self.status)
-
-    def open_tool_window(self):
-        click(wait_for("the plug-in's button", self.plugin_button))
-        tool = wait_for("the tool window", lambda: self.probe.rect("window", "*", "VELDAMO-RIX"))
-        owner = int(self.probe.ask("owner", tool.handle))
-        if owner != self.main.handle:
-            raise Failure(f"the tool window is owned by {owner}, not by the main window {self.main.handle}")
-        return tool
-
-    def tool_control(self, tool, text):
-        return wait_for(f"the control {text!r}", lambda: self.probe.rect("child", tool.handle, "*", text))
-
-    def menu(self, menu_key, item_key):
-        self.focus_main()
-        keys("alt+" + menu_key)
-        keys(item_key)
-
-    def file_dialog(self, title, path):
-        """Types `path` into the common file dialog of that title and accepts it."""
-        dialog = wait_for(f"the dialog {title!r}", lambda: self.probe.rect("window", "#32770", title))
-        type_text(windows_path(path))
-        keys("Return")
-        wait_for(f"the dialog {title!r} closed", lambda: self.probe.rect("window", "#32770", title) is None)
-        return dialog
-
-    def save_scene(self, path):
-        if os.path.exists(path):
-            os.remove(path)
-        self.menu("f", "s")
-        self.file_dialog("Save scene as", path)
-        wait_for(f"{path} written", lambda: os.path.exists(path))
-        return path
-
-    def screenshot(self, name):
-        path = os.path.join(self.options.output, name)
-        answer = self.probe.ask("screenshot", self.main.handle, windows_path(path))
-        if answer != "saved":
-            raise Failure(f"screenshot {path}: {answer}")
-        print(f"screenshot: {path}")
-
-    def close(self):
-        self.menu("f", "x")
-        try:
-            status = self.process.wait(timeout=TIMEOUT)
-        finally:
-            self.probe.close()
-        if status != 0:
-            raise Failure(f"tsxhost ended with status {status}")
-
-    def kill(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.probe.close()
-
-    # `with Host(...) as host:` leaves no host running when a case fails on the way.
-    def __enter__(self):
-        return self
-
-    def __exit__(self, kind, value, traceback):
-        if kind is not None:
-            self.kill()
-        return False
+from host_driver import MESSAGE_BOX_TEXT, Failure, Host, Skipped, click, drag, hover, keys, wait_for, wheel, windows_path
+from view_picture import settled_picture, view_window, wait_camera
 
 
 # --- Skins compared with native tsxskin's -----------------------------------------------------------
@@ -213,10 +34,6 @@ def saved_skins(path):
             faces = [tuple(int(i) for i in face) for face in node["faces"]]
             skins.append((vertices, faces))
     return skins
-
-
-class Skipped(Exception):
-    pass
 
 
 def native_skin(options, scene, *tsxskin_options):
@@ -368,18 +185,6 @@ def case_bad_scene_kept(options):
         host.close()
 
 
-def dismiss_message(host, title, *fragments):
-    """Waits for the message box of that title, checks its text and closes it with Enter."""
-    box = wait_for(f"the message box {title!r}", lambda: host.probe.rect("window", "#32770", title))
-    message = host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
-    print(f"the box {title!r} shows: {message!r}")
-    for fragment in fragments:
-        if fragment not in message:
-            raise Failure(f"the box {title!r} lacks {fragment!r}: {message!r}")
-    keys("Return")
-    wait_for(f"the box {title!r} dismissed", lambda: host.probe.rect("window", "#32770", title) is None)
-
-
 def case_obj_sections_export(options):
     """OBJ sections open as tsxskin reads them; the new skin, selected in the tree, is exported as OBJ with
     tsxskin's writer."""
@@ -415,9 +220,9 @@ def case_faulty_plugin(options):
         button = wait_for("the faulty plug-in's button", lambda: host.probe.rect("child", host.main.handle, "Button",
                                                                                  "FAULTY"))
         click(button)
-        dismiss_message(host, "tsxhost", "tsxOnLeftClick raised access violation 0xC0000005", "the host goes on")
+        host.dismiss_message("tsxhost", "tsxOnLeftClick raised access violation 0xC0000005", "the host goes on")
         click(button, button=3)
-        dismiss_message(host, "tsxhost", "tsxOnRightClick raised exception 0xE0000001")
+        host.dismiss_message("tsxhost", "tsxOnRightClick raised exception 0xE0000001")
         # The host goes on: the tree still selects.
         host.select_in_tree("Ring3 (polyhedron")
         host.close()
@@ -430,7 +235,7 @@ def case_throwing_plugin(options):
                           lambda: host.probe.rect("child", host.main.handle, "Button", "THROWING"))
         for attempt in range(2):  # the host goes on, and the plug-in can be called again
             click(button)
-            dismiss_message(host, "tsxhost", "tsxOnLeftClick raised a C++ exception", "the host goes on")
+            host.dismiss_message("tsxhost", "tsxOnLeftClick raised a C++ exception", "the host goes on")
         host.select_in_tree("Ring3 (polyhedron")
         host.close()
 
@@ -440,120 +245,18 @@ def case_refused_plugins(options):
     with open(not_a_module, "w", encoding="utf-8") as file:
         file.write("this is text, not a module\n")
     with Host(options, "--plugin", windows_path(not_a_module)) as host:
-        dismiss_message(host, "tsxhost", "not-a-module.tsx is not a Windows module (no MZ header)")
+        host.dismiss_message("tsxhost", "not-a-module.tsx is not a Windows module (no MZ header)")
         for file, fragment in [("MissingEntryPlugin.tsx", "lacks the entry point tsxOnRightClick (ordinal 4)"),
                                ("HostProbe.exe", "is a program, not a DLL")]:
             host.menu("p", "l")
             host.file_dialog("Load plug-in", os.path.join(options.build, "host", file))
-            dismiss_message(host, "tsxhost", fragment)
+            host.dismiss_message("tsxhost", fragment)
         if host.probe.rect("child", host.main.handle, "Button", "*") is not None:
             raise Failure("a refused plug-in has a button in the bar")
         host.close()
 
 
-# --- The view: its camera, as the view's window text names it, and its picture on the screen ----------
-
-class Picture:
-    """The view's client area as it stood on the screen: width, height and R, G, B bytes from the top."""
-
-    def __init__(self, path):
-        with open(path, "rb") as file:
-            data = file.read()
-        self.width, self.height = struct.unpack("<II", data[:8])
-        self.rgb = data[8:]
-        if len(self.rgb) != self.width * self.height * 3 or self.width < 16 or self.height < 16:
-            raise Failure(f"{path}: not a picture of the view ({len(data)} bytes)")
-
-    def background(self):
-        """The clear colour: the view's corner, which a fitted scene never reaches."""
-        return self.rgb[3 * (2 * self.width + 2):3 * (2 * self.width + 2) + 3]
-
-    def covered(self, background):
-        """The pixels that show the scene: their number, bounding box and centre."""
-        count, sum_x, sum_y = 0, 0, 0
-        left, top, right, bottom = self.width, self.height, -1, -1
-        rgb, width = self.rgb, self.width
-        for y in range(self.height):
-            row = y * width * 3
-            for x in range(width):
-                if rgb[row + 3 * x:row + 3 * x + 3] != background:
-                    count += 1
-                    sum_x += x
-                    sum_y += y
-                    left, right = min(left, x), max(right, x)
-                    top, bottom = min(top, y), max(bottom, y)
-        centre = (sum_x / count, sum_y / count) if count else (None, None)
-        return {"count": count, "box": (left, top, right, bottom), "centre": centre}
-
-    def dark(self):
-        """The pixels darker than the clear colour in every channel: wireframe edges and little else."""
-        rgb = self.rgb
-        return sum(1 for i in range(0, len(rgb), 3) if max(rgb[i], rgb[i + 1], rgb[i + 2]) < 50)
-
-    def differing(self, other):
-        """The fraction of pixels that differ from `other`'s (1 when the sizes differ)."""
-        if (self.width, self.height) != (other.width, other.height):
-            return 1.0
-        a, b = self.rgb, other.rgb
-        return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]) / (self.width * self.height)
-
-
-def view_window(host):
-    return wait_for("the 3D view", lambda: host.probe.rect("child", host.main.handle, "TsxHostView", "*"))
-
-
-def camera(host, view):
-    """The view's camera: yaw, pitch, distance and target, from the view's window text; None while the
-    text names none (before the view is first fitted)."""
-    words = host.probe.ask("text", view.handle).split()
-    try:
-        at = words.index("yaw")
-        target = tuple(float(w) for w in words[at + 7:at + 10])
-        return None if len(target) != 3 else {"yaw": float(words[at + 1]), "pitch": float(words[at + 3]),
-                                              "distance": float(words[at + 5]), "target": target}
-    except (ValueError, IndexError):
-        return None
-
-
-def wait_camera(host, view, what, condition):
-    return wait_for(what, lambda: (lambda c: c if c is not None and condition(c) else None)(camera(host, view)))
-
-
-def capture(host, view, name):
-    path = os.path.join(host.options.output, name + ".rgb")
-    if host.probe.ask("pixels", view.handle, windows_path(path)) != "saved":
-        return None
-    return Picture(path)
-
-
-def settled_picture(host, view, name, condition):
-    """Waits until the view shows a picture for which `condition` holds and which a second look finds
-    unchanged, and gives it."""
-    def look():
-        first = capture(host, view, name)
-        if first is None or not condition(first):
-            return None
-        second = capture(host, view, name)
-        return second if second is not None and second.differing(first) == 0 else None
-    return wait_for(f"the view's picture {name!r}", look)
-
-
-def drag(view, button, dx, dy):
-    """Presses `button` in the middle of the view, moves the pointer by (dx, dy) and lets go."""
-    x, y = view.centre()
-    xdotool("mousemove", "--sync", x, y)
-    xdotool("mousedown", button)
-    xdotool("mousemove", "--sync", x + dx, y + dy)
-    xdotool("mouseup", button)
-
-
-def wheel(view, notches):
-    """Turns the wheel over the view: positive notches away from the user (zoom in)."""
-    x, y = view.centre()
-    xdotool("mousemove", "--sync", x, y)
-    for _ in range(abs(notches)):
-        xdotool("click", 4 if notches > 0 else 5)
-
+# --- The view ---------------------------------------------------------------------------------------
 
 def near(a, b, tolerance=1e-3):
     return abs(a - b) <= tolerance * max(1.0, abs(a), abs(b))
@@ -695,7 +398,7 @@ def case_host_faults_shown(options):
         if host.status_text(3) != host.probe.ask("statustip", host.status.handle, 3):
             raise Failure(f"the faults part's tooltip is {host.probe.ask('statustip', host.status.handle, 3)!r}")
         part = host.probe.rect("statuspart", host.status.handle, 3)
-        xdotool("mousemove", "--sync", *part.centre())
+        hover(*part.centre())
         tip = wait_for("the fault's tooltip shown", lambda: host.probe.rect("window", "tooltips_class32", text))
         print(f"the tooltip shows the whole fault: {tip.right - tip.left} pixels wide")
         host.screenshot("host-faults.png")

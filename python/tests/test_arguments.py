@@ -1,0 +1,159 @@
+"""Arguments that are not what a function takes raise TypeError or ValueError with a text that says what
+is wrong, run nothing and leave no library memory behind."""
+
+from __future__ import annotations
+
+import gc
+import re
+from typing import Any, Callable
+
+import numpy as np
+import pytest
+
+import veldamo
+from veldamo import _library, _scene
+
+SQUARE = np.array([[1, 0, 0], [0, 1, 0], [-1, 0, 0], [0, -1, 0]], dtype=np.float32)
+
+
+def live_handles() -> "tuple[int, int]":
+    """The scenes and outcomes held, by the package's count and, where the library tells, by its own."""
+    held = _scene.held_handles()
+    scenes, outcomes = _library.c_size_t(0), _library.c_size_t(0)
+    _library.call("vs_live_handles", _library.byref(scenes), _library.byref(outcomes))
+    assert (scenes.value, outcomes.value) == held
+    return held
+
+
+def other_scene_node() -> veldamo.Node:
+    other = veldamo.Scene()
+    return other.add_group("Elsewhere")
+
+
+def closed_scene() -> veldamo.Scene:
+    scene = veldamo.Scene()
+    scene.close()
+    return scene
+
+
+def scene_with_group() -> veldamo.Scene:
+    scene = veldamo.Scene()
+    scene.add_group("G")
+    return scene
+
+
+CASES: "list[tuple[str, Callable[[], Any], type, str]]" = [
+    ("sections-none", lambda: veldamo.skin(None), TypeError, r"sections must be .* not NoneType"),
+    ("sections-text", lambda: veldamo.skin("rings"), TypeError, r"sections must be .* not str"),
+    ("sections-2d-array", lambda: veldamo.skin(SQUARE), ValueError, r"shape \(S, R, 3\), got \(4, 3\)"),
+    ("section-of-pairs", lambda: veldamo.skin([SQUARE, SQUARE[:, :2]]), ValueError,
+     r"sections\[1\] must have shape \(N, 3\), got \(4, 2\)"),
+    ("section-ragged", lambda: veldamo.skin([[[0, 0, 0], [1, 1]]]), ValueError, r"sections\[0\] is ragged"),
+    ("section-of-text", lambda: veldamo.skin([[["a", "b", "c"]]]), TypeError, r"sections\[0\] must hold real numbers"),
+    ("section-complex", lambda: veldamo.skin([SQUARE * 1j]), TypeError, r"must hold real numbers, not complex"),
+    ("option-not-bool", lambda: veldamo.skin([SQUARE], apply_axes_rotation="yes"), TypeError,
+     r"apply_axes_rotation must be a bool, not str"),
+    ("face-out-of-range", lambda: veldamo.Scene().add_polyhedron(SQUARE, [[0, 1, 2, 4], [3, 2, 1, 0]]),
+     ValueError, r"4"),
+    ("face-negative", lambda: veldamo.Scene().add_polyhedron(SQUARE, [[0, 1, 2, -1]]), ValueError, r"-1"),
+    ("face-of-floats", lambda: veldamo.Scene().add_polyhedron(SQUARE, [[0.0, 1.0, 2.0]]), TypeError,
+     r"faces\[0\] must hold integers"),
+    ("faces-not-sequence", lambda: veldamo.Scene().add_polyhedron(SQUARE, 7), TypeError,
+     r"faces must be a sequence"),
+    ("transform-shape", lambda: veldamo.Scene().add_polyhedron(SQUARE, transform=np.eye(3)), ValueError,
+     r"transform must have shape \(3, 4\), got \(3, 3\)"),
+    ("axes-shape", lambda: veldamo.Scene().add_group("G", axes=np.eye(3)), ValueError,
+     r"axes .* must have shape \(4, 3\), got \(3, 3\)"),
+    ("name-twice", lambda: scene_with_group().add_group("G"), ValueError, r"G"),
+    ("name-not-text", lambda: veldamo.Scene().add_group(5), TypeError, r"name must be a str, not int"),
+    ("name-with-nul", lambda: veldamo.Scene().add_group("a\0b"), ValueError, r"NUL"),
+    ("parent-of-other-scene", lambda: veldamo.Scene().add_group("G", parent=other_scene_node()), ValueError,
+     r"another scene"),
+    ("parent-not-node", lambda: veldamo.Scene().add_group("G", parent="Tube"), TypeError,
+     r"parent must be a Node"),
+    ("select-of-other-scene", lambda: veldamo.Scene().select(other_scene_node()), ValueError, r"another scene"),
+    ("closed-scene", lambda: closed_scene().skin(), ValueError, r"closed"),
+    ("object-group-code", lambda: veldamo.Scene().add_object(202, "G"), ValueError, r"202"),
+    ("object-code-not-int", lambda: veldamo.Scene().add_object("lamp"), TypeError, r"type_code must be an int"),
+    ("object-code-too-big", lambda: veldamo.Scene().add_object(2**40), ValueError, r"32 bits"),
+    ("format-unknown", lambda: veldamo.Scene.from_text("{}", "yaml"), ValueError, r"'scene' or 'obj'"),
+    ("load-not-path", lambda: veldamo.Scene.load(3), TypeError, r"path must be a str or a path"),
+]
+
+
+@pytest.mark.parametrize("name, action, kind, text", CASES, ids=[case[0] for case in CASES])
+def test_bad_argument_is_refused_clearly(name: str, action: Callable[[], Any], kind: type, text: str) -> None:
+    gc.collect()
+    before = live_handles()
+    with pytest.raises(kind) as caught:
+        action()
+    assert re.search(text, str(caught.value)), f"{name}: {caught.value}"
+    del caught
+    gc.collect()
+    assert live_handles() == before
+    # The host keeps nothing of a refusal: the next command is whole, with nothing left allocated.
+    skin = veldamo.skin([SQUARE, SQUARE + [0, 0, 1]])
+    assert (skin.report.outstanding_blocks, skin.report.host_faults) == (0, ())
+
+
+def test_unreadable_scene_names_the_file_and_the_cause(tmp_path: "Path") -> None:
+    broken = tmp_path / "broken.json"
+    broken.write_text('{"selection": "G", "nodes": [', "utf-8")
+    with pytest.raises(veldamo.SceneFileError, match=r"broken\.json"):
+        veldamo.Scene.load(broken)
+    with pytest.raises(veldamo.SceneFileError, match=r"No such file"):
+        veldamo.Scene.load(tmp_path / "missing.json")
+    with pytest.raises(veldamo.SceneFileError, match=r"bad\.obj:1"):
+        (tmp_path / "bad.obj").write_text("v 1 2\n", "ascii")
+        veldamo.Scene.load(tmp_path / "bad.obj")
+
+
+def test_skin_arrays_outlive_scene_and_skin() -> None:
+    gc.collect()
+    before = live_handles()
+    with veldamo.Scene() as scene:
+        group = scene.add_group("G")
+        for z in range(3):
+            scene.add_polyhedron(SQUARE + [0, 0, z], parent=group, name=f"S{z}")
+        scene.select(group)
+        skin = scene.skin()
+    vertices = skin.vertices
+    expected = vertices.copy()
+    del skin
+    gc.collect()
+    assert live_handles() == (before[0], before[1] + 1)  # the outcome lives on under the array
+    assert np.array_equal(vertices, expected) and not vertices.flags.writeable
+    del vertices
+    gc.collect()
+    assert live_handles() == before
+
+
+def test_nodes_read_back_as_built() -> None:
+    with veldamo.Scene() as scene:
+        axes = np.array([[1, 2, 3], [0, 1, 0], [-1, 0, 0], [0, 0, 1]], dtype=np.float32)
+        group = scene.add_group("G", axes=axes)
+        transform = np.arange(12, dtype=np.float32).reshape(3, 4)
+        square = scene.add_polyhedron(SQUARE, [[0, 1, 2, 3], [3, 2, 1, 0]], name="S", parent=group,
+                                      transform=transform)
+        lamp = scene.add_object(205, "Lamp")
+        assert scene.nodes == [group, square, lamp] and group.children == [square]
+        assert (square.parent, lamp.parent, lamp.kind, group.kind) == (group, None, 205, "group")
+        assert group.axes == veldamo.Axes(axes[0], axes[1:])
+        assert square.vertices.tobytes() == SQUARE.tobytes()
+        assert square.faces.tolist() == [[0, 1, 2, 3], [3, 2, 1, 0]]
+        assert np.array_equal(square.transform, transform)
+        with pytest.raises(ValueError):
+            lamp.vertices
+
+
+def test_float32_input_is_read_in_place_and_other_input_converted_once() -> None:
+    from veldamo import _arrays
+
+    rings = np.zeros((2, 4, 3), dtype=np.float32)
+    assert all(np.shares_memory(ring, rings) for ring in _arrays.sections(rings))
+    assert _arrays.points(SQUARE) is SQUARE
+    doubles = SQUARE.astype(np.float64)
+    converted = _arrays.points(doubles)
+    assert converted.dtype == np.float32 and converted.flags.c_contiguous
+    strided = np.zeros((4, 6), dtype=np.float32)[:, ::2]
+    assert _arrays.points(strided).flags.c_contiguous
