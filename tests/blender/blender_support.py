@@ -15,14 +15,15 @@ import numpy as np
 ADDON = "veldamo_skin"
 
 
-def arguments() -> dict:
-    """The test's options after Blender's "--": --zip PATH --tsxskin PATH --examples DIR --out DIR."""
+def arguments(*required: str) -> dict:
+    """The test's options after Blender's "--" (--zip PATH, --examples DIR...); each of ``required``
+    must be there."""
     given = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
     options = dict(zip(given[0::2], given[1::2]))
-    missing = [key for key in ("--zip", "--tsxskin", "--examples") if key not in options]
+    missing = [key for key in required if key not in options]
     if missing:
-        raise SystemExit(f"usage: blender -b --python TEST.py -- --zip ZIP --tsxskin TSXSKIN --examples DIR; "
-                         f"missing {missing}")
+        raise SystemExit(f"usage: blender ... --python TEST.py -- {' '.join(k + ' ...' for k in required)}; "
+                         f"missing {', '.join(missing)}")
     return options
 
 
@@ -108,3 +109,23 @@ def reported_errors(text: Optional[str]) -> List[str]:
     if text is None:
         return []
     return [line[len("Error: "):] for line in text.splitlines() if line.startswith("Error: ")]
+
+
+def edges_agree_with_blender(mesh) -> bool:
+    """True when the mesh's edges are the ones Blender's own calc_edges finds, and every face corner names
+    the edge from its vertex to the next corner's."""
+    reference = mesh.copy()
+    try:
+        reference.update(calc_edges=True)
+        def edge_set(of):
+            return {tuple(sorted(edge.vertices)) for edge in of.edges}
+        if edge_set(mesh) != edge_set(reference) or len(mesh.edges) != len(reference.edges):
+            return False
+        for polygon in mesh.polygons:
+            loops = [mesh.loops[index] for index in polygon.loop_indices]
+            for here, after in zip(loops, loops[1:] + loops[:1]):
+                if set(mesh.edges[here.edge_index].vertices) != {here.vertex_index, after.vertex_index}:
+                    return False
+        return True
+    finally:
+        bpy.data.meshes.remove(reference)

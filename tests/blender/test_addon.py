@@ -22,7 +22,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blender_support as support  # noqa: E402
 
-OPTIONS = support.arguments()
+OPTIONS = support.arguments("--zip", "--tsxskin", "--examples")
 EXAMPLES = os.path.abspath(OPTIONS["--examples"])
 TSXSKIN = os.path.abspath(OPTIONS["--tsxskin"])
 
@@ -110,6 +110,7 @@ class Examples(unittest.TestCase):
                     vertices, faces = support.mesh_arrays(skin)
                     self.assertTrue(support.same_bits(vertices, expected.vertices))
                     self.assertEqual(faces, expected.faces)
+                    self.assertTrue(support.edges_agree_with_blender(skin.data))
 
     def test_the_option_changes_the_start_vertices_of_the_twisted_sections_only(self):
         changed = {}
@@ -275,15 +276,13 @@ class BuiltInBlender(unittest.TestCase):
 
 
 class Undo(unittest.TestCase):
-    def test_undo_takes_the_skin_away(self):
-        support.clear_scene()
-        import_example(os.path.join(EXAMPLES, "vase.json"))
-        bpy.ops.ed.undo_push(message="vase imported")
-        self.assertEqual(support.skin_operator(False)[0], {'FINISHED'})
-        self.assertIn("Vase skin", bpy.data.objects)
-        bpy.ops.ed.undo()
-        self.assertNotIn("Vase skin", bpy.data.objects)
-        self.assertIn("Vase", bpy.data.objects)
+    """Blender keeps no undo steps in background mode (ed.undo cannot run there); the window test
+    (window_test.py) takes the skin away with undo. Here: the operator asks for its undo step."""
+
+    def test_skin_sections_registers_with_undo(self):
+        self.assertFalse(bpy.ops.ed.undo.poll())
+        options = bpy.types.OBJECT_OT_veldamo_skin_sections.bl_options
+        self.assertEqual(set(options), {'REGISTER', 'UNDO'})
 
 
 class DisableAndEnable(unittest.TestCase):

@@ -1,0 +1,114 @@
+"""Blender's window (under Xvfb): the add-on installed from its zip, examples/vase.json imported, Skin
+Sections run in the 3D view, the view framed, a screenshot taken once the skin has been drawn, then
+Ctrl+Z (ed.undo) takes the skin away and Ctrl+Shift+Z (ed.redo) brings it back. Undo is not available in
+Blender's background mode, so this test is where it is tried.
+
+xvfb-run -a blender --factory-startup --python tests/blender/window_test.py -- \
+    --zip ZIP --examples examples --png OUT.png
+(tests/blender/run-window-test.sh sets a temporary BLENDER_USER_SCRIPTS and runs it.)
+Each step waits for a condition (the window drawn, the skin drawn); a failure ends Blender with status 1.
+"""
+
+from __future__ import annotations
+
+import math
+import os
+import sys
+import traceback
+
+import bpy
+from mathutils import Euler
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import blender_support as support  # noqa: E402
+
+OPTIONS = support.arguments("--zip", "--examples", "--png")
+PNG = os.path.abspath(OPTIONS["--png"])
+VASE = os.path.join(os.path.abspath(OPTIONS["--examples"]), "vase.json")
+SKIN = "Vase skin"
+
+state = {"step": "start", "drawn_with_skin": 0, "drawn": 0}
+
+
+def fail(message: str) -> None:
+    print(f"window test FAILED: {message}", flush=True)
+    os._exit(1)
+
+
+def view3d():
+    window = bpy.context.window_manager.windows[0]
+    area = max((a for a in window.screen.areas if a.type == 'VIEW_3D'), key=lambda a: a.width * a.height)
+    region = next(r for r in area.regions if r.type == 'WINDOW')
+    return window, area, region
+
+
+def on_draw():
+    state["drawn"] += 1
+    if SKIN in bpy.data.objects:
+        state["drawn_with_skin"] += 1
+
+
+def check(condition: bool, message: str) -> None:
+    if not condition:
+        fail(message)
+
+
+def step():
+    try:
+        return run_step()
+    except Exception:
+        traceback.print_exc()
+        fail("an exception in the step " + state["step"])
+
+
+def run_step():
+    window, area, region = view3d()
+    if state["step"] == "start":
+        if state["drawn"] == 0:  # the window has not drawn its 3D view yet
+            return 0.05
+        with bpy.context.temp_override(window=window, area=area, region=region):
+            for obj in list(bpy.data.objects):
+                bpy.data.objects.remove(obj)
+            # The second argument asks for the undo step a click in the menu makes.
+            check(bpy.ops.import_scene.veldamo_scene('EXEC_DEFAULT', True, filepath=VASE) == {'FINISHED'},
+                  "import")
+            check(bpy.ops.object.veldamo_skin_sections('EXEC_DEFAULT', True) == {'FINISHED'}, "Skin Sections")
+            check(SKIN in bpy.data.objects, "no skin after Skin Sections")
+        state["step"], state["drawn_with_skin"] = "made", 0
+        return 0.05
+    if state["step"] == "made":
+        if state["drawn_with_skin"] == 0:  # frame the skin once it has been drawn (its bounds known)
+            return 0.05
+        space = area.spaces.active
+        space.shading.type = 'SOLID'
+        space.overlay.show_wireframes = True
+        view = space.region_3d
+        view.view_perspective = 'PERSP'
+        view.view_rotation = Euler((math.radians(68), 0, math.radians(35))).to_quaternion()
+        with bpy.context.temp_override(window=window, area=area, region=region):
+            bpy.ops.view3d.view_selected()
+        state["step"], state["drawn_with_skin"] = "shown", 0
+        return 0.05
+    if state["step"] == "shown":
+        if state["drawn_with_skin"] < 2:  # drawn once framed, once more settled
+            area.tag_redraw()
+            return 0.05
+        with bpy.context.temp_override(window=window, area=area, region=region):
+            check(bpy.ops.screen.screenshot(filepath=PNG) == {'FINISHED'}, "screenshot")
+        check(os.path.getsize(PNG) > 10000, f"{PNG} is missing or empty")
+        with bpy.context.temp_override(window=window, area=area, region=region):
+            check(bpy.ops.ed.undo() == {'FINISHED'}, "undo")
+            check(SKIN not in bpy.data.objects, "the skin is still there after undo")
+            check("Vase" in bpy.data.objects and "Ring0" in bpy.data.objects, "undo took the sections too")
+            check(bpy.ops.ed.redo() == {'FINISHED'}, "redo")
+            check(SKIN in bpy.data.objects, "redo did not bring the skin back")
+        print("window test passed: screenshot", PNG, flush=True)
+        bpy.ops.wm.quit_blender()
+        return None
+    return None
+
+
+bpy.context.preferences.view.show_splash = False
+support.install_addon(os.path.abspath(OPTIONS["--zip"]))
+bpy.types.SpaceView3D.draw_handler_add(on_draw, (), 'WINDOW', 'POST_PIXEL')
+bpy.app.timers.register(step, first_interval=0.1)
