@@ -8,13 +8,18 @@ with its own scale, turn and height. Timed:
   selected; only the bridge operator is timed (entering edit mode before it is not).
 Each is run RUNS times; the skin is deleted between runs, the bridge starts each time from the loops.
 
-blender -b --factory-startup --python bench/blender_skin_bench.py -- [--sections S] [--ring R] [--runs N]
+In Blender's window (bench/blender-skin.sh runs it under Xvfb) each operator is called as a click in a
+menu calls it, with its undo step, in the 3D view; in background mode (-b) Blender keeps no undo steps,
+so the figures there leave the undo step out.
+
+blender [-b] --factory-startup --python bench/blender_skin_bench.py -- [--sections S] [--ring R] [--runs N]
 (bench/blender-skin.sh installs the add-on's zip in a temporary user scripts folder and runs this.)
 """
 
 from __future__ import annotations
 
 import math
+import os
 import platform
 import statistics
 import sys
@@ -96,12 +101,19 @@ def make_active(obj):
     bpy.context.view_layer.objects.active = obj
 
 
+def click(operator):
+    """Calls the operator as a menu click does: with its undo step where Blender keeps undo steps."""
+    if bpy.app.background:
+        return operator('EXEC_DEFAULT')
+    return operator('EXEC_DEFAULT', True)
+
+
 def time_skin(group, runs: int):
     times = []
     for _ in range(runs):
         make_active(group)
         start = time.perf_counter()
-        result = bpy.ops.object.veldamo_skin_sections()
+        result = click(bpy.ops.object.veldamo_skin_sections)
         times.append(time.perf_counter() - start)
         assert result == {'FINISHED'}, result
         skin = bpy.context.view_layer.objects.active
@@ -121,7 +133,7 @@ def time_bridge(group, count: int, runs: int):
         bpy.ops.mesh.select_mode(type='EDGE')
         bpy.ops.mesh.select_all(action='SELECT')
         start = time.perf_counter()
-        result = bpy.ops.mesh.bridge_edge_loops()
+        result = click(bpy.ops.mesh.bridge_edge_loops)
         times.append(time.perf_counter() - start)
         bpy.ops.object.mode_set(mode='OBJECT')
         assert result == {'FINISHED'}, result
@@ -151,10 +163,9 @@ def main():
     skin_times, skin_faces = time_skin(group, runs)
     bridge_times, bridge_faces = time_bridge(group, count, runs)
     skin_median, bridge_median = statistics.median(skin_times), statistics.median(bridge_times)
-    import os
-
     print(f"machine: {cpu()}, {os.cpu_count()} logical processors; Blender {bpy.app.version_string}")
-    print(f"sections: {sections} of {count} vertices; {runs} runs each")
+    mode = "background mode, no undo steps" if bpy.app.background else "the window, with undo steps"
+    print(f"sections: {sections} of {count} vertices; {runs} runs each; {mode}")
     print(f"Skin Sections:      median {skin_median * 1000:8.1f} ms  (min {min(skin_times) * 1000:.1f}, "
           f"max {max(skin_times) * 1000:.1f}); {skin_faces} faces")
     print(f"Bridge Edge Loops:  median {bridge_median * 1000:8.1f} ms  (min {min(bridge_times) * 1000:.1f}, "
@@ -162,4 +173,25 @@ def main():
     print(f"ratio (bridge / skin, medians): {bridge_median / skin_median:.1f}")
 
 
-main()
+
+def in_window():
+    """Runs main() in the 3D view once the window is up, then quits."""
+    window = bpy.context.window_manager.windows[0]
+    area = max((a for a in window.screen.areas if a.type == 'VIEW_3D'), key=lambda a: a.width * a.height)
+    region = next(r for r in area.regions if r.type == 'WINDOW')
+    try:
+        with bpy.context.temp_override(window=window, area=area, region=region):
+            main()
+    except Exception:
+        import traceback
+
+        traceback.print_exc()
+        os._exit(1)
+    bpy.ops.wm.quit_blender()
+
+
+if bpy.app.background:
+    main()
+else:
+    bpy.context.preferences.view.show_splash = False
+    bpy.app.timers.register(in_window, first_interval=0.5)

@@ -12,7 +12,7 @@ zip=$("$root/scripts/package-blender-addon.sh")
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/scripts" "$home/config"
-export BLENDER_USER_SCRIPTS="$home/scripts" BLENDER_USER_CONFIG="$home/config"
+export BLENDER_USER_SCRIPTS="$home/scripts" BLENDER_USER_CONFIG="$home/config" TMPDIR="$home"
 unset VELDAMO_SKIN_LIBRARY  # the add-on must find the library it carries
 
 blender -b --factory-startup --python-exit-code 1 --python "$root/tests/blender/test_addon.py" -- \

@@ -12,7 +12,7 @@ zip=$("$root/scripts/package-blender-addon.sh")
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/scripts" "$home/config"
-export BLENDER_USER_SCRIPTS="$home/scripts" BLENDER_USER_CONFIG="$home/config" LIBGL_ALWAYS_SOFTWARE=1
+export BLENDER_USER_SCRIPTS="$home/scripts" BLENDER_USER_CONFIG="$home/config" TMPDIR="$home" LIBGL_ALWAYS_SOFTWARE=1
 unset VELDAMO_SKIN_LIBRARY
 xvfb-run -a -s "-screen 0 1280x800x24" \
   blender --factory-startup --python-exit-code 1 --window-geometry 0 0 1280 800 \
