@@ -5,7 +5,8 @@
 # Both thread models of MinGW-w64 are installed: the plug-in is built with the win32 one, which keeps
 # winpthread (and its Vista-only imports) out of the DLL; the test program and tsxapi.dll use the posix
 # one, whose libstdc++ has the std::mutex GoogleTest needs. fonts-wine brings Marlett, the font Wine
-# draws the caption buttons with.
+# draws the caption buttons with. The skin library for 64-bit Windows is built with the x86-64 compiler
+# of the win32 thread model and run under 64-bit Wine (wine64).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -21,6 +22,7 @@ fi
 "$here/install-packages.sh" \
   cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 \
   mingw-w64-i686-dev googletest rapidjson-dev wine wine32:i386 xvfb xauth \
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 \
   fonts-ipafont-gothic fonts-wine locales util-linux
 # tsxhost draws its view with OpenGL (32-bit Mesa under Wine); its tests drive it with xdotool from python3.
 "$here/install-packages.sh" libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 xdotool python3

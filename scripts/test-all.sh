@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native (plain and under ASan+UBSan), the short fuzzing run, and the
-# real plug-in under Wine. Installs what it needs first.
+# Builds and runs every test: native (plain and under ASan+UBSan), the short fuzzing run, the real
+# plug-in under Wine, and the skin library for 64-bit Windows under Wine. Installs what it needs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,4 +25,7 @@ bash "$root/scripts/fuzz.sh" --short
 echo "== the plug-in under Wine"
 "$root/scripts/install-windows-deps.sh"
 VELDAMO_NATIVE_TSXSKIN="$root/build/native/tools/tsxskin" "$root/scripts/test-windows.sh"
+
+echo "== the skin library for 64-bit Windows under Wine"
+VELDAMO_NATIVE_TSXSKIN="$root/build/native/tools/tsxskin" "$root/scripts/test-windows-x64.sh"
 echo "all tests passed"

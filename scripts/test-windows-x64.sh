@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the windows-x64 preset (veldamo_skin.dll and its C tests, MinGW-w64 x86-64) and runs its tests
+# under 64-bit Wine:  scripts/test-windows-x64.sh [CTEST ARGUMENTS...]
+# The library's skins under Wine are compared with those of the native tsxskin: VELDAMO_NATIVE_TSXSKIN
+# names it, else build/native/tools/tsxskin is used, and built first when it is not there.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+tsxskin=${VELDAMO_NATIVE_TSXSKIN:-}
+if [ -z "$tsxskin" ]; then
+  tsxskin=$root/build/native/tools/tsxskin
+  if [ ! -x "$tsxskin" ]; then
+    cmake --preset native
+    cmake --build --preset native --target tsxskin
+  fi
+fi
+
+cmake --preset windows-x64 -DVELDAMO_NATIVE_TSXSKIN="$tsxskin"
+cmake --build --preset windows-x64 -j "$(nproc)"
+ctest --test-dir build/windows-x64 --output-on-failure "$@"

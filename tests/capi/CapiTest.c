@@ -1,0 +1,496 @@
+/* CapiTest.c - the C interface through its header alone, compiled as C: every function's main path, its
+ * refusals (each leaving the scene as it was), and the thread rule.
+ *   capi_test WORK_FOLDER EXAMPLES_FOLDER */
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "capi/veldamo_skin.h"
+#include "tests/capi/Check.h"
+#include "tests/capi/TestScenes.h"
+#include "tests/capi/ThreadTest.h"
+
+int check_failures = 0;
+
+static const char* work_folder;
+static const char* examples_folder;
+
+static void path_in(char* out, size_t size, const char* folder, const char* name) {
+  snprintf(out, size, "%s/%s", folder, name);
+}
+
+static void test_versions(void) {
+  CHECK(vs_abi_version() == VS_ABI_VERSION);
+  CHECK_TEXT(VS_VERSION_STRING, vs_version_string());
+  CHECK_OK(vs_check_version(VS_ABI_VERSION));
+  CHECK_REFUSED(VS_ERR_VERSION, vs_check_version(VS_ABI_VERSION + 1));
+  CHECK(strstr(vs_last_error(), "ABI version 2") != NULL && strstr(vs_last_error(), "ABI version 1") != NULL);
+  CHECK_TEXT("VS_ERR_BAD_HANDLE", vs_status_name(VS_ERR_BAD_HANDLE));
+  CHECK_TEXT("unknown status", vs_status_name(-77));
+}
+
+/* The tube as built: nodes in order, names, kinds, parents, geometry read back. */
+static void test_building(void) {
+  vs_scene scene = 0;
+  vs_node node = 0, tube = 0, upper = 0, s2 = 0, lamp = 0;
+  size_t count = 0;
+  int32_t type = 0;
+  const char* name = NULL;
+  const float* vertices = NULL;
+  const uint32_t* sizes = NULL;
+  const int32_t* corners = NULL;
+  size_t vertex_count = 0, face_count = 0, corner_count = 0;
+  float transform[12], axes[12];
+  CHECK_OK(make_tube(&scene, 3, 4, 0.0f));
+  CHECK_OK(vs_scene_add_other(scene, 0, "Lamp", 205, &lamp));
+  CHECK_OK(vs_scene_node_count(scene, &count));
+  CHECK(count == 6); /* Tube, S0, Upper, S1, S2, Lamp */
+  CHECK_OK(vs_scene_node_at(scene, 0, &tube));
+  CHECK_OK(vs_scene_find_node(scene, "Upper", &upper));
+  CHECK_OK(vs_scene_node_at(scene, 2, &node));
+  CHECK(node == upper);
+  CHECK_OK(vs_scene_selection(scene, &node));
+  CHECK(node == tube);
+  CHECK_OK(vs_node_info(scene, upper, &type, &node, &name));
+  CHECK(type == VS_TYPE_GROUP && node == tube);
+  CHECK_TEXT("Upper", name);
+  CHECK_OK(vs_node_info(scene, lamp, &type, &node, NULL));
+  CHECK(type == 205 && node == 0);
+  CHECK_OK(vs_node_axes(scene, tube, axes));
+  CHECK(axes[0] == 1 && axes[1] == 2 && axes[2] == 3 && axes[3] == 1 && axes[7] == 1 && axes[11] == 1);
+
+  /* A section without faces given has the ring and its reverse. */
+  CHECK_OK(vs_scene_find_node(scene, "S2", &s2));
+  CHECK_OK(vs_node_info(scene, s2, &type, &node, NULL));
+  CHECK(type == VS_TYPE_POLYHEDRON && node == upper);
+  CHECK_OK(vs_node_polyhedron(scene, s2, &vertices, &vertex_count, &sizes, &face_count, &corners,
+                              &corner_count, transform, axes));
+  CHECK(vertex_count == 4 && face_count == 2 && corner_count == 8 && sizes[0] == 4 && sizes[1] == 4);
+  CHECK(corners[0] == 0 && corners[3] == 3 && corners[4] == 3 && corners[7] == 0);
+  CHECK(vertices[0] == (float)1.2 && vertices[2] == 2.0f);
+  CHECK(transform[0] == 1 && transform[3] == 0 && transform[5] == 1 && transform[10] == 1);
+
+  /* Faces as given, a transform and nothing selected. */
+  {
+    static const float square[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    static const uint32_t face_sizes[2] = {4, 3};
+    static const int32_t face_corners[7] = {0, 1, 2, 3, 2, 1, 0};
+    static const float moved[12] = {2, 0, 0, 5, 0, 2, 0, 6, 0, 0, 2, 7};
+    vs_node square_node = 0;
+    CHECK_OK(vs_scene_add_polyhedron(scene, 0, NULL, square, 4, face_sizes, 2, face_corners, moved, NULL,
+                                     &square_node));
+    CHECK_OK(vs_node_polyhedron(scene, square_node, NULL, NULL, &sizes, &face_count, &corners, &corner_count,
+                                transform, NULL));
+    CHECK(face_count == 2 && corner_count == 7 && sizes[1] == 3 && corners[4] == 2);
+    CHECK(memcmp(transform, moved, sizeof moved) == 0);
+    CHECK_OK(vs_node_info(scene, square_node, NULL, NULL, &name));
+    CHECK_TEXT("", name);
+  }
+  CHECK_OK(vs_scene_select(scene, 0));
+  CHECK_OK(vs_scene_selection(scene, &node));
+  CHECK(node == 0);
+  CHECK_OK(vs_scene_free(scene));
+  CHECK_OK(vs_scene_free(0));
+}
+
+/* The skin of a tube of 3 rings of 4: its arrays, sections, axes and what the host saw. */
+static void test_skin(void) {
+  vs_scene scene = 0;
+  vs_outcome outcome = 0;
+  int32_t result = -1, code = -1;
+  const char* message = NULL;
+  uint32_t sections = 0, ring = 0;
+  const int32_t* starts = NULL;
+  skin_arrays skin;
+  const uint32_t* sizes = NULL;
+  size_t faults = 9, blocks = 9;
+  float axes[12], transform[12];
+  CHECK_OK(make_tube(&scene, 3, 4, 0.3f));
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  CHECK_OK(vs_outcome_result(outcome, &result, &code));
+  CHECK(result == VS_SKIN_MADE && code == VS_SKIN_OK);
+  CHECK_OK(vs_outcome_message(outcome, &message));
+  CHECK_TEXT("", message);
+  CHECK_OK(vs_outcome_sections(outcome, &sections, &ring, &starts));
+  CHECK(sections == 3 && ring == 4 && starts != NULL);
+  for (uint32_t s = 0; starts != NULL && s < sections; ++s)
+    CHECK(starts[s] >= 0 && starts[s] < 4);
+  CHECK_OK(skin_arrays_of(outcome, &skin));
+  CHECK(skin.vertex_count == 12 && skin.face_count == 2 * 4 + 2 && skin.corner_count == 4 * 8 + 2 * 4);
+  CHECK_OK(vs_outcome_face_sizes(outcome, &sizes));
+  for (size_t f = 0; sizes != NULL && f < skin.face_count; ++f)
+    CHECK(sizes[f] == 4);
+  for (size_t c = 0; c < skin.corner_count; ++c)
+    CHECK(skin.corners[c] >= 0 && skin.corners[c] < 12);
+  /* Each ring of the skin is one section's: flat, at one distance from its centre line, a unit apart from
+   * the next; every section makes one ring. */
+  {
+    int ring_of_section[3] = {0, 0, 0};
+    for (size_t r = 0; r < 3; ++r) {
+      const float* first = skin.xyz + 3 * 4 * r;
+      const double radius = sqrt((double)first[0] * first[0] + (double)first[1] * first[1]);
+      const long section = lround((radius - 1.0) * 10.0);
+      CHECK(section >= 0 && section < 3 && fabs(radius - (1.0 + section / 10.0)) < 1e-5);
+      if (section >= 0 && section < 3)
+        ++ring_of_section[section];
+      for (size_t v = 1; v < 4; ++v) {
+        const float* p = first + 3 * v;
+        CHECK(p[2] == first[2]);
+        CHECK(fabs(sqrt((double)p[0] * p[0] + (double)p[1] * p[1]) - radius) < 1e-5);
+      }
+      if (r > 0)
+        CHECK(fabs(fabs((double)first[2] - first[2 - 12]) - 1.0) < 1e-6);
+    }
+    CHECK(ring_of_section[0] == 1 && ring_of_section[1] == 1 && ring_of_section[2] == 1);
+  }
+  CHECK_OK(vs_outcome_axes(outcome, axes, transform));
+  CHECK(axes[0] == 1 && axes[1] == 2 && axes[2] == 3 && axes[3] == 1 && axes[7] == 1 && axes[11] == 1);
+  CHECK(transform[0] == 1 && transform[3] == 0 && transform[10] == 1);
+  CHECK_OK(vs_outcome_host(outcome, &faults, &blocks));
+  CHECK(faults == 0 && blocks == 0);
+
+  /* The scene is unchanged by the command: a second one gives the same skin, the first outcome still
+   * holds its own. */
+  {
+    vs_outcome again = 0;
+    skin_arrays second;
+    size_t count = 0;
+    CHECK_OK(vs_scene_node_count(scene, &count));
+    CHECK(count == 5);
+    CHECK_OK(vs_skin(scene, VS_APPLY_AXES_ROTATION, &again));
+    CHECK_OK(skin_arrays_of(again, &second));
+    CHECK(same_skin(&skin, &second));
+    CHECK(second.xyz != skin.xyz);
+    CHECK_OK(vs_scene_free(scene));
+    CHECK_OK(vs_outcome_free(again));
+    CHECK(skin.vertex_count == 12 && skin.xyz[3 * 11 + 2] == skin.xyz[3 * 8 + 2]); /* it outlives its scene */
+  }
+  CHECK_OK(vs_outcome_free(outcome));
+}
+
+/* The command's own reports: VLX messages, the conversion failure, the option's refusal. */
+static void test_command_errors(void) {
+  vs_scene scene = 0;
+  vs_node lamp = 0, s0 = 0;
+  vs_outcome outcome = 0;
+  int32_t result = -1, code = 0;
+  const char* message = NULL;
+  const float* xyz = NULL;
+  size_t count = 7;
+  CHECK_OK(make_tube(&scene, 2, 4, 0.0f));
+  CHECK_OK(vs_scene_add_other(scene, 0, "Lamp", 205, &lamp));
+  CHECK_OK(vs_scene_find_node(scene, "S0", &s0));
+
+  CHECK_OK(vs_scene_select(scene, 0));
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  CHECK_OK(vs_outcome_result(outcome, &result, &code));
+  CHECK(result == VS_SKIN_ERROR_REPORTED && code == VS_SKIN_NO_OBJECT_SELECTED);
+  CHECK_OK(vs_outcome_message(outcome, &message));
+  CHECK_TEXT("VLX : 01 - No object selected.", message);
+  CHECK_REFUSED(VS_ERR_NO_SKIN, vs_outcome_vertices(outcome, &xyz, &count));
+  CHECK(xyz == NULL && count == 7);
+  CHECK_REFUSED(VS_ERR_NO_SKIN, vs_outcome_faces(outcome, NULL, NULL, NULL));
+  CHECK_REFUSED(VS_ERR_NO_SKIN, vs_outcome_face_sizes(outcome, NULL));
+  CHECK_REFUSED(VS_ERR_NO_SKIN, vs_outcome_axes(outcome, NULL, NULL));
+  {
+    char path[1024];
+    path_in(path, sizeof path, work_folder, "none.obj");
+    CHECK_REFUSED(VS_ERR_NO_SKIN, vs_outcome_write_obj(outcome, path));
+  }
+  CHECK_OK(vs_outcome_free(outcome));
+
+  CHECK_OK(vs_scene_select(scene, lamp));
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  CHECK_OK(vs_outcome_result(outcome, &result, &code));
+  CHECK(result == VS_SKIN_ERROR_REPORTED && code == VS_SKIN_UNSUITABLE_OBJECT);
+  CHECK_OK(vs_outcome_message(outcome, &message));
+  CHECK_TEXT("VLX : 02 - This is unsuitable object for skin.", message);
+  CHECK_OK(vs_outcome_free(outcome));
+  CHECK_OK(vs_scene_free(scene));
+
+  /* A section far out: its key does not fit 32 bits. */
+  {
+    static const float far_ring[9] = {1e6f, 0, 0, 0, 1, 0, -1, 0, 0};
+    static const float near_ring[9] = {1, 0, 1, 0, 1, 1, -1, 0, 1};
+    vs_node group = 0;
+    uint32_t sections = 0;
+    CHECK_OK(vs_scene_new(&scene));
+    CHECK_OK(vs_scene_add_group(scene, 0, "G", NULL, &group));
+    CHECK_OK(vs_scene_add_polyhedron(scene, group, "Far", far_ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+    CHECK_OK(vs_scene_add_polyhedron(scene, group, "Near", near_ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+    CHECK_OK(vs_scene_select(scene, group));
+    CHECK_OK(vs_skin(scene, 0, &outcome));
+    CHECK_OK(vs_outcome_result(outcome, &result, NULL));
+    CHECK(result == VS_SKIN_CONVERSION_FAILED);
+    CHECK_OK(vs_outcome_message(outcome, &message));
+    CHECK_TEXT(
+        "'10000000000' \xe3\x81\xaf\xe6\x95\xb4\xe6\x95\xb0\xe3\x81\xa7\xe3\x81\xaf\xe3\x81\x82\xe3\x82"
+        "\x8a\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93",
+        message);
+    CHECK_OK(vs_outcome_sections(outcome, &sections, NULL, NULL));
+    CHECK(sections <= 2);
+    CHECK_OK(vs_outcome_free(outcome));
+    CHECK_OK(vs_scene_free(scene));
+  }
+
+  /* With the option, a section whose transform turns its Z axis away from its axes' is refused. */
+  {
+    static const float ring[12] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
+    static const float tilted[12] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0};
+    vs_node group = 0;
+    CHECK_OK(vs_scene_new(&scene));
+    CHECK_OK(vs_scene_add_group(scene, 0, "G", NULL, &group));
+    CHECK_OK(vs_scene_add_polyhedron(scene, group, "A", ring, 4, NULL, 0, NULL, tilted, NULL, NULL));
+    CHECK_OK(vs_scene_add_polyhedron(scene, group, "B", ring, 4, NULL, 0, NULL, NULL, NULL, NULL));
+    CHECK_OK(vs_scene_select(scene, group));
+    CHECK_OK(vs_skin(scene, VS_APPLY_AXES_ROTATION, &outcome));
+    CHECK_OK(vs_outcome_result(outcome, &result, &code));
+    CHECK(result == VS_SKIN_ERROR_REPORTED && code == VS_SKIN_Z_AXIS_CHANGED);
+    CHECK_OK(vs_outcome_message(outcome, &message));
+    CHECK_TEXT("VLX : 06 - Direction of Z Axis is changed. Can not use \"Apply Rotation of Axis\".", message);
+    CHECK_OK(vs_outcome_free(outcome));
+    CHECK_OK(vs_skin(scene, 0, &outcome)); /* without the option the same scene skins */
+    CHECK_OK(vs_outcome_result(outcome, &result, NULL));
+    CHECK(result == VS_SKIN_MADE);
+    CHECK_OK(vs_outcome_free(outcome));
+    CHECK_OK(vs_scene_free(scene));
+  }
+}
+
+/* Scene files and OBJ sections, read and written; the skin's OBJ. */
+static void test_files(void) {
+  char scene_path[1024], obj_path[1024], example[1024];
+  vs_scene scene = 0, back = 0, text_scene = 0;
+  vs_outcome first = 0, second = 0;
+  skin_arrays a, b;
+  vs_node node = 0;
+  const char* name = NULL;
+  path_in(scene_path, sizeof scene_path, work_folder, "tube.json");
+  path_in(obj_path, sizeof obj_path, work_folder, "tube.obj");
+  CHECK_OK(make_tube(&scene, 4, 7, 0.2f));
+  CHECK_OK(vs_scene_write_file(scene, scene_path));
+  CHECK_OK(vs_scene_read_file(scene_path, &back));
+  CHECK_OK(vs_skin(scene, 0, &first));
+  CHECK_OK(vs_skin(back, 0, &second));
+  CHECK_OK(skin_arrays_of(first, &a));
+  CHECK_OK(skin_arrays_of(second, &b));
+  CHECK(same_skin(&a, &b));
+  CHECK_OK(vs_scene_selection(back, &node));
+  CHECK_OK(vs_node_info(back, node, NULL, NULL, &name));
+  CHECK_TEXT("Tube", name);
+  CHECK_OK(vs_outcome_write_obj(first, obj_path));
+  {
+    FILE* file = fopen(obj_path, "rb");
+    char line[128] = "";
+    CHECK(file != NULL);
+    if (file != NULL) {
+      CHECK(fgets(line, sizeof line, file) != NULL && strncmp(line, "v ", 2) == 0);
+      fclose(file);
+    }
+  }
+  CHECK_OK(vs_outcome_free(first));
+  CHECK_OK(vs_outcome_free(second));
+  CHECK_OK(vs_scene_free(back));
+
+  /* Text in memory, in both formats. */
+  {
+    static const char json[] = "{\"selection\": \"G\", \"nodes\": [{\"name\": \"G\", \"type\": \"group\", "
+                               "\"children\": [{\"name\": \"A\", \"type\": \"polyhedron\", \"vertices\": "
+                               "[[1,0,0],[0,1,0],[-1,0,0]]}, {\"name\": \"B\", \"type\": \"polyhedron\", "
+                               "\"vertices\": [[1,0,1],[0,1,1],[-1,0,1],[0,-1,1]]}]}]}";
+    static const char obj[] = "o A\nv 1 0 0\nv 0 1 0\nv -1 0 0\nf 1 2 3\no B\nv 1 0 1\nv 0 1 1\nv -1 0 1\n"
+                              "v 0 -1 1\nf 4 5 6 7\n";
+    vs_outcome from_json = 0, from_obj = 0;
+    int32_t result = -1, code = 0;
+    CHECK_OK(vs_scene_read_text(json, sizeof json - 1, VS_FORMAT_SCENE_FILE, "inline.json", &text_scene));
+    CHECK_OK(vs_skin(text_scene, 0, &from_json));
+    CHECK_OK(vs_scene_free(text_scene));
+    CHECK_OK(vs_scene_read_text(obj, sizeof obj - 1, VS_FORMAT_OBJ_SECTIONS, "inline", &text_scene));
+    CHECK_OK(vs_scene_find_node(text_scene, "inline", &node));
+    CHECK_OK(vs_skin(text_scene, 0, &from_obj));
+    /* A triangle and a square: both readers give the same scene, so the same report. */
+    CHECK_OK(vs_outcome_result(from_json, &result, &code));
+    CHECK(result == VS_SKIN_ERROR_REPORTED && code == VS_SKIN_VERTEX_COUNT_MISMATCH);
+    CHECK_OK(vs_outcome_result(from_obj, &result, &code));
+    CHECK(result == VS_SKIN_ERROR_REPORTED && code == VS_SKIN_VERTEX_COUNT_MISMATCH);
+    CHECK_OK(vs_outcome_free(from_json));
+    CHECK_OK(vs_outcome_free(from_obj));
+    CHECK_OK(vs_scene_free(text_scene));
+  }
+
+  /* The bundled OBJ sections. */
+  path_in(example, sizeof example, examples_folder, "bottle.obj");
+  CHECK_OK(vs_scene_read_file(example, &back));
+  CHECK_OK(vs_skin(back, 0, &first));
+  {
+    int32_t result = -1;
+    CHECK_OK(vs_outcome_result(first, &result, NULL));
+    CHECK(result == VS_SKIN_MADE);
+  }
+  CHECK_OK(vs_outcome_free(first));
+  CHECK_OK(vs_scene_free(back));
+  CHECK_OK(vs_scene_free(scene));
+}
+
+/* Every refusal leaves the scene as it was: its nodes, and the skin a command makes of it. */
+static void test_refusals(void) {
+  static const float ring[12] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
+  static const uint32_t one_square[1] = {4};
+  static const int32_t out_of_range[4] = {0, 1, 2, 4};
+  static const int32_t negative[4] = {0, -1, 2, 3};
+  static const uint32_t huge_faces[2] = {VS_MAX_CORNERS, 1};
+  static const float identity_axes[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const char bad_utf8[] = {'S', (char)0xC3, '(', 0};
+  char path[1024];
+  vs_scene scene = 0, other = 0, freed = 0, scratch = 0;
+  vs_node tube = 0, s0 = 0, other_tube = 0, node = 12345;
+  vs_outcome before = 0, outcome = 0, freed_outcome = 0;
+  skin_arrays skin_before, skin_after;
+  size_t count_before = 0, count_after = 0;
+  const char* text = NULL;
+  CHECK_OK(make_tube(&scene, 3, 4, 0.1f));
+  CHECK_OK(make_tube(&other, 3, 4, 0.1f));
+  CHECK_OK(vs_scene_find_node(scene, "Tube", &tube));
+  CHECK_OK(vs_scene_find_node(scene, "S0", &s0));
+  CHECK_OK(vs_scene_find_node(other, "Tube", &other_tube));
+  CHECK_OK(vs_scene_new(&freed));
+  CHECK_OK(vs_scene_free(freed));
+  CHECK_OK(vs_skin(scene, 0, &freed_outcome));
+  CHECK_OK(vs_outcome_free(freed_outcome));
+  CHECK_OK(vs_skin(scene, 0, &before));
+  CHECK_OK(skin_arrays_of(before, &skin_before));
+  CHECK_OK(vs_scene_node_count(scene, &count_before));
+
+  /* Null pointers. */
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_new(NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_skin(scene, 0, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                vs_scene_add_polyhedron(scene, tube, "N", NULL, 4, NULL, 0, NULL, NULL, NULL, &node));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                vs_scene_add_polyhedron(scene, tube, "N", ring, 4, NULL, 1, NULL, NULL, NULL, &node));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                vs_scene_add_polyhedron(scene, tube, "N", ring, 4, one_square, 1, NULL, NULL, NULL, &node));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_read_file(NULL, &scratch));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_read_text(NULL, 3, VS_FORMAT_SCENE_FILE, NULL, &scratch));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_write_file(scene, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node(scene, NULL, &node));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_selection(scene, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_node_count(scene, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_node_at(scene, 0, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_node_axes(scene, tube, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_outcome_message(before, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_outcome_vertices(before, NULL, &count_after));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_outcome_face_sizes(before, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_outcome_host_fault(before, 0, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_outcome_write_obj(before, NULL));
+
+  /* Values out of range. */
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, one_square, 1,
+                                                                 out_of_range, NULL, NULL, &node));
+  CHECK(strstr(vs_last_error(), "vertex 4") != NULL);
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, one_square, 1,
+                                                                 negative, NULL, NULL, &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, "S0", NULL, &node)); /* name in use */
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, bad_utf8, NULL, &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, s0, "N", NULL, &node)); /* no group */
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, 0, "N", VS_TYPE_GROUP, &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin(scene, 2, &outcome));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_read_text("{}", 2, 7, NULL, &scratch));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_node_at(scene, count_before, &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_find_node(scene, "Nobody", &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT,
+                vs_node_polyhedron(scene, tube, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_outcome_host_fault(before, 0, &text));
+
+  /* Counts over the limits, refused before the arrays are read. */
+  CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedron(scene, tube, "N", ring, (size_t)VS_MAX_VERTICES + 1,
+                                                      NULL, 0, NULL, NULL, NULL, &node));
+  CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, huge_faces, 2, negative,
+                                                      NULL, NULL, &node));
+  {
+    char* long_name = (char*)malloc(VS_MAX_NAME_BYTES + 2);
+    CHECK(long_name != NULL);
+    if (long_name != NULL) {
+      memset(long_name, 'n', VS_MAX_NAME_BYTES + 1);
+      long_name[VS_MAX_NAME_BYTES + 1] = '\0';
+      CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_group(scene, 0, long_name, NULL, &node));
+      free(long_name);
+    }
+  }
+
+  /* Handles of another scene, freed ones, and those of another kind. */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(scene, other_tube, "N", identity_axes, &node));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_select(scene, other_tube));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, other_tube, NULL, NULL, NULL));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, 0, NULL, NULL, NULL));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, 0, "N", NULL, &node));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(freed, 0, &outcome));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(freed));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(before, 0, &outcome)); /* an outcome is no scene */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(tube, 0, &outcome));   /* nor is a node */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(scene));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(freed_outcome));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_result(freed_outcome, NULL, NULL));
+  {
+    float axes[12];
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_axes(0xFFFFFFF0u, tube, axes)); /* never given out */
+  }
+
+  /* Files that cannot be read or written. */
+  path_in(path, sizeof path, work_folder, "missing/nothing.json");
+  CHECK_REFUSED(VS_ERR_READ, vs_scene_read_file(path, &scratch));
+  CHECK_REFUSED(VS_ERR_READ,
+                vs_scene_read_text("{\"nodes\": [}", 12, VS_FORMAT_SCENE_FILE, "broken.json", &scratch));
+  CHECK(strstr(vs_last_error(), "broken.json") != NULL);
+  CHECK_REFUSED(VS_ERR_READ, vs_scene_read_text("v 1 2\n", 6, VS_FORMAT_OBJ_SECTIONS, "short.obj", &scratch));
+  CHECK_REFUSED(VS_ERR_WRITE, vs_scene_write_file(scene, path));
+  CHECK_REFUSED(VS_ERR_WRITE, vs_outcome_write_obj(before, path));
+  {
+    vs_node unnamed = 0;
+    vs_scene lonely = 0;
+    CHECK_OK(vs_scene_new(&lonely));
+    CHECK_OK(vs_scene_add_group(lonely, 0, NULL, NULL, &unnamed));
+    CHECK_OK(vs_scene_select(lonely, unnamed));
+    path_in(path, sizeof path, work_folder, "unnamed.json");
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_write_file(lonely, path));
+    CHECK_OK(vs_scene_free(lonely));
+  }
+
+  /* Nothing changed: no output was written, the scene holds what it held and skins as before. */
+  CHECK(node == 12345 && scratch == 0 && outcome == 0 && text == NULL);
+  CHECK_OK(vs_scene_node_count(scene, &count_after));
+  CHECK(count_after == count_before);
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  CHECK_OK(skin_arrays_of(outcome, &skin_after));
+  CHECK(same_skin(&skin_before, &skin_after));
+  CHECK_OK(vs_outcome_free(outcome));
+  CHECK_OK(vs_outcome_free(before));
+  CHECK_OK(vs_scene_free(scene));
+  CHECK_OK(vs_scene_free(other));
+}
+
+int main(int argc, char** argv) {
+  size_t scenes = 9, outcomes = 9;
+  if (argc != 3) {
+    fprintf(stderr, "usage: capi_test WORK_FOLDER EXAMPLES_FOLDER\n");
+    return 64;
+  }
+  work_folder = argv[1];
+  examples_folder = argv[2];
+  test_versions();
+  test_building();
+  test_skin();
+  test_command_errors();
+  test_files();
+  test_refusals();
+  test_threads();
+  CHECK_OK(vs_live_handles(&scenes, &outcomes));
+  CHECK(scenes == 0 && outcomes == 0);
+  if (check_failures != 0) {
+    fprintf(stderr, "checks failed\n");
+    return 1;
+  }
+  printf("every check passed\n");
+  return 0;
+}
