@@ -38,13 +38,19 @@ cmake --build "build/$windows_preset" -j "$jobs" --target veldamo_skin >&2
 
 check() {  # file, what `file` must say of it
   if [ ! -f "$1" ]; then echo "package-blender-addon: $1 was not built" >&2; exit 1; fi
-  if ! file -b "$1" | grep -q "$2"; then
-    echo "package-blender-addon: $1 is not $2: $(file -b "$1")" >&2
+  if ! file -L -b "$1" | grep -q "$2"; then
+    echo "package-blender-addon: $1 is not $2: $(file -L -b "$1")" >&2
     exit 1
   fi
 }
 check "$linux_library" "ELF 64-bit LSB shared object, x86-64"
 check "$windows_library" "PE32+ executable (DLL).*x86-64"
+# The DLL must stand alone on a Windows machine: no MinGW runtime DLL beside it.
+if objdump -p "$windows_library" | grep -i "DLL Name:" | grep -Eiq "libstdc|libgcc|libwinpthread"; then
+  echo "package-blender-addon: $windows_library needs a MinGW runtime DLL:" >&2
+  objdump -p "$windows_library" | grep -i "DLL Name:" >&2
+  exit 1
+fi
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -54,6 +60,9 @@ cp blender/veldamo_skin/*.py blender/veldamo_skin/blender_manifest.toml "$addon/
 cp python/veldamo/*.py "$addon/veldamo/"
 [ -f python/veldamo/py.typed ] && cp python/veldamo/py.typed "$addon/veldamo/"
 cp "$linux_library" "$windows_library" "$addon/veldamo/"
+# The builds keep their debugging information; the add-on does not need it.
+strip --strip-unneeded "$addon/veldamo/libveldamo_skin.so"
+x86_64-w64-mingw32-strip --strip-unneeded "$addon/veldamo/veldamo_skin.dll"
 
 mkdir -p dist
 zip_path="dist/veldamo_skin-$version.zip"
