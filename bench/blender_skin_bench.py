@@ -112,6 +112,7 @@ def time_skin(group, runs: int):
     times = []
     for _ in range(runs):
         make_active(group)
+        bpy.context.view_layer.update()  # the selection drawn before the click, as in the window
         start = time.perf_counter()
         result = click(bpy.ops.object.veldamo_skin_sections)
         times.append(time.perf_counter() - start)
@@ -132,6 +133,7 @@ def time_bridge(group, count: int, runs: int):
         bpy.ops.object.mode_set(mode='EDIT')
         bpy.ops.mesh.select_mode(type='EDGE')
         bpy.ops.mesh.select_all(action='SELECT')
+        bpy.context.view_layer.update()
         start = time.perf_counter()
         result = click(bpy.ops.mesh.bridge_edge_loops)
         times.append(time.perf_counter() - start)

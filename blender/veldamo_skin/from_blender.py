@@ -156,6 +156,7 @@ def describe_scene(objects: Iterable, active) -> SceneDescription:
     """Every one of ``objects`` (a scene's), the top-level ones in outliner order, with the active object
     selected."""
     objects = list(objects)
-    top = [obj for obj in objects if obj.parent is None or obj.parent not in objects]
-    selection = active.name if active is not None and active in objects else None
+    names = {obj.name for obj in objects}
+    top = [obj for obj in objects if obj.parent is None or obj.parent.name not in names]
+    selection = active.name if active is not None and active.name in names else None
     return SceneDescription(nodes=[describe(obj) for obj in ordering.by_name(top)], selection=selection)

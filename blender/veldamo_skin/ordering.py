@@ -1,61 +1,56 @@
 """The order in which the add-on takes an object's children: by name, as Blender's outliner sorts them.
 
 Blender keeps no order of its own among an object's children, so the sections of a group come in the
-order the user sees in the outliner (sorted alphabetically, its default): letters without regard to case,
-runs of digits by their value, so that "Ring2" comes before "Ring10"; a full stop sorts before any other
-character, and names that tie so far fall back to plain comparison.
+order the user sees in the outliner (sorted alphabetically, its default), which compares names the way
+Blender's natural string comparison does: byte by byte without regard to the case of ASCII letters, a run
+of digits against a run of digits by its value (so "Ring2" comes before "Ring10"), a full stop before any
+other character, bytes beyond ASCII (compared as C's signed char) before the rest, a name before the
+longer names it begins; names that tie so far go by their leading zeros, then byte by byte.
 """
 
 from __future__ import annotations
 
-import functools
 from typing import Iterable, List, Tuple
 
-
-def _number(text: bytes, at: int) -> Tuple[int, int, int]:
-    """The run of digits at ``at``: its value, the number of its leading zeros and where it ends."""
-    end = at
-    while end < len(text) and 0x30 <= text[end] <= 0x39:
-        end += 1
-    digits = text[at:end]
-    zeros = len(digits) - len(digits.lstrip(b"0"))
-    return int(digits), zeros, end
+_FULL_STOP = 0x2E
+_DIGIT = 0x30  # where a run of digits stands among single characters ('0' .. '9' are next to each other)
 
 
-def _lower(byte: int) -> int:
+def _character(byte: int) -> int:
+    if byte == _FULL_STOP:
+        return -1000
+    if byte >= 0x80:
+        return byte - 0x100
     return byte + 32 if 0x41 <= byte <= 0x5A else byte
+
+
+def sort_key(name: str) -> Tuple:
+    """A key under which names sort as in the outliner."""
+    text = name.encode("utf-8")
+    units = []
+    zeros = []
+    at = 0
+    while at < len(text):
+        if 0x30 <= text[at] <= 0x39:
+            end = at
+            while end < len(text) and 0x30 <= text[end] <= 0x39:
+                end += 1
+            digits = text[at:end]
+            units.append((_DIGIT, int(digits)))
+            zeros.append(-(len(digits) - len(digits.lstrip(b"0"))))  # more leading zeros first
+            at = end
+        else:
+            units.append((_character(text[at]), 0))
+            at += 1
+    return tuple(units), tuple(zeros), text
 
 
 def compare_names(first: str, second: str) -> int:
     """Negative, zero or positive as ``first`` comes before, with or after ``second`` in the outliner."""
-    a, b = first.encode("utf-8"), second.encode("utf-8")
-    i = j = 0
-    tiebreak = 0
-    while True:
-        if i < len(a) and j < len(b) and 0x30 <= a[i] <= 0x39 and 0x30 <= b[j] <= 0x39:
-            value_a, zeros_a, i = _number(a, i)
-            value_b, zeros_b, j = _number(b, j)
-            if value_a != value_b:
-                return -1 if value_a < value_b else 1
-            if not tiebreak and zeros_a != zeros_b:
-                tiebreak = -1 if zeros_a > zeros_b else 1
-            continue
-        if i >= len(a) or j >= len(b):
-            break
-        ca, cb = _lower(a[i]), _lower(b[j])
-        if ca != cb:
-            if ca == 0x2E:
-                return -1
-            if cb == 0x2E:
-                return 1
-            return -1 if ca < cb else 1
-        i += 1
-        j += 1
-    if tiebreak:
-        return tiebreak
+    a, b = sort_key(first), sort_key(second)
     return (a > b) - (a < b)
 
 
 def by_name(objects: Iterable) -> List:
     """Blender objects (anything with ``name``) in outliner order."""
-    return sorted(objects, key=functools.cmp_to_key(lambda x, y: compare_names(x.name, y.name)))
+    return sorted(objects, key=lambda obj: sort_key(obj.name))

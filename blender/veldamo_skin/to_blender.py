@@ -89,6 +89,7 @@ def build(context, description: SceneDescription) -> List:
     collection = context.collection or context.scene.collection
     made = []
     by_name = {}
+    worlds = {}  # the world matrix each object is given (Blender works its own out only later)
 
     def add(node: Node, parent) -> None:
         if node.kind == GROUP:
@@ -101,8 +102,6 @@ def build(context, description: SceneDescription) -> List:
             obj = bpy.data.objects.new(node.name, light)
             obj[TYPE_CODE_PROPERTY] = int(node.kind)
         collection.objects.link(obj)
-        if parent is not None:
-            obj.parent = parent
         if node.kind == POLYHEDRON:
             placement = _matrix(node.transform)
         elif node.kind == GROUP:
@@ -113,12 +112,15 @@ def build(context, description: SceneDescription) -> List:
             # Blender takes this apart into location, rotation and scale: exact for the identity and
             # for the axes of a group, not in general (a section belongs under a group).
             obj.matrix_basis = placement
+            worlds[obj.name] = np.array(placement, dtype=np.float64)
         else:
-            parent_world = np.array(parent.matrix_world, dtype=np.float64)
+            obj.parent = parent
+            parent_world = worlds[parent.name]
             if np.array_equal(parent_world, np.eye(4)):
                 obj.matrix_parent_inverse = placement
             else:
                 obj.matrix_parent_inverse = Matrix((np.linalg.inv(parent_world) @ np.array(placement)).tolist())
+            worlds[obj.name] = parent_world @ np.array(obj.matrix_parent_inverse, dtype=np.float64)
         made.append(obj)
         by_name[node.name] = obj
         for child in node.children:

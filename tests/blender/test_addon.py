@@ -146,6 +146,24 @@ class Examples(unittest.TestCase):
                 self.assertEqual(result, {'CANCELLED'})
                 self.assertEqual((set(bpy.data.objects), len(bpy.data.meshes)), before)
 
+    def test_a_group_placed_at_its_axes_leaves_its_sections_where_the_file_puts_them(self):
+        scene = ('{"selection": "G", "nodes": [{"name": "G", "type": "group", "axes": {"position": [5, 0, 0], '
+                 '"orientation": [[0, 1, 0], [-1, 0, 0], [0, 0, 1]]}, "children": [{"name": "A", '
+                 '"type": "polyhedron", "vertices": [[1, 0, 0], [0, 1, 0], [-1, 0, 0]], '
+                 '"transform": [[2, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, 3]]}]}]}')
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "placed.json")
+            with open(path, "w", encoding="utf-8") as text:
+                text.write(scene)
+            import_example(path)
+        bpy.context.view_layer.update()
+        group, section = bpy.data.objects["G"], bpy.data.objects["A"]
+        np.testing.assert_allclose(np.array(group.matrix_world),
+                                   [[0, -1, 0, 5], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]], atol=1e-6)
+        np.testing.assert_allclose(np.array(section.matrix_world),
+                                   [[2, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, 3], [0, 0, 0, 1]], atol=1e-6)
+        self.assertEqual(len(section.data.polygons), 1)
+
     def test_nothing_active_is_no_object_selected(self):
         bpy.context.view_layer.objects.active = None
         result, error = support.skin_operator(False)
