@@ -26,9 +26,25 @@ from . import ordering
 from .scene_description import GROUP, OTHER_TYPE_CODE, POLYHEDRON, Node, SceneDescription
 
 
-def _world(obj) -> np.ndarray:
-    # mathutils keeps single-precision floats: this copy is exact.
-    return np.array(obj.matrix_world, dtype=np.float32)
+class _Worlds:
+    """Every object's world matrix, read in one call: converting Blender's matrices one by one costs more
+    than the rest of a section's reading."""
+
+    def __init__(self) -> None:
+        import bpy
+
+        objects = self._objects = bpy.data.objects
+        self._index = {name: index for index, name in enumerate(objects.keys())}
+        matrices = np.empty(len(objects) * 16, dtype=np.float32)
+        objects.foreach_get("matrix_world", matrices)
+        # Blender keeps each matrix column after column; these are rows, as mathutils shows them.
+        self._matrices = matrices.reshape(-1, 4, 4).transpose(0, 2, 1)
+
+    def __call__(self, obj) -> np.ndarray:
+        index = self._index.get(obj.name)
+        if index is None or self._objects[index].as_pointer() != obj.as_pointer():  # a name linked twice
+            return np.array(obj.matrix_world, dtype=np.float32)
+        return self._matrices[index]
 
 
 def _directions(matrix: np.ndarray) -> np.ndarray:
@@ -90,7 +106,7 @@ def _one_polygon(mesh, count: int):
     return sizes, np.concatenate((ring, ring[::-1])), in_order
 
 
-def _polyhedron(obj, parent_directions: np.ndarray) -> Optional[Node]:
+def _polyhedron(obj, parent_directions: np.ndarray, world: np.ndarray) -> Optional[Node]:
     """The mesh object as a polyhedron, or None when the command cannot hold it as one."""
     mesh = obj.data
     vertices = _mesh_vertices(mesh)
@@ -108,26 +124,26 @@ def _polyhedron(obj, parent_directions: np.ndarray) -> Optional[Node]:
         if polygons == 2 and np.any(sizes != count):
             return None
         in_order = False
-    world = _world(obj)
     return Node(name=obj.name, kind=POLYHEDRON, vertices=vertices, face_sizes=sizes, corners=corners,
                 faces_are_ring=in_order, transform=world[:3].copy(), axes_position=world[:3, 3].copy(),
                 axes_orientation=parent_directions)
 
 
-def describe(obj, parent_directions: Optional[np.ndarray] = None) -> Node:
+def describe(obj, parent_directions: Optional[np.ndarray] = None, worlds: Optional[_Worlds] = None) -> Node:
     """The node of one Blender object and, for an empty, its members. ``parent_directions``: the axis
     directions of the object's parent (None: worked out here)."""
+    worlds = worlds if worlds is not None else _Worlds()
     if parent_directions is None:
-        parent_directions = (_directions(_world(obj.parent)) if obj.parent is not None
+        parent_directions = (_directions(worlds(obj.parent)) if obj.parent is not None
                              else np.eye(3, dtype=np.float32))
     if obj.type == 'EMPTY':
-        world = _world(obj)
+        world = worlds(obj)
         directions = _directions(world)
         return Node(name=obj.name, kind=GROUP,
-                    children=[describe(child, directions) for child in ordering.by_name(obj.children)],
+                    children=[describe(child, directions, worlds) for child in ordering.by_name(obj.children)],
                     axes_position=world[:3, 3].copy(), axes_orientation=directions)
     if obj.type == 'MESH':
-        node = _polyhedron(obj, parent_directions)
+        node = _polyhedron(obj, parent_directions, worlds(obj))
         if node is not None:
             return node
     return Node(name=obj.name, kind=_other_type_code(obj))
@@ -159,4 +175,6 @@ def describe_scene(objects: Iterable, active) -> SceneDescription:
     names = {obj.name for obj in objects}
     top = [obj for obj in objects if obj.parent is None or obj.parent.name not in names]
     selection = active.name if active is not None and active.name in names else None
-    return SceneDescription(nodes=[describe(obj) for obj in ordering.by_name(top)], selection=selection)
+    worlds = _Worlds()
+    return SceneDescription(nodes=[describe(obj, worlds=worlds) for obj in ordering.by_name(top)],
+                            selection=selection)
