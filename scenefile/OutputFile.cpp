@@ -16,6 +16,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -117,6 +118,73 @@ void FlushFolder(const std::string& folder) {
     ::fsync(fd);
     ::close(fd);
   }
+}
+#endif
+
+// The temporary being written, removed should SIGINT or SIGTERM end the process meanwhile: a stopped
+// run leaves no hidden file of many megabytes behind. The handler may only touch what it can touch at
+// any instant, so the path lives in a static buffer that is marked in use once complete, and the
+// handler unlinks it, puts the signal's default back and raises it again. One temporary at a time is
+// guarded (a second writer on another thread is not); a program's own handlers are left alone.
+#ifndef _WIN32
+char GuardedPath[4096];
+volatile sig_atomic_t GuardedInUse = 0;
+std::atomic<bool> GuardTaken{false};
+
+extern "C" void RemoveTemporaryAndRaise(int signal) {
+  if (GuardedInUse)
+    ::unlink(GuardedPath);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void InstallSignalHandlers() {
+  static const bool installed = [] {
+    for (int signal : {SIGINT, SIGTERM}) {
+      struct sigaction current {};
+      if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+          (current.sa_flags & SA_SIGINFO) != 0)
+        continue;
+      struct sigaction handler {};
+      handler.sa_handler = &RemoveTemporaryAndRaise;
+      sigemptyset(&handler.sa_mask);
+      ::sigaction(signal, &handler, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+// Blocks SIGINT and SIGTERM for its life, so that a temporary is created and guarded in one step.
+class SignalsHeld {
+public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+private:
+  sigset_t before_;
+};
+
+// Guards `path` until Release; false when another temporary is guarded already or the path is too long.
+bool Guard(const std::string& path) {
+  if (path.size() >= sizeof GuardedPath || GuardTaken.exchange(true))
+    return false;
+  std::memcpy(GuardedPath, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  GuardedInUse = 1;
+  return true;
+}
+
+void Release() {
+  GuardedInUse = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  GuardTaken.store(false);
 }
 #endif
 
@@ -244,14 +312,31 @@ std::string WriteFileWhole(const std::string& path,
   const int mode = exists ? int(existingMode & 0777) : 0666;
   std::string temporary;
   int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryBeside(finalPath);
-    fd = OpenNew(temporary, mode);
-    if (fd < 0 && errno != EEXIST)
-      break;
+  bool guarded = false;
+  {
+#ifndef _WIN32
+    InstallSignalHandlers();
+    const SignalsHeld held;
+#endif
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temporary = TemporaryBeside(finalPath);
+      fd = OpenNew(temporary, mode);
+      if (fd < 0 && errno != EEXIST)
+        break;
+    }
+    if (fd < 0)
+      return "cannot create a file in its folder: " + SystemReason(errno);
+#ifndef _WIN32
+    guarded = Guard(temporary);
+#endif
   }
-  if (fd < 0)
-    return "cannot create a file in its folder: " + SystemReason(errno);
+  const auto unguard = [&] {
+#ifndef _WIN32
+    if (guarded)
+      Release();
+#endif
+    guarded = false;
+  };
   CloseFile(fd);
 #ifndef _WIN32
   // The umask narrows what open grants; a replaced file's own mode is kept whole.
@@ -265,14 +350,16 @@ std::string WriteFileWhole(const std::string& path,
     failure = "out of memory";
   } catch (...) {
     RemoveFile(temporary);
+    unguard();
     throw;
   }
   if (failure.empty() && MoveOver(temporary, finalPath) != 0)
     failure = SystemReason(errno);
-  if (!failure.empty()) {
+  if (!failure.empty())
     RemoveFile(temporary);
+  unguard();
+  if (!failure.empty())
     return failure;
-  }
   const size_t nameStart = NameStart(finalPath);
   FlushFolder(nameStart == 0 ? std::string(".") : finalPath.substr(0, nameStart));
   return failure;

@@ -39,6 +39,42 @@ size_t SequenceLength(std::string_view text) {
   return length;
 }
 
+// The code point of the well-formed sequence of `length` bytes at the start of `text`.
+uint32_t CodePoint(std::string_view text, size_t length) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  if (length == 1)
+    return byte(0);
+  uint32_t point = byte(0) & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i)
+    point = point << 6 | (byte(i) & 0x3F);
+  return point;
+}
+
+// Characters that act on a terminal or on the text around them without showing: the C1 controls (U+009B
+// opens an escape sequence on many terminals) and the marks, embeddings, overrides and isolates that turn
+// the direction of what follows.
+bool ActsUnseen(uint32_t point) {
+  return (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
+         (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
+// Writes the character of `length` bytes at the start of `text` to `shown`, escaped when it could cut,
+// move or turn what is printed; gives false when it was escaped.
+bool AppendShown(std::string& shown, std::string_view text, size_t length) {
+  const auto first = static_cast<unsigned char>(text[0]);
+  char escaped[16];
+  if (length == 1 && (first < 0x20 || first == 0x7F || first == '\\')) {
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", first);
+  } else if (length > 1 && ActsUnseen(CodePoint(text, length))) {
+    std::snprintf(escaped, sizeof escaped, "\\u%04X", unsigned(CodePoint(text, length)));
+  } else {
+    shown.append(text.substr(0, length));
+    return true;
+  }
+  shown += escaped;
+  return false;
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view text) {
@@ -68,20 +104,39 @@ std::string ValidUtf8(std::string_view text, size_t characters) {
   return valid;
 }
 
+std::string ShownName(std::string_view text, size_t characters) {
+  std::string shown;
+  shown.reserve(std::min(text.size(), characters));
+  for (size_t count = 0; !text.empty(); ++count) {
+    if (count == characters) {
+      shown += "...";
+      break;
+    }
+    const size_t length = SequenceLength(text);
+    if (length == 0) {
+      shown += "\xEF\xBF\xBD";
+      text.remove_prefix(1);
+    } else {
+      AppendShown(shown, text, length);
+      text.remove_prefix(length);
+    }
+  }
+  return shown;
+}
+
 std::string Excerpt(std::string_view text, size_t characters) {
   std::string shown;
   const size_t total = text.size();
   size_t count = 0;
   while (!text.empty() && count < characters) {
     const size_t length = SequenceLength(text);
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (length == 0 || first < 0x20 || first == 0x7F || first == '\\') {
+    if (length == 0) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", first);
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[0]));
       shown += escaped;
       text.remove_prefix(1);
     } else {
-      shown.append(text.substr(0, length));
+      AppendShown(shown, text, length);
       text.remove_prefix(length);
     }
     ++count;

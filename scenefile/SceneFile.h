@@ -131,9 +131,15 @@ bool IsValidUtf8(std::string_view text);
 // A text of more than `characters` characters (a bad byte counts as one) is cut there and ends in "...".
 std::string ValidUtf8(std::string_view text, size_t characters = std::string_view::npos);
 
+// A name as it is shown to people (an audit, a picture's label): bytes that are not UTF-8 replaced as by
+// ValidUtf8; control characters and backslashes written as \xNN, C1 controls and the marks, overrides and
+// isolates that turn the text's direction as \uXXXX, so that no name can move a terminal's cursor, cut a
+// line or reorder what follows it. Cut after `characters` characters as ValidUtf8 does.
+std::string ShownName(std::string_view text, size_t characters = std::string_view::npos);
+
 // A short piece of `text` for a message: control characters, backslashes and bytes that are not UTF-8 are
-// written as \xNN (so a NUL byte cannot cut the message short), and a text longer than `characters`
-// characters is cut, saying how long it was.
+// written as \xNN (so a NUL byte cannot cut the message short), C1 controls and direction overrides as
+// \uXXXX as in ShownName, and a text longer than `characters` characters is cut, saying how long it was.
 std::string Excerpt(std::string_view text, size_t characters = 40);
 
 // --- Writing files whole or not at all ---

@@ -24,14 +24,19 @@ name=$(basename "$scene")
 name=${name%.*}
 out=build/example
 mkdir -p "$out"
+# Only what this run writes is listed: the outputs of an earlier run go first.
+rm -f "$out/$name.obj" "$out/$name.report.json" "$out/$name.png" "$out/$name.audit.txt"
 status=0
 "$tool_build/tools/tsxskin" "$scene" --obj "$out/$name.obj" --report "$out/$name.report.json" \
   --png "$out/$name.png" --audit "$@" >"$out/$name.audit.txt" || status=$?
 cat "$out/$name.audit.txt"
 echo
-echo "tsxskin exit status $status. Wrote:"
-[ -f "$out/$name.obj" ] && echo "  the skin:    $out/$name.obj"
-echo "  the report:  $out/$name.report.json"
-echo "  the picture: $out/$name.png"
-echo "  the audit:   $out/$name.audit.txt"
+echo "tsxskin ($tool_build/tools/tsxskin) exit status $status. Wrote:"
+wrote=0
+for item in "the skin:   |$name.obj" "the report: |$name.report.json" "the picture:|$name.png" \
+  "the audit:  |$name.audit.txt"; do
+  file=$out/${item#*|}
+  if [ -s "$file" ]; then echo "  ${item%%|*} $file"; wrote=1; fi
+done
+[ "$wrote" = 1 ] || echo "  nothing"
 exit $status

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/DialogKeys.h"
 #include "toolkit/ErrorBox.h"
 #include "toolkit/Form.h"
 #include "toolkit/Text.h"
@@ -39,6 +40,7 @@ TApplication::TApplication(HINSTANCE module)
 TApplication::~TApplication() {
   while (!forms_.empty())
     forms_.pop_back();
+  dialogKeys_.reset();
   for (const std::wstring& className : windowClasses_)
     UnregisterClassW(className.c_str(), module_);
 }
@@ -75,6 +77,22 @@ void TApplication::RegisterWindowClass(const std::wstring& className, WNDPROC pr
   if (!RegisterClassExW(&windowClass))
     throw std::runtime_error("the window class " + WideToUtf8(className) + " cannot be registered");
   windowClasses_.push_back(className);
+}
+
+HWND TApplication::FormWindowOf(HWND window) const {
+  HWND root = GetAncestor(window, GA_ROOT);
+  for (const auto& form : forms_)
+    if (root && form->HandleAllocated() && form->Handle() == root)
+      return root;
+  return nullptr;
+}
+
+void TApplication::StartDialogKeys() {
+  if (!dialogKeys_)
+    dialogKeys_ = std::make_unique<TDialogKeyHook>([](HWND window) {
+      const TApplication* application = Application();
+      return application ? application->FormWindowOf(window) : nullptr;
+    });
 }
 
 TApplication* Application() {

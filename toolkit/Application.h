@@ -15,6 +15,7 @@
 
 namespace toolkit {
 
+class TDialogKeyHook;
 class TForm;
 
 // The file name of `path` without its folder, cut at its first full stop, in lower case after its
@@ -37,6 +38,7 @@ public:
 
   // Makes a form owned by this object; it lives until this object is destroyed.
   template <class Form> Form& CreateForm() {
+    StartDialogKeys();
     auto form = std::make_unique<Form>(*this);
     Form& made = *form;
     forms_.push_back(std::move(form));
@@ -51,11 +53,18 @@ public:
   // Registers a window class of the module once; the application unregisters it when destroyed.
   void RegisterWindowClass(const std::wstring& className, WNDPROC procedure);
 
+  // The window of one of its forms that `window` is or lies in; 0 when there is none.
+  HWND FormWindowOf(HWND window) const;
+
 private:
+  // Hooks the dialog keys of the calling thread, the user interface's, once its first form is made.
+  void StartDialogKeys();
+
   HINSTANCE module_;
   std::wstring title_;
   std::vector<std::unique_ptr<TForm>> forms_;
   std::vector<std::wstring> windowClasses_;
+  std::unique_ptr<TDialogKeyHook> dialogKeys_; // from the first form to the end
 };
 
 // The application object; none before InitializeToolkit and after FinalizeToolkit.

@@ -23,12 +23,39 @@ void TControl::CreateHandle(HWND parent, HINSTANCE module, HFONT font) {
     throw std::runtime_error("the control " + layout_.name + " cannot be made");
   if (font)
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  // The form follows the focus among its controls (the default button's frame goes with it), and the
+  // system's classes tell nobody of it: listen in on the control's messages.
+  SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  classProcedure_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProcedure)));
   HandleCreated();
+}
+
+LRESULT CALLBACK TControl::ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  const WNDPROC classProcedure = control->classProcedure_;
+  if (message == WM_NCDESTROY) {
+    // The window goes; the control may stay, to make it anew.
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProcedure));
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  }
+  const LRESULT result = CallWindowProcW(classProcedure, window, message, wParam, lParam);
+  if (message == WM_SETFOCUS)
+    SendMessageW(GetParent(window), ControlFocusMessage, 0, reinterpret_cast<LPARAM>(window));
+  return result;
 }
 
 void TControl::Click() {
   if (OnClick)
     OnClick();
+}
+
+void TButton::ShowAsDefault(bool shown) {
+  if (!Handle())
+    return;
+  const LONG wanted = shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  if ((GetWindowLongW(Handle(), GWL_STYLE) & BS_TYPEMASK) != wanted)
+    SendMessageW(Handle(), BM_SETSTYLE, WPARAM(wanted), TRUE);
 }
 
 bool TCheckBox::Checked() const {

@@ -11,6 +11,9 @@
 
 namespace toolkit {
 
+// Sent to a control's parent when the control has taken the keyboard focus; lParam is its window.
+inline constexpr UINT ControlFocusMessage = WM_USER + 0x201;
+
 // A child window of a form. The control outlives its window: the form makes the window when it
 // makes its own and the control keeps its state across that.
 class TControl {
@@ -44,17 +47,27 @@ protected:
   }
 
 private:
+  // Passes every message on to the system's class, and tells the parent when the focus came.
+  static LRESULT CALLBACK ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
   ControlLayout layout_;
   HWND handle_ = nullptr;
+  WNDPROC classProcedure_ = nullptr;
 };
 
+// A push button; the layout may make it the default button (Enter) or the cancel button (Escape).
 class TButton : public TControl {
 public:
   using TControl::TControl;
 
+  bool IsDefault() const { return Layout().isDefault; }
+  bool IsCancel() const { return Layout().isCancel; }
+  // Draws the button with the default button's heavy frame, or without it.
+  void ShowAsDefault(bool shown);
+
 protected:
   const wchar_t* WindowClass() const override { return L"BUTTON"; }
-  DWORD WindowStyle() const override { return BS_PUSHBUTTON; }
+  DWORD WindowStyle() const override { return IsDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON; }
 };
 
 // A two-state check box with its caption to the right of the box; starts unticked.

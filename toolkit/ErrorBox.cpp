@@ -1,6 +1,6 @@
 #include "toolkit/ErrorBox.h"
 
-#include <windows.h>
+#include "toolkit/MessageDialog.h"
 
 namespace toolkit {
 
@@ -11,7 +11,7 @@ std::wstring ErrorBoxText(std::wstring message) {
 }
 
 void ShowErrorBox(const std::wstring& title, const std::wstring& message) {
-  MessageBoxW(nullptr, ErrorBoxText(message).c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  TaskModalMessageBox(ErrorBoxText(message), title, MB_OK | MB_ICONERROR);
 }
 
 } // namespace toolkit

@@ -171,6 +171,64 @@ bool TForm::Visible() const {
   return handle_ && IsWindowVisible(handle_);
 }
 
+TButton* TForm::ButtonOf(HWND window) const {
+  return window ? dynamic_cast<TButton*>(ControlOf(window)) : nullptr;
+}
+
+TButton* TForm::ButtonWith(bool (TButton::*role)() const) const {
+  for (const auto& control : controls_)
+    if (auto* button = dynamic_cast<TButton*>(control.get()); button && (button->*role)())
+      return button;
+  return nullptr;
+}
+
+void TForm::ShowDefaultButtonFor(HWND focus) {
+  const TButton* focusedButton = ButtonOf(focus);
+  for (const auto& control : controls_)
+    if (auto* button = dynamic_cast<TButton*>(control.get()))
+      button->ShowAsDefault(focusedButton ? button == focusedButton : button->IsDefault());
+}
+
+void TForm::RestoreFocus() {
+  HWND target = focused_;
+  if (!target || !IsChild(handle_, target) || !IsWindowVisible(target) || !IsWindowEnabled(target))
+    target = GetNextDlgTabItem(handle_, nullptr, FALSE);
+  if (target)
+    SetFocus(target);
+}
+
+void TForm::HandleDialogKey(DialogKey key) {
+  HWND focus = GetFocus();
+  if (focus != handle_ && !IsChild(handle_, focus))
+    focus = nullptr;
+  auto press = [](TControl* control) {
+    if (control && IsWindowEnabled(control->Handle()))
+      control->Click();
+  };
+  switch (key) {
+  case DialogKey::Next:
+  case DialogKey::Previous: {
+    HWND from = focus == handle_ ? nullptr : focus;
+    if (HWND next = GetNextDlgTabItem(handle_, from, key == DialogKey::Previous))
+      SetFocus(next);
+    // The keyboard is in use: show where its focus is, as a dialog does once Tab is pressed.
+    SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    break;
+  }
+  case DialogKey::Enter:
+    press(ButtonOf(focus) ? ButtonOf(focus) : ButtonWith(&TButton::IsDefault));
+    break;
+  case DialogKey::Escape:
+    if (TButton* cancel = ButtonWith(&TButton::IsCancel))
+      press(cancel);
+    else
+      Close();
+    break;
+  case DialogKey::None:
+    break;
+  }
+}
+
 void TForm::NoteHandleDestroying() {
   // Keep what the user left, so that a window made anew comes back the same.
   RECT outer;
@@ -180,6 +238,7 @@ void TForm::NoteHandleDestroying() {
   }
   for (const auto& control : controls_)
     control->HandleDestroying();
+  focused_ = nullptr;
 }
 
 TControl* TForm::ControlOf(HWND window) const {
@@ -206,6 +265,16 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     break;
   case WM_CLOSE:
     Close();
+    return 0;
+  case DialogKeyMessage:
+    HandleDialogKey(DialogKey(wParam));
+    return 0;
+  case ControlFocusMessage:
+    focused_ = reinterpret_cast<HWND>(lParam);
+    ShowDefaultButtonFor(focused_);
+    return 0;
+  case WM_SETFOCUS: // the form was activated: the focus belongs to one of its controls
+    RestoreFocus();
     return 0;
   case WM_GETFONT: // the system keeps no font for a top-level window
     return reinterpret_cast<LRESULT>(font_);

@@ -3,6 +3,12 @@
 // A form is made hidden. Its window (the handle) is made when it is first needed, at the latest when
 // the form is first shown, and made anew whenever it was destroyed from outside (an owner window that
 // goes takes its owned windows with it); each time, CreateParams gives the parameters. Closing hides.
+//
+// The keyboard works as in a dialog (see DialogKeys.h): Tab and Shift+Tab move the focus through the
+// controls in tab order, Space presses the focused button or ticks the focused box, Enter presses the
+// focused push button or else the default button, Escape presses the cancel button or else closes the
+// form. The focused push button shows as the default one while it has the focus; when the form is
+// activated again the focus returns to the control that had it.
 #ifndef VELDAMO_TOOLKIT_FORM_H
 #define VELDAMO_TOOLKIT_FORM_H
 
@@ -18,6 +24,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
+#include "toolkit/DialogKeys.h"
 #include "toolkit/Layout.h"
 
 namespace toolkit {
@@ -81,6 +88,14 @@ private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateHandle();
   void NoteHandleDestroying();
+  void HandleDialogKey(DialogKey key);
+  // Gives the focus to the control that last had it, else to the first in tab order.
+  void RestoreFocus();
+  // The heavy frame on the focused push button, else on the default button.
+  void ShowDefaultButtonFor(HWND focus);
+  TButton* ButtonOf(HWND window) const;
+  // The button of that role (TButton::IsDefault, TButton::IsCancel), if the layout gives one.
+  TButton* ButtonWith(bool (TButton::*role)() const) const;
   TControl* ControlOf(HWND window) const;
   COLORREF TextColorOf(HWND control) const;
 
@@ -92,6 +107,7 @@ private:
   HFONT font_ = nullptr;
   HICON icon_ = nullptr, smallIcon_ = nullptr;
   HWND handle_ = nullptr;
+  HWND focused_ = nullptr; // the control that last had the focus
 };
 
 } // namespace toolkit

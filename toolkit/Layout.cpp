@@ -206,6 +206,10 @@ void ApplyControlKey(const LineReader& line, const FontDescription& formFont, Co
   } else if (key == "on-click") {
     line.ExpectValues(1);
     control.onClick = line.Text();
+  } else if (key == "default" && control.kind == ControlKind::Button) {
+    control.isDefault = line.YesNo();
+  } else if (key == "cancel" && control.kind == ControlKind::Button) {
+    control.isCancel = line.YesNo();
   } else if (key == "picture" && control.kind == ControlKind::Image) {
     line.ExpectValues(1);
     control.picture = line.Text();
@@ -292,6 +296,11 @@ FormLayout ParseLayout(std::string_view text) {
       ApplyControlKey(line, form.font, *control);
       if (line.Key() == "tab-order")
         tabOrders.push_back({*control->tabOrder, line.Line()});
+      // Enter and Escape each press one button.
+      for (const ControlLayout& other : form.controls)
+        if (&other != control && ((line.Key() == "default" && control->isDefault && other.isDefault) ||
+                                  (line.Key() == "cancel" && control->isCancel && other.isCancel)))
+          line.Fail("a second " + line.Key() + " button");
     } else if (haveForm) {
       ApplyFormKey(line, form);
     } else {

@@ -9,6 +9,7 @@
 //   control Button1 button       name and kind (button, check-box, image); settings below
 //     bounds 8 8 75 25           left top width height, in client pixels
 //     on-click Button1Click
+//     default yes                a button: Enter presses it (cancel yes: Escape presses it)
 //
 // Pixel values hold at the layout's design resolution; ScaleLayout adapts them to the screen's.
 // Dialog units are not used because they cannot give exact pixel sizes.
@@ -58,6 +59,8 @@ struct ControlLayout {
   std::string caption;
   std::optional<int> tabOrder;         // controls without one take no keyboard focus
   std::string onClick;                 // handler name, empty for none
+  bool isDefault = false;              // button: Enter presses it unless another button has the focus
+  bool isCancel = false;               // button: Escape presses it
   std::optional<FontDescription> font; // the control's own font; none: the form's
   std::string picture;                 // image: name of an RCDATA resource holding a bitmap file
   bool autoSize = false;               // image: takes its picture's size

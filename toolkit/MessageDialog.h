@@ -4,7 +4,15 @@
 
 #include <string>
 
+#include <windows.h>
+
 namespace toolkit {
+
+// A system message box that disables every top-level window of the calling thread while it is open
+// (task-modal, without an owner, so centred on the screen). When it is closed the window that was
+// active before is active again, with its focus where it was: the system leaves activation to chance
+// after a box that no window owns, and the keyboard would be left with no window.
+int TaskModalMessageBox(const std::wstring& text, const std::wstring& title, UINT style);
 
 enum class TMsgDlgType { Error, Information };
 

@@ -65,7 +65,7 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
   std::vector<Level> stack{
       {tsxGNodeGetFirstChild(group), paths.Add(WalkPaths::None, refhost::NameOf(group))}};
   if (stack.back().next == 0)
-    entries.push_back({group, scenefile::ValidUtf8(refhost::NameOf(group)), paths.Text(stack.back().path),
+    entries.push_back({group, scenefile::ShownName(refhost::NameOf(group)), paths.Text(stack.back().path),
                        ObjTypeGroup, true});
   while (!stack.empty()) {
     Level& level = stack.back();
@@ -75,9 +75,9 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
       continue;
     }
     level.next = tsxGNodeGetNext(node);
-    // Names reach the audit's text, its JSON and the picture: bytes that are not UTF-8 are replaced here.
-    const std::string name = scenefile::ValidUtf8(refhost::NameOf(node));
-    const int path = paths.Add(level.path, name);
+    // Names reach the audit's text, its JSON and the picture: bad bytes are replaced, controls escaped here.
+    const std::string name = scenefile::ShownName(refhost::NameOf(node));
+    const int path = paths.Add(level.path, refhost::NameOf(node));
     const int32_t type = tsxSobjGetType(node);
     if (type == ObjTypeGroup) {
       if (const TsxHandle first = tsxGNodeGetFirstChild(node); first != 0) {

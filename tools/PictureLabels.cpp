@@ -12,6 +12,8 @@ namespace tsxskin::picture {
 
 namespace {
 
+constexpr size_t LabelCharacters = 64;
+
 struct Label {
   double x0, y0, x1, y1;
 };
@@ -65,7 +67,11 @@ void DrawRingLabels(cairo_t* cr, const std::vector<PictureRing>& rings, const Ca
         anchor = camera.Screen(p);
     if (!std::isfinite(anchor.x()))
       continue;
-    PangoLayout* layout = MakeLayout(cr, ring.name, "DejaVu Sans 8", 0);
+    // Cut as the audit cuts a name in a path: a label of many kilobytes would cost pango time and memory
+    // out of all proportion (and more still where scripts of both directions alternate), and show nothing
+    // more than the picture's width.
+    PangoLayout* layout =
+        MakeLayout(cr, scenefile::ValidUtf8(ring.name, LabelCharacters), "DejaVu Sans 8", 0);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     Label label{anchor.x() + 7, anchor.y() - h / 2.0, anchor.x() + 7 + w, anchor.y() + h / 2.0};
@@ -125,10 +131,24 @@ void DrawLegend(cairo_t* cr, double x, double y, bool withSkin) {
   }
 }
 
-void ReleaseFontCaches() {
-  pango_cairo_font_map_set_default(nullptr);
-  cairo_debug_reset_static_data();
-  FcFini();
+std::string PrepareFonts() {
+  // Pango would otherwise load the configuration in a thread of its own, where a failure (out of
+  // memory) cannot be answered.
+  if (!FcInit())
+    return "fontconfig cannot load its configuration";
+  PangoFontMap* fonts = pango_cairo_font_map_get_default();
+  if (!fonts)
+    return "pango has no font map";
+  PangoContext* context = pango_font_map_create_context(fonts);
+  PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans 8");
+  PangoFont* font = context ? pango_font_map_load_font(fonts, context, description) : nullptr;
+  pango_font_description_free(description);
+  const bool loaded = font != nullptr;
+  if (font)
+    g_object_unref(font);
+  if (context)
+    g_object_unref(context);
+  return loaded ? "" : "no font for the labels";
 }
 
 } // namespace tsxskin::picture

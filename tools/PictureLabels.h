@@ -24,9 +24,11 @@ void DrawRingLabels(cairo_t* cr, const std::vector<PictureRing>& rings, const Ca
 // The legend's line: symbols drawn as in the picture, each with its word.
 void DrawLegend(cairo_t* cr, double x, double y, bool withSkin);
 
-// A picture is the tool's last act: the font caches that pango, cairo and fontconfig keep for the
-// life of the process are given back, so that nothing of them outlives it unaccounted.
-void ReleaseFontCaches();
+// Loads fontconfig's configuration and the labels' fonts, on the calling thread. Gives "" when a font
+// for the labels is there, else the reason. The caches pango, cairo and fontconfig keep stay for the
+// life of the process: they are shared with pango's own threads, and giving them back while one of
+// those still holds an entry aborts the program.
+std::string PrepareFonts();
 
 } // namespace tsxskin::picture
 

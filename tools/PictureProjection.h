@@ -90,16 +90,31 @@ public:
     // Cells of about two faces' width keep the lists short however finely the skin is divided.
     const double perFace = faces.empty() ? 256.0 : double(width) * height / double(faces.size());
     cell_ = std::clamp(2 * std::sqrt(perFace), 2.0, 16.0);
-    columns_ = int(width / cell_) + 1;
-    rows_ = int(height / cell_) + 1;
-    cells_.resize(size_t(columns_) * size_t(rows_));
-    for (size_t f = 0; f < faces.size(); ++f) {
+    for (const ScreenFace& face : faces) {
       Box box{INFINITY, -INFINITY, INFINITY, -INFINITY};
-      for (const Eigen::Vector2d& c : faces[f].corners) {
+      for (const Eigen::Vector2d& c : face.corners) {
         box.x0 = std::min(box.x0, c.x()), box.x1 = std::max(box.x1, c.x());
         box.y0 = std::min(box.y0, c.y()), box.y1 = std::max(box.y1, c.y());
       }
       boxes_.push_back(box);
+    }
+    // Faces that span the picture would each take a place in every cell: past MaxEntries places the
+    // cells grow until they fit, which costs the tests time but keeps the memory bounded.
+    constexpr double MaxEntries = 1 << 24;
+    for (;;) {
+      columns_ = int(width / cell_) + 1;
+      rows_ = int(height / cell_) + 1;
+      double entries = 0;
+      for (const Box& box : boxes_)
+        entries += double(Cell(box.y1, rows_) - Cell(box.y0, rows_) + 1) *
+                   double(Cell(box.x1, columns_) - Cell(box.x0, columns_) + 1);
+      if (entries <= MaxEntries || (columns_ == 1 && rows_ == 1))
+        break;
+      cell_ *= 1.5;
+    }
+    cells_.resize(size_t(columns_) * size_t(rows_));
+    for (size_t f = 0; f < boxes_.size(); ++f) {
+      const Box& box = boxes_[f];
       for (int row = Cell(box.y0, rows_); row <= Cell(box.y1, rows_); ++row)
         for (int col = Cell(box.x0, columns_); col <= Cell(box.x1, columns_); ++col)
           cells_[size_t(row) * size_t(columns_) + size_t(col)].push_back(uint32_t(f));

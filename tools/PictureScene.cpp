@@ -2,6 +2,7 @@
 #include "tools/PictureScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -113,10 +114,18 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
     // A grid finer than the picture's pixels shows nothing more and takes long to draw: the skin is then
     // drawn from a coarser grid of its own vertices, which keeps the drawn rings on its surface.
     const int gridLimit = std::max(2, std::max(picture.width, picture.height) / 2);
+    // The faces drawn are also kept in proportion to the picture's area (one per FacePixels pixels, at most
+    // MaxFaces): faces that span the picture cost their area each to fill and a place in every cell they
+    // cover to test.
+    constexpr double FacePixels = 32, MaxFaces = 16384;
+    const double faceBudget = std::clamp(double(picture.width) * picture.height / FacePixels, 16.0, MaxFaces);
+    const double factor = std::max(1.0, std::sqrt(double(sections) * perRing / faceBudget));
+    const int ringLimit = std::min(gridLimit, std::max(2, int(sections / factor)));
+    const int vertexLimit = std::min(gridLimit, std::max(3, int(perRing / factor)));
     std::string coarseNote;
-    if ((sections > gridLimit || perRing > gridLimit) && IsCylinderGrid(view.faces, sections, perRing)) {
-      const int ringStep = (sections - 2) / (gridLimit - 1) + 1,
-                vertexStep = (perRing - 2) / (gridLimit - 1) + 1;
+    if ((sections > ringLimit || perRing > vertexLimit) && IsCylinderGrid(view.faces, sections, perRing)) {
+      const int ringStep = (sections - 2) / (ringLimit - 1) + 1,
+                vertexStep = (perRing - 2) / (vertexLimit - 1) + 1;
       std::set<int> drawnBlocks; // section i's ring is the skin's ring S - 1 - i
       for (int i : drawn)
         drawnBlocks.insert(sections - 1 - i);

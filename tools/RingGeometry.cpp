@@ -81,9 +81,12 @@ BestShift FindBestShift(const Ring& a, const Ring& b) {
   BestShift best{0, PairDistance(a, b, 0)};
   for (size_t shift = 1; shift < n; ++shift) {
     // A shift is given up as soon as its partial sum passes the best, which most shifts do early.
+    // In two runs, so that no index wraps: a[j] against b[j + shift], then the rest against b's start.
     double sum = 0;
-    for (size_t j = 0; j < n && sum < best.distance; ++j)
-      sum += (a[j] - b[(j + shift) % n]).norm();
+    for (size_t j = 0, k = shift; k < n && sum < best.distance; ++j, ++k)
+      sum += (a[j] - b[k]).norm();
+    for (size_t j = n - shift, k = 0; j < n && sum < best.distance; ++j, ++k)
+      sum += (a[j] - b[k]).norm();
     if (sum < best.distance)
       best = {int(shift), sum};
   }

@@ -37,7 +37,7 @@ SceneAudit AuditScene(const refhost::SceneDescription& scene, bool applyAxesRota
   }
 
   const TsxHandle selection = tsxGetCurrentSelection();
-  audit.selection = scenefile::ValidUtf8(refhost::NameOf(selection));
+  audit.selection = scenefile::ShownName(refhost::NameOf(selection));
   const std::vector<WalkEntry> walk = selection != 0 && tsxSobjGetType(selection) == ObjTypeGroup
                                           ? WalkSelection(selection)
                                           : std::vector<WalkEntry>{};

@@ -25,8 +25,15 @@ constexpr double Margin = 14;
 
 } // namespace
 
+std::string PrepareSkinPicture() {
+  static const std::string failure = PrepareFonts();
+  return failure;
+}
+
 std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options,
                              const std::string& path) {
+  if (const std::string failure = PrepareSkinPicture(); !failure.empty())
+    return failure;
   const int width = options.width, height = options.height;
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
@@ -84,8 +91,17 @@ std::string WriteSkinPicture(const PictureContent& content, const PictureOptions
   const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
   context.reset();
   surface.reset();
-  ReleaseFontCaches();
   return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
 }
 
 } // namespace tsxskin
+
+#if defined(__SANITIZE_ADDRESS__)
+// The caches fontconfig, pango and cairo keep for the life of the process are never given back (doing so
+// while pango's font thread may hold them aborts the program): the leak checker is told to expect them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\nleak:libpangocairo-1.0.so\n"
+         "leak:libcairo.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libharfbuzz.so\n"
+         "leak:libfreetype.so\n";
+}
+#endif

@@ -43,6 +43,10 @@ struct PictureOptions {
   double elevationDegrees = 25; // of the eye above the XY plane
 };
 
+// Loads what drawing needs from the system (the fonts), once, on the calling thread. Gives "" when
+// pictures can be drawn, else the reason. WriteSkinPicture calls it too.
+std::string PrepareSkinPicture();
+
 // Draws `content` and writes it to `path` as PNG. Gives "" when written, else the reason.
 std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options,
                              const std::string& path);

@@ -24,14 +24,23 @@ struct CommandLine {
   bool help = false;    // print the usage and do nothing else
 };
 
-inline constexpr const char* Usage =
-    "usage: tsxskin SCENE.json|SECTIONS.obj [--apply-axes-rotation] [--obj OUT.obj] [--report OUT.json]\n"
-    "               [--png OUT.png] [--png-size WxH] [--view AZIMUTH,ELEVATION]\n"
-    "               [--audit] [--audit-json OUT.json] [--fail-alloc N] [--fail-cylinder] [--timings]\n";
+// The synopsis, every option with its meaning and range, the exit statuses and where the guide is.
+const std::string& Usage();
 
-// Parses the arguments after the program name; on a mistake gives nothing and sets `error`. With
-// --help (or -h) anywhere, gives a line that asks for the usage alone, whatever else is written.
+// Parses the arguments after the program name; on a mistake gives nothing and sets `error`. Every
+// option is given at most once, and an option's value may not itself look like an option (so that
+// `--obj --audit` cannot write the skin into a file named "--audit"); `--` ends the options, for a scene
+// whose name begins with "-". With --help (or -h) as an option anywhere, gives a line that asks for the
+// usage alone, whatever else is written.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+// The output paths of `line` that would destroy the input or each other: an output that is the scene
+// file (the same file, or the same path while neither exists), or two outputs on one path. Gives "" when
+// there is none, else what is wrong.
+std::string OutputClash(const CommandLine& line);
+
+// Each output path of `line` with the word that names it in messages ("OBJ", "report", ...).
+std::vector<std::pair<std::string, std::string>> OutputPaths(const CommandLine& line);
 
 } // namespace tsxskin
 

@@ -23,6 +23,7 @@
 #include "tools/AuditReport.h"
 #include "tools/PictureScene.h"
 #include "tools/SectionAudit.h"
+#include "tools/SkinPicture.h"
 #include "tools/SkinReport.h"
 #include "tools/SkinRun.h"
 #include "tools/TsxSkinOptions.h"
@@ -39,28 +40,48 @@ enum ExitStatus {
   CantWrite = 73
 };
 
+// The outputs this run has not written yet: should it end without writing them (an unreadable scene, an
+// internal fault), a file an earlier run left there is removed, so that it cannot pass for this run's.
+std::vector<std::string> PendingOutputs;
+
+void Done(const std::string& path) {
+  std::erase(PendingOutputs, path);
+}
+
+// Removes a file an earlier run left at `path`, saying so; `why` tells why nothing is written there.
+void RemoveEarlier(const std::string& path, const char* why) {
+  Done(path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return;
+  const std::string shown = scenefile::Excerpt(path, 200);
+  if (std::filesystem::remove(path, error))
+    std::fprintf(stderr, "tsxskin: %s; removed the earlier file %s\n", why, shown.c_str());
+  else
+    std::fprintf(stderr, "tsxskin: %s, but the earlier file %s cannot be removed: %s\n", why, shown.c_str(),
+                 error.message().c_str());
+}
+
+void RemovePending(const char* why) {
+  for (const std::string& path : std::vector<std::string>(PendingOutputs))
+    RemoveEarlier(path, why);
+}
+
 bool Written(const std::string& what, const std::string& path, const std::string& failure) {
+  Done(path);
   if (failure.empty())
     return true;
-  std::fprintf(stderr, "tsxskin: cannot write %s %s: %s\n", what.c_str(), path.c_str(), failure.c_str());
+  // Out of memory is an internal fault, whichever output it struck.
+  if (failure == "out of memory")
+    throw std::bad_alloc();
+  std::fprintf(stderr, "tsxskin: cannot write %s %s: %s\n", what.c_str(),
+               scenefile::Excerpt(path, 200).c_str(), failure.c_str());
   return false;
 }
 
 bool WriteFile(const std::string& path, const std::string& what,
                const std::function<void(std::ostream&)>& write) {
   return Written(what, path, scenefile::WriteStreamWhole(path, write));
-}
-
-// A skin left at the --obj path by an earlier run would pass for this run's result.
-void RemoveEarlierObj(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    return;
-  if (std::filesystem::remove(path, error))
-    std::fprintf(stderr, "tsxskin: no skin was made; removed the earlier file %s\n", path.c_str());
-  else
-    std::fprintf(stderr, "tsxskin: no skin was made, but the earlier file %s cannot be removed: %s\n",
-                 path.c_str(), error.message().c_str());
 }
 
 using Clock = std::chrono::steady_clock;
@@ -73,13 +94,22 @@ int Run(int argc, char** argv) {
   std::string usageError;
   const auto line = tsxskin::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), usageError);
   if (!line) {
-    std::fprintf(stderr, "tsxskin: %s\n%s", usageError.c_str(), tsxskin::Usage);
+    const std::string& usage = tsxskin::Usage();
+    std::fprintf(stderr, "tsxskin: %s\n%s\n(tsxskin --help tells every option's meaning)\n",
+                 usageError.c_str(), usage.substr(0, usage.find("\n\n")).c_str());
     return WrongUsage;
   }
   if (line->help) {
-    std::fputs(tsxskin::Usage, stdout);
+    std::fputs(tsxskin::Usage().c_str(), stdout);
     return SkinMade;
   }
+  // Refused before anything is read or written: the outputs would destroy the input or each other.
+  if (const std::string clash = tsxskin::OutputClash(*line); !clash.empty()) {
+    std::fprintf(stderr, "tsxskin: %s\n", clash.c_str());
+    return WrongUsage;
+  }
+  for (const auto& output : tsxskin::OutputPaths(*line))
+    PendingOutputs.push_back(output.second);
 
   const auto readStart = Clock::now();
   refhost::SceneDescription scene;
@@ -88,18 +118,28 @@ int Run(int argc, char** argv) {
                                                   : scenefile::ReadSceneFile(line->scenePath);
   } catch (const scenefile::SceneFileError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
+    RemovePending("the scene was not read");
     return BadScene;
   } catch (const scenefile::ObjSectionsError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
+    RemovePending("the scene was not read");
     return BadScene;
   }
+  // The picture's fonts are loaded here, on the main thread and before any output, so that a failure
+  // there ends the run cleanly instead of in the middle of writing.
+  if (line->pngPath)
+    if (const std::string failure = tsxskin::PrepareSkinPicture(); !failure.empty()) {
+      std::fprintf(stderr, "tsxskin: cannot draw the picture: %s\n", failure.c_str());
+      RemovePending("the run ended before its outputs were written");
+      return InternalFault;
+    }
 
   const double readMs = MillisecondsSince(readStart);
 
   // The audit runs first and on its own: it tells what the command will do before anything is built.
   // The file's name goes into every output, which are all UTF-8.
   const std::string sceneName =
-      scenefile::ValidUtf8(std::filesystem::path(line->scenePath).filename().string());
+      scenefile::ShownName(std::filesystem::path(line->scenePath).filename().string());
   std::optional<tsxskin::SceneAudit> audit;
   if (line->audit || line->auditJsonPath || line->pngPath)
     audit = tsxskin::AuditScene(scene, line->run.applyAxesRotation);
@@ -134,7 +174,7 @@ int Run(int argc, char** argv) {
       scenefile::WriteObj(out, skin.vertices, skin.faces);
     });
   else if (line->objPath)
-    RemoveEarlierObj(*line->objPath);
+    RemoveEarlier(*line->objPath, "no skin was made");
   if (line->reportPath)
     written &= WriteFile(*line->reportPath, "report",
                          [&](std::ostream& out) { out << tsxskin::ReportJson(result) << '\n'; });
@@ -164,5 +204,6 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::fputs("tsxskin: internal fault\n", stderr);
   }
+  RemovePending("the run ended before writing it");
   return InternalFault;
 }

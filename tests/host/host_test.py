@@ -151,6 +151,55 @@ def case_about_window(options):
         host.close()
 
 
+def case_keyboard(options):
+    """The plug-in's windows driven by the keyboard alone, through tsxhost's own message loop."""
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
+        before = host.tree_items()
+        group = [item for item in before if item.endswith("(group)")][0]
+        host.select_in_tree(group)
+        tool = host.open_tool_window()
+        box = host.tool_control(tool, "Apply Rotation of Axes")
+
+        def tool_window_shown():
+            return host.probe.rect("window", "*", "VELDAMO-RIX") is not None
+
+        def skins_made(count):
+            wait_for(f"{count} skin(s) in the tree", lambda: len(host.tree_items()) == len(before) + count)
+
+        # The focus starts on "Skin!"; two Tabs reach the box, Space ticks and unticks it.
+        keys("Tab", "Tab", "space")
+        wait_for("the box ticked by Space", lambda: host.probe.ask("checked", box.handle) == "1")
+        keys("space")
+        wait_for("the box unticked by Space", lambda: host.probe.ask("checked", box.handle) == "0")
+        # Enter on the box presses the default button, "Skin!".
+        keys("Return")
+        skins_made(1)
+        # Shift+Tab twice goes back to "Skin!", and Space presses it.
+        keys("shift+Tab", "shift+Tab", "space")
+        skins_made(2)
+        # Enter on "Close" presses "Close".
+        keys("Tab", "Return")
+        wait_for("the tool window closed by Enter on \"Close\"", lambda: not tool_window_shown())
+        if len(host.tree_items()) != len(before) + 2:
+            raise Failure(f"Enter on \"Close\" made a skin: {host.tree_items()}")
+        # Opened again, Escape does what "Close" does.
+        click(host.plugin_button())
+        wait_for("the tool window shown again", tool_window_shown)
+        keys("Escape")
+        wait_for("the tool window closed by Escape", lambda: not tool_window_shown())
+
+        # The about window: Enter, Space and Escape each close it.
+        for key in ("Return", "space", "Escape"):
+            click(wait_for("the plug-in's button", host.plugin_button), button=3)
+            wait_for("the about window", lambda: host.probe.rect("window", "*", "About..."))
+            keys(key)
+            wait_for(f"the about window closed by {key}",
+                     lambda: host.probe.rect("window", "*", "About...") is None)
+        if len(host.tree_items()) != len(before) + 2:
+            raise Failure(f"the about window's keys changed the scene: {host.tree_items()}")
+        host.close()
+
+
 def case_unload_and_load(options):
     with Host(options) as host:
         host.open_tool_window()

@@ -69,3 +69,41 @@ TEST(SafeText, ExcerptEscapesWhatCouldCutOrMislead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SafeText, ShownNamesEscapeWhatActsOnTheTerminalOrTheDirection) {
+  struct Row {
+    const char* what;
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"plain", "Ring 1", "Ring 1"},
+      {"escape sequence, bell, NUL", std::string("a\x1B[2J\x07\0b", 8), "a\\x1B[2J\\x07\\x00b"},
+      {"C1 control sequence introducer",
+       "a\xC2\x9B"
+       "2J",
+       "a\\u009B2J"},
+      {"right-to-left override",
+       "abc\xE2\x80\xAE"
+       "def",
+       "abc\\u202Edef"},
+      {"isolate", "\xE2\x81\xA6x", "\\u2066x"},
+      {"Arabic kept", "\xD8\xA8", "\xD8\xA8"},
+      {"bad byte replaced", "A\xFF", "A" + Replacement},
+      {"cut", "abcdef", "abcdef"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(scenefile::ShownName(row.in), row.out);
+  }
+  EXPECT_EQ(scenefile::ShownName("abc\xE2\x80\xAE"
+                                 "def",
+                                 3),
+            "abc...");
+  EXPECT_EQ(scenefile::Excerpt("a\xC2\x9B"
+                               "b\xE2\x80\xAE"),
+            "a\\u009Bb\\u202E");
+}
+
+} // namespace

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include <rapidjson/document.h>
 
+#include "scenefile/SceneFile.h"
 #include "tests/support/CommandLineTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -301,5 +304,136 @@ TEST(BadBytes, WrongArgumentsAreQuotedShortAndEscaped) {
     const Outcome outcome = RunTsxSkin(row.arguments);
     EXPECT_EQ(outcome.status, 64);
     EXPECT_EQ(outcome.stderrText.substr(0, outcome.stderrText.find('\n') + 1), row.message);
+  }
+}
+
+TEST(OutputPaths, AnOutputThatIsTheSceneOrAnotherOutputIsRefusedAndNothingIsTouched) {
+  const fs::path dir = EmptyFolder("clashes");
+  const std::string scene = (dir / "vase.json").string(), sections = (dir / "bottle.obj").string();
+  fs::copy_file(Example("vase.json"), scene);
+  fs::copy_file(Example("bottle.obj"), sections);
+  fs::create_symlink("vase.json", dir / "link.json");
+  const std::string other = (dir / "other.out").string();
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{scene, "--obj", scene}, "the OBJ output " + scene + " is the scene file itself"},
+      {{sections, "--obj", sections}, "the OBJ output " + sections + " is the scene file itself"},
+      {{scene, "--report", scene}, "the report output " + scene + " is the scene file itself"},
+      {{scene, "--png", (dir / "." / "vase.json").string()},
+       "the PNG output " + (dir / "." / "vase.json").string() + " is the scene file itself"},
+      {{scene, "--audit-json", (dir / "link.json").string()},
+       "the audit output " + (dir / "link.json").string() + " is the scene file itself"},
+      {{scene, "--obj", other, "--report", other}, "the OBJ and the report outputs are one file, " + other},
+      {{scene, "--obj", other, "--obj", other + "2"}, "--obj is given twice"},
+      {{scene, "--audit", "--audit"}, "--audit is given twice"},
+      {{scene, "--obj", "--audit"}, "--obj needs OUT.obj, not the option --audit"},
+      {{scene, "--png", "--", other}, "--png needs OUT.png, not the option --"},
+  };
+  const std::string sceneText = ReadText(scene), sectionsText = ReadText(sections);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    const Outcome outcome = RunTsxSkin(row.arguments);
+    EXPECT_EQ(outcome.status, 64) << outcome.stderrText;
+    EXPECT_EQ(outcome.stderrText.substr(0, outcome.stderrText.find('\n') + 1),
+              "tsxskin: " + row.message + "\n");
+    EXPECT_EQ(ReadText(scene), sceneText);
+    EXPECT_EQ(ReadText(sections), sectionsText);
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"bottle.obj", "link.json", "vase.json"}));
+  }
+}
+
+TEST(OutputPaths, AfterTwoDashesASceneMayBeginWithADash) {
+  const fs::path dir = EmptyFolder("dash");
+  fs::copy_file(Example("vase.json"), dir / "-vase.json");
+  ::chdir(dir.c_str());
+  const Outcome outcome = RunTsxSkin({"--obj", "skin.obj", "--", "-vase.json"});
+  EXPECT_EQ(outcome.status, 0) << outcome.stderrText;
+  EXPECT_TRUE(fs::exists(dir / "skin.obj"));
+}
+
+TEST(OutputPaths, EveryOutputThisRunDoesNotWriteLeavesNoEarlierFile) {
+  struct Row {
+    const char* what;
+    std::string scene;
+    int status;
+    std::vector<std::string> remaining; // of the four outputs, those this run wrote
+    std::string said;
+  };
+  const Row rows[] = {
+      {"a scene that cannot be read",
+       "missing.json",
+       65,
+       {},
+       "the scene was not read; removed the earlier file"},
+      {"a scene that makes no skin",
+       Example("errors/no-selection.json"),
+       1,
+       {"audit.json", "picture.png", "report.json"},
+       "no skin was made; removed the earlier file"},
+      {"a skin", Example("vase.json"), 0, {"audit.json", "picture.png", "report.json", "skin.obj"}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path dir = EmptyFolder("stale");
+    for (const char* name : {"audit.json", "picture.png", "report.json", "skin.obj"})
+      WriteText(dir / name, "an earlier run's output\n");
+    const Outcome outcome = RunTsxSkin(
+        {row.scene, "--obj", (dir / "skin.obj").string(), "--report", (dir / "report.json").string(), "--png",
+         (dir / "picture.png").string(), "--audit-json", (dir / "audit.json").string()});
+    EXPECT_EQ(outcome.status, row.status) << outcome.stderrText;
+    EXPECT_EQ(FilesIn(dir), row.remaining);
+    for (const std::string& name : row.remaining)
+      EXPECT_NE(ReadText(dir / name), "an earlier run's output\n") << name;
+    EXPECT_NE(outcome.stderrText.find(row.said), std::string::npos) << outcome.stderrText;
+  }
+}
+
+TEST(AtomicOutputs, AReplacedFileKeepsItsModeAndALinkIsWrittenThrough) {
+  for (const OutputOption& output : outputOptions) {
+    SCOPED_TRACE(output.option);
+    const fs::path dir = EmptyFolder(std::string("mode-") + (output.option + 2));
+    const fs::path target = dir / output.file, link = dir / "link";
+    WriteText(target, "an earlier run's output\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(output.file, link);
+    const mode_t mask = ::umask(022);
+    const Outcome outcome = RunTsxSkin({Example("vase.json"), output.option, link.string()});
+    ::umask(mask);
+    EXPECT_EQ(outcome.status, 0) << outcome.stderrText;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), output.file);
+    EXPECT_GT(fs::file_size(target), 2000u);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<std::string> files{"link", output.file};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(FilesIn(dir), files);
+  }
+}
+
+TEST(AtomicOutputs, ASignalWhileWritingRemovesTheTemporaryAndEndsTheProgramBySignal) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const fs::path dir = EmptyFolder("signal");
+    const fs::path target = dir / "out.obj";
+    WriteText(target, "an earlier run's output\n");
+    const pid_t child = fork();
+    if (child == 0) {
+      scenefile::WriteStreamWhole(target.string(), [&](std::ostream& out) {
+        out << std::string(1 << 20, 'v');
+        out.flush();
+        ::raise(signal); // as if pressed midway
+        out << "never written\n";
+      });
+      _exit(0);
+    }
+    int raw = 0;
+    ::waitpid(child, &raw, 0);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << raw;
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.obj"});
+    EXPECT_EQ(ReadText(target), "an earlier run's output\n");
   }
 }

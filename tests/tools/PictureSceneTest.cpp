@@ -79,9 +79,11 @@ TEST(PictureScene, ASkinFinerThanThePixelsIsDrawnThroughACoarserGridTheSameWayOu
     const char* note; // in the note when coarse
   };
   const Row rows[] = {
-      {100, 170, 160, 120, true, "skin drawn through every 2nd ring and every 3rd vertex"},
-      {100, 170, 480, 360, false, ""},
-      {20, 400, 160, 120, true, "skin drawn through every 1st ring and every 6th vertex"},
+      // Coarse past half the picture's larger side, or past one face per 32 pixels of its area.
+      {100, 170, 160, 120, true, "skin drawn through every 6th ring and every 6th vertex"},
+      {100, 170, 480, 360, true, "skin drawn through every 2nd ring and every 2nd vertex"},
+      {40, 100, 480, 360, false, ""},
+      {20, 400, 160, 120, true, "skin drawn through every 5th ring and every 6th vertex"},
       {10, 16, 160, 120, false, ""},
   };
   for (const Row& row : rows) {

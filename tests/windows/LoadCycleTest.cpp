@@ -15,6 +15,7 @@
 #include "tests/windows/GuiObjects.h"
 #include "tests/windows/MessageBoxWatcher.h"
 #include "tests/windows/WindowProbe.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ CycleTimes LoadCycles::RunCycle() {
     return times;
   }
   for (const wchar_t* className : PluginWindowClasses)
-    EXPECT_TRUE(ClassRegistered(module, className)) << Narrow(className) << " registered by this load";
+    EXPECT_TRUE(ClassRegistered(module, className))
+        << toolkit::WideToUtf8(className) << " registered by this load";
 
   WindowGraphics graphics = GraphicsOf(main);
   const WindowGraphics aboutGraphics = GraphicsOf(about);
@@ -126,7 +128,7 @@ CycleTimes LoadCycles::RunCycle() {
   MessageBoxWatcher watcher(CloseBy::ClickingOk);
   Click(ChildrenOf(main).at(0));
   for (const SeenBox& box : watcher.Finish())
-    ADD_FAILURE() << "unexpected message: " << Narrow(box.text);
+    ADD_FAILURE() << "unexpected message: " << toolkit::WideToUtf8(box.text);
   ExpectLoadedControlWord("a Skin! click");
   EXPECT_EQ(refhostSceneObjectCount(), objectsBefore + 1) << "a skin added";
   EXPECT_EQ(refhostOutstandingBlocks(), 0u);
@@ -146,7 +148,7 @@ CycleTimes LoadCycles::RunCycle() {
   EXPECT_FALSE(IsWindow(main));
   EXPECT_FALSE(IsWindow(about));
   for (const wchar_t* className : PluginWindowClasses) {
-    SCOPED_TRACE(Narrow(className));
+    SCOPED_TRACE(toolkit::WideToUtf8(className));
     EXPECT_TRUE(ThreadWindows(className).empty());
     EXPECT_EQ(FindWindowW(className, nullptr), nullptr);
     EXPECT_FALSE(ClassRegistered(module, className)) << "unregistered by the unload";

@@ -7,6 +7,7 @@
 #include "tests/windows/MessageBoxWatcher.h"
 #include "tests/windows/WindowProbe.h"
 #include "toolkit/MessageDialog.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ HICON SystemIcon(const wchar_t* which) {
 
 // One box with the kind's icon and a single "OK" that is also the default button, centred on the screen.
 void ExpectOkBox(const SeenBox& box, const std::wstring& title, const std::wstring& text, HICON icon) {
-  EXPECT_EQ(box.title, title) << Narrow(box.title);
-  EXPECT_EQ(box.text, text) << Narrow(box.text);
+  EXPECT_EQ(box.title, title) << toolkit::WideToUtf8(box.title);
+  EXPECT_EQ(box.text, text) << toolkit::WideToUtf8(box.text);
   EXPECT_EQ(box.icon, icon);
   ASSERT_EQ(box.buttons.size(), 1u);
   EXPECT_EQ(box.buttons[0].caption, L"OK");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/windows/WindowProbe.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(Resources, MainIconIsOne32By32ImageIn16Colours) {
 
 TEST_F(Resources, LayoutsOfBothWindowsArePresent) {
   for (const wchar_t* layout : {L"TTSXMAINFORM", L"TTSXABOUTFORM"}) {
-    SCOPED_TRACE(Narrow(layout));
+    SCOPED_TRACE(toolkit::WideToUtf8(layout));
     HRSRC found = FindResourceW(plugin_.Module(), layout, RT_RCDATA);
     ASSERT_NE(found, nullptr);
     EXPECT_GT(SizeofResource(plugin_.Module(), found), 0u);

@@ -14,6 +14,7 @@
 #include "refhost/win32/RefHostHooks.h"
 #include "tests/windows/MessageBoxWatcher.h"
 #include "tests/windows/WindowProbe.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_P(Skin, ButtonAddsOneSkinAndGivesEveryBlockBack) {
   Click(ChildrenOf(window).at(0));
   const auto boxes = watcher.Finish();
   for (const SeenBox& box : boxes)
-    ADD_FAILURE() << "unexpected message: " << Narrow(box.text);
+    ADD_FAILURE() << "unexpected message: " << toolkit::WideToUtf8(box.text);
   ASSERT_EQ(refhostSceneObjectCount(), objectsBefore + 1);
   const TsxHandle skin = refhostSceneObject(objectsBefore);
   EXPECT_EQ(VerticesOf(skin).size(), size_t(row.expectedVertexCount));

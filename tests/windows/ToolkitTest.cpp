@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/Application.h"
+#include "toolkit/DialogKeys.h"
 #include "toolkit/ErrorBox.h"
 #include "toolkit/Layout.h"
 
@@ -65,6 +66,10 @@ control Go button
   caption "Go"
   tab-order 0
   on-click GoClick
+  default yes
+control Stop button
+  bounds 96 8 75 25
+  cancel yes
 control Tick check-box
   bounds 8 40 161 17
   tab-order 1
@@ -83,13 +88,17 @@ TEST(Layout, ReadsFormAndControls) {
   EXPECT_EQ(layout.caption, "Small \"one\"");
   EXPECT_EQ(layout.font.name, "ＭＳ Ｐゴシック");
   EXPECT_EQ(layout.font.charset, 128);
-  ASSERT_EQ(layout.controls.size(), 2u);
+  ASSERT_EQ(layout.controls.size(), 3u);
   EXPECT_EQ(layout.controls[0].bounds, (toolkit::Bounds{8, 8, 75, 25}));
   EXPECT_EQ(layout.controls[0].onClick, "GoClick");
+  EXPECT_TRUE(layout.controls[0].isDefault);
+  EXPECT_FALSE(layout.controls[0].isCancel);
+  EXPECT_FALSE(layout.controls[1].isDefault);
+  EXPECT_TRUE(layout.controls[1].isCancel);
   EXPECT_FALSE(layout.controls[0].font.has_value()) << "the form's font";
-  ASSERT_TRUE(layout.controls[1].font.has_value());
-  EXPECT_EQ(layout.controls[1].font->height, 15);
-  EXPECT_EQ(layout.controls[1].font->name, "ＭＳ Ｐゴシック") << "the rest from the form's font";
+  ASSERT_TRUE(layout.controls[2].font.has_value());
+  EXPECT_EQ(layout.controls[2].font->height, 15);
+  EXPECT_EQ(layout.controls[2].font->name, "ＭＳ Ｐゴシック") << "the rest from the form's font";
 }
 
 TEST(Layout, RefusesBadLinesNamingTheLine) {
@@ -107,6 +116,10 @@ TEST(Layout, RefusesBadLinesNamingTheLine) {
       {"form T\n  caption \"open\n", 2},
       {"form T\ncontrol A button\n  tab-order 1\n", 3},
       {"form T\ncontrol A button\n  picture P\n", 3},
+      {"form T\ncontrol A check-box\n  default yes\n", 3},
+      {"form T\ncontrol A button\n  cancel maybe\n", 3},
+      {"form T\ncontrol A button\n  default yes\ncontrol B button\n  default yes\n", 5},
+      {"form T\ncontrol A button\n  cancel yes\ncontrol B button\n  default yes\n  cancel yes\n", 6},
       {"# nothing\n", 1},
   };
   for (const Row& row : rows) {
@@ -132,7 +145,38 @@ TEST(Layout, ScalesSizesAndFontsButNotThePosition) {
   EXPECT_EQ(larger.clientHeight, 64);                                      // 63.75
   EXPECT_EQ(larger.controls[0].bounds, (toolkit::Bounds{10, 10, 94, 31})); // 93.75, 31.25
   EXPECT_EQ(larger.font.height, 15);
-  EXPECT_EQ(larger.controls[1].font->height, 19); // 18.75
-  EXPECT_EQ(toolkit::ScaleLayout(layout, 144).controls[1].bounds,
+  EXPECT_EQ(larger.controls[2].font->height, 19); // 18.75
+  EXPECT_EQ(toolkit::ScaleLayout(layout, 144).controls[2].bounds,
             (toolkit::Bounds{12, 60, 242, 26})); // 241.5, 25.5
+}
+
+TEST(DialogKeys, TabEnterAndEscapeUnlessTheWindowTakesThemItself) {
+  using toolkit::DialogKey;
+  struct Row {
+    WPARAM key;
+    bool shift;
+    LRESULT dialogCode;
+    DialogKey meant;
+  };
+  const LRESULT button = DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+  const Row rows[] = {
+      {VK_TAB, false, button, DialogKey::Next},
+      {VK_TAB, true, button, DialogKey::Previous},
+      {VK_TAB, false, DLGC_BUTTON, DialogKey::Next}, // a check box
+      {VK_RETURN, false, button, DialogKey::Enter},
+      {VK_RETURN, true, DLGC_BUTTON, DialogKey::Enter},
+      {VK_ESCAPE, false, button, DialogKey::Escape},
+      {VK_SPACE, false, button, DialogKey::None}, // the button's own key
+      {'A', false, button, DialogKey::None},
+      {VK_DOWN, false, button, DialogKey::None},
+      {VK_TAB, false, DLGC_WANTTAB | DLGC_HASSETSEL, DialogKey::None},        // an edit that takes Tab
+      {VK_RETURN, false, DLGC_WANTTAB | DLGC_HASSETSEL, DialogKey::Enter},    // but not Enter
+      {VK_RETURN, false, DLGC_WANTALLKEYS | DLGC_HASSETSEL, DialogKey::None}, // one that takes all keys
+      {VK_ESCAPE, false, DLGC_WANTMESSAGE, DialogKey::None},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("key " + std::to_string(row.key) + (row.shift ? " with Shift" : "") + ", code " +
+                 std::to_string(row.dialogCode));
+    EXPECT_EQ(toolkit::DialogKeyOf(row.key, row.shift, row.dialogCode), row.meant);
+  }
 }

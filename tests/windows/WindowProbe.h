@@ -39,15 +39,6 @@ bool ClickCloseBox(HWND window);
 // the window has no system menu or its Close is missing or disabled.
 bool ChooseSystemMenuClose(HWND window);
 
-inline std::string Narrow(const std::wstring& text) {
-  std::string out;
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  out.resize(size_t(length));
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), length, nullptr, nullptr);
-  return out;
-}
-
 // The host side of every test with the plug-in: the reference host's main view is made, the scene is
 // emptied, and the plug-in is loaded; at the end it is unloaded.
 class HostTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/windows/WindowProbe.h"
+#include "toolkit/Text.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ const std::vector<WindowRow>& WindowRows() {
        L"VELDAMO-RIX",
        false,
        {
-           {L"Button", L"Skin!", {8, 8, 83, 33}, BS_PUSHBUTTON, true},
+           {L"Button", L"Skin!", {8, 8, 83, 33}, BS_DEFPUSHBUTTON, true},
            {L"Button", L"Close", {96, 8, 171, 33}, BS_PUSHBUTTON, true},
            {L"Button", L"Apply Rotation of Axes", {8, 40, 169, 57}, BS_AUTOCHECKBOX, true},
        }},
@@ -53,7 +54,7 @@ const std::vector<WindowRow>& WindowRows() {
        true,
        {
            {L"Static", L"", {0, 8, 300, 148}, SS_BITMAP, false},
-           {L"Button", L"OK", {112, 154, 187, 179}, BS_PUSHBUTTON, true},
+           {L"Button", L"OK", {112, 154, 187, 179}, BS_DEFPUSHBUTTON, true},
        }},
   };
   return rows;
@@ -100,12 +101,13 @@ void ExpectPluginFont(HWND window) {
     EXPECT_EQ(face, L"ＭＳ Ｐゴシック");
   } else {
     // Its replacement of the same metrics (MS PGothic's other name, or IPAPGothic), which is installed.
-    EXPECT_TRUE(face == L"MS PGothic" || face == L"IPAPGothic" || face == L"IPA Pゴシック") << Narrow(face);
-    EXPECT_TRUE(FontInstalled(face)) << Narrow(face);
+    EXPECT_TRUE(face == L"MS PGothic" || face == L"IPAPGothic" || face == L"IPA Pゴシック")
+        << toolkit::WideToUtf8(face);
+    EXPECT_TRUE(FontInstalled(face)) << toolkit::WideToUtf8(face);
   }
   const auto [drawnFace, characterHeight] = DrawnFont(window);
   EXPECT_EQ(characterHeight, 12);
-  EXPECT_TRUE(drawnFace == face || FontInstalled(drawnFace)) << Narrow(drawnFace);
+  EXPECT_TRUE(drawnFace == face || FontInstalled(drawnFace)) << toolkit::WideToUtf8(drawnFace);
 }
 
 class WindowSettings : public HostTest, public ::testing::WithParamInterface<WindowRow> {
@@ -145,7 +147,7 @@ TEST_P(WindowSettings, FontIsMsPGothicOrItsReplacement) {
   ASSERT_NE(window, nullptr);
   ExpectPluginFont(window);
   for (HWND child : ChildrenOf(window)) {
-    SCOPED_TRACE(Narrow(TextOf(child)));
+    SCOPED_TRACE(toolkit::WideToUtf8(TextOf(child)));
     if (ClassNameOf(child) == L"Button")
       ExpectPluginFont(child);
   }
@@ -160,7 +162,7 @@ TEST_P(WindowSettings, ControlsInTabOrderWithTheirPlacesCaptionsAndKinds) {
   HWND firstTabStop = nullptr;
   for (size_t i = 0; i < children.size(); ++i) {
     const ControlRow& expected = row.controls[i];
-    SCOPED_TRACE(Narrow(expected.caption));
+    SCOPED_TRACE(toolkit::WideToUtf8(expected.caption));
     HWND child = children[i];
     EXPECT_EQ(ClassNameOf(child), expected.windowClass);
     EXPECT_EQ(TextOf(child), expected.caption);
@@ -171,7 +173,7 @@ TEST_P(WindowSettings, ControlsInTabOrderWithTheirPlacesCaptionsAndKinds) {
     EXPECT_EQ(rect.bottom, expected.rect.bottom);
     const LONG style = GetWindowLongW(child, GWL_STYLE);
     const LONG typeMask = expected.windowClass == std::wstring(L"Static") ? SS_TYPEMASK : BS_TYPEMASK;
-    EXPECT_EQ(style & typeMask, expected.typeStyle) << "neither button is a default button";
+    EXPECT_EQ(style & typeMask, expected.typeStyle) << "the default button, and only it, drawn as one";
     EXPECT_EQ((style & WS_TABSTOP) != 0, expected.tabStop);
     EXPECT_TRUE(IsWindowVisible(child));
     EXPECT_TRUE(IsWindowEnabled(child));
