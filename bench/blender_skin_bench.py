@@ -146,6 +146,41 @@ def time_bridge(group, count: int, runs: int):
     return times, faces
 
 
+def time_phases(group, runs: int):
+    """The operator's steps one by one (median ms each): reading the sections from Blender, building the
+    library's scene, the Skin command in the library, making and linking the mesh, and Blender's
+    evaluation of the new mesh that follows the click."""
+    from veldamo_skin import from_blender, library, skin_object
+
+    veldamo = library.module()
+    phases = {"read the sections": [], "build the library's scene": [], "Skin command": [],
+              "make the mesh": [], "evaluate it": []}
+    for _ in range(runs):
+        make_active(group)
+        bpy.context.view_layer.update()
+        marks = [time.perf_counter()]
+        description = from_blender.describe_group(group)
+        marks.append(time.perf_counter())
+        scene = library._to_scene(veldamo, description)
+        marks.append(time.perf_counter())
+        skin = scene.skin()
+        marks.append(time.perf_counter())
+        scene.close()
+        marks.append(time.perf_counter())  # closing the scene is left out
+        obj = skin_object.add_skin_object(bpy.context, group, skin)
+        marks.append(time.perf_counter())
+        bpy.context.view_layer.update()
+        marks.append(time.perf_counter())
+        steps = [marks[1] - marks[0], marks[2] - marks[1], marks[3] - marks[2], marks[5] - marks[4],
+                 marks[6] - marks[5]]
+        for name, seconds in zip(phases, steps):
+            phases[name].append(seconds)
+        mesh = obj.data
+        bpy.data.objects.remove(obj)
+        bpy.data.meshes.remove(mesh)
+    return {name: statistics.median(times) for name, times in phases.items()}
+
+
 def cpu() -> str:
     try:
         with open("/proc/cpuinfo", encoding="utf-8") as info:
@@ -173,6 +208,11 @@ def main():
     print(f"Bridge Edge Loops:  median {bridge_median * 1000:8.1f} ms  (min {min(bridge_times) * 1000:.1f}, "
           f"max {max(bridge_times) * 1000:.1f}); {bridge_faces} faces")
     print(f"ratio (bridge / skin, medians): {bridge_median / skin_median:.1f}")
+    if bpy.app.background:
+        phases = time_phases(group, runs)
+        print("Skin Sections step by step (medians): " +
+              ", ".join(f"{name} {seconds * 1000:.0f} ms" for name, seconds in phases.items()))
+    print(f"load average at the end: {', '.join(f'{load:.1f}' for load in os.getloadavg())}")
 
 
 
