@@ -49,6 +49,20 @@ def skin_examples():
     return sorted(glob.glob(os.path.join(EXAMPLES, "*.json")) + glob.glob(os.path.join(EXAMPLES, "*.obj")))
 
 
+def nodes_by_name(description) -> dict:
+    """Every node of a scene description by name, with its parent's name (None at the top)."""
+    found = {}
+
+    def add(node, parent):
+        found[node.name] = (node, parent)
+        for child in node.children:
+            add(child, node.name)
+
+    for node in description.nodes:
+        add(node, None)
+    return found
+
+
 def export_scene(folder: str) -> str:
     path = os.path.join(folder, "scene.json")
     assert bpy.ops.export_scene.veldamo_scene(filepath=path) == {'FINISHED'}
@@ -170,14 +184,46 @@ class Examples(unittest.TestCase):
         self.assertEqual(support.reported_errors(error), ["VLX : 01 - No object selected."])
 
     def test_a_refused_file_is_reported_and_adds_nothing(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "broken.json")
-            with open(path, "w", encoding="utf-8") as text:
-                text.write('{"selection": null, "nodes": [')
-            with self.assertRaises(RuntimeError) as raised:
-                bpy.ops.import_scene.veldamo_scene(filepath=path)
-        self.assertIn("broken.json", str(raised.exception))
-        self.assertEqual(len(bpy.data.objects), 0)
+        cases = [("broken.json", '{"selection": null, "nodes": [', "broken.json"),
+                 ("bad-index.json", '{"selection": null, "nodes": [{"name": "A", "type": "polyhedron", '
+                  '"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 5], [5, 1, 0]]}]}',
+                  '"A": a face names vertex 5, which it does not have')]
+        for name, text, expected in cases:
+            with self.subTest(file=name), tempfile.TemporaryDirectory() as folder:
+                support.clear_scene()
+                path = os.path.join(folder, name)
+                with open(path, "w", encoding="utf-8") as out:
+                    out.write(text)
+                with self.assertRaises(RuntimeError) as raised:
+                    bpy.ops.import_scene.veldamo_scene(filepath=path)
+                self.assertIn(expected, str(raised.exception))
+                self.assertEqual((len(bpy.data.objects), len(bpy.data.meshes)), (0, 0))
+
+    def test_export_writes_back_what_the_import_read(self):
+        from veldamo_skin import library
+
+        names = [os.path.basename(path) for path in skin_examples()] + ["errors/other-object.json"]
+        for name in names:
+            with self.subTest(example=name), tempfile.TemporaryDirectory() as folder:
+                support.clear_scene()
+                path = os.path.join(EXAMPLES, name)
+                import_example(path)
+                read, written = library.read_scene(path), library.read_scene(export_scene(folder))
+                self.assertEqual(written.selection, read.selection)
+                before, after = nodes_by_name(read), nodes_by_name(written)
+                self.assertEqual(sorted(after), sorted(before))
+                for node_name, (node, parent) in before.items():
+                    written_node, written_parent = after[node_name]
+                    self.assertEqual((written_node.kind, written_parent), (node.kind, parent), node_name)
+                    self.assertTrue(support.same_bits(written_node.vertices, node.vertices), node_name)
+                    self.assertEqual(written_node.face_sizes.tolist(), node.face_sizes.tolist(), node_name)
+                    self.assertEqual(written_node.corners.tolist(), node.corners.tolist(), node_name)
+                    # Blender makes a world matrix by products: a negative zero may come out as zero.
+                    self.assertTrue(np.array_equal(written_node.transform, node.transform), node_name)
+                    # The axes' directions are what the option reads; a section's axes position is its
+                    # own position in Blender (the command reads no section's axes position).
+                    self.assertTrue(support.same_bits(written_node.axes_orientation, node.axes_orientation),
+                                    node_name)
 
 
 def add_section(name, parent, vertices=8, radius=1.0, location=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1)):

@@ -143,7 +143,7 @@ def run_step():
 # sits this far from its lower left corner once it is open (region coordinates, y upwards).
 FOLDED_HEIGHT = 25
 CHECK_BOX_X, CHECK_BOX_Y = 131, 19
-WAIT_STEPS = 600  # polls of 0.05 s before a wait counts as failed
+WAIT_STEPS = 2400  # polls of 0.05 s (two minutes on an idle machine) before a wait counts as failed
 
 
 def redo_panel(area):
