@@ -17,6 +17,11 @@ def _import(operator, context, path):
         operator.report({'ERROR'}, str(error))
         return {'CANCELLED'}
     operator.report({'INFO'}, f"{len(objects)} objects from {bpy.path.basename(path)}")
+    reordered = [name for name in to_blender.out_of_order(description) if name != "the scene"]
+    if reordered:
+        operator.report({'WARNING'}, f"Blender takes the children of {', '.join(reordered[:3])}"
+                                     f"{' and others' if len(reordered) > 3 else ''} by name, not in the "
+                                     f"file's order: their skin follows the names")
     return {'FINISHED'}
 
 

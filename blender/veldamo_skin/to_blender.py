@@ -23,6 +23,7 @@ import bpy
 import numpy as np
 from mathutils import Matrix
 
+from . import ordering
 from .from_blender import TYPE_CODE_PROPERTY
 from .scene_description import GROUP, POLYHEDRON, Node, SceneDescription
 from .skin_object import make_mesh
@@ -79,6 +80,24 @@ def _mesh(node: Node):
             mesh.edges[first + offset].vertices = (int(a), int(b))
         mesh.update()
     return mesh
+
+
+def out_of_order(description: SceneDescription) -> List[str]:
+    """The groups (and the top level, as "the scene") whose nodes the file lists in another order than
+    the outliner's: Blender takes them in the outliner's, so a skin of such a group differs from
+    tsxskin's of the file."""
+    found = []
+
+    def look(name: str, nodes: List[Node]) -> None:
+        names = [node.name for node in nodes]
+        if names != sorted(names, key=ordering.sort_key):
+            found.append(name)
+        for node in nodes:
+            if node.kind == GROUP:
+                look(f'"{node.name}"', node.children)
+
+    look("the scene", description.nodes)
+    return found
 
 
 def build(context, description: SceneDescription) -> List:

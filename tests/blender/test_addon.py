@@ -178,6 +178,14 @@ class Examples(unittest.TestCase):
                                    [[2, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, 3], [0, 0, 0, 1]], atol=1e-6)
         self.assertEqual(len(section.data.polygons), 1)
 
+    def test_import_warns_of_children_the_file_lists_out_of_name_order(self):
+        from veldamo_skin import library, to_blender
+
+        found = {os.path.basename(path): to_blender.out_of_order(library.read_scene(path))
+                 for path in skin_examples() + [os.path.join(EXAMPLES, "errors", "other-object.json")]}
+        self.assertEqual({name: groups for name, groups in found.items() if groups},
+                         {"vase.json": ["the scene"], "other-object.json": ['"G"']})
+
     def test_nothing_active_is_no_object_selected(self):
         bpy.context.view_layer.objects.active = None
         result, error = support.skin_operator(False)
