@@ -45,7 +45,8 @@ def section_matrix(index: int, sections: int) -> np.ndarray:
     scale = 1.0 + 0.3 * math.sin(index * 0.05)
     turn = 0.002 * index
     matrix = np.eye(4)
-    matrix[:2, :2] = [[scale * math.cos(turn), -scale * math.sin(turn)], [scale * math.sin(turn), scale * math.cos(turn)]]
+    cos, sin = scale * math.cos(turn), scale * math.sin(turn)
+    matrix[:2, :2] = [[cos, -sin], [sin, cos]]
     matrix[2, 3] = height
     return matrix
 
@@ -69,7 +70,7 @@ def build_group(sections: int, count: int):
         obj = bpy.data.objects.new(f"Section{index:04d}", mesh)
         bpy.context.collection.objects.link(obj)
         obj.parent = group
-        obj.matrix_parent_inverse = section_matrix(index, sections).T.tolist()  # mathutils reads rows
+        obj.matrix_parent_inverse = section_matrix(index, sections).T.tolist()  # a plain list goes column by column
     bpy.context.view_layer.update()
     return group
 

@@ -18,13 +18,14 @@ bl_info = {
 if "bpy" in locals():
     import importlib
 
-    for _module in (scene_description, ordering, from_blender, library, skin_object,  # noqa: F821
-                    to_blender, skin_operator, io_operators):  # noqa: F821
+    for _module in (scene_description, ordering, from_blender, library, skin_edges,  # noqa: F821
+                    skin_object, to_blender, skin_operator, io_operators):  # noqa: F821
         importlib.reload(_module)
 
 import bpy
 
-from . import from_blender, io_operators, library, ordering, scene_description, skin_object, skin_operator, to_blender
+from . import (from_blender, io_operators, library, ordering, scene_description, skin_edges,  # noqa: F401
+               skin_object, skin_operator, to_blender)
 
 _classes = (
     skin_operator.VELDAMO_OT_skin_sections,
