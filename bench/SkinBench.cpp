@@ -12,6 +12,14 @@
 //   Its counter floor_ratio is its time over the time of floor runs made one before each command (the
 //   floor's own times are Floor/S/R's; floor_us is the mean of those runs), and peak_host_bytes the host
 //   allocator's peak during the command.
+// - Library/S/R: the same command through the C interface of libveldamo_skin.so: vs_skin on the scene
+//   built node by node through the interface (made, and skinned once, before the clock runs: the
+//   library's host then holds it, as the benchmark's host above holds its own), then the skin's arrays
+//   read (vertices, corners, each face's size), as a caller takes them. Freeing the outcome comes after
+//   the clock stopped, as the skin's discarding above. One command inside this benchmark's own host is
+//   timed just before each library run: command_ratio is the library's time over theirs, command_us
+//   their mean. The library holds its own copy of the skin builder and the host, apart from this
+//   program's.
 //
 // Memory. Whether a page the work writes is touched for the first time (the kernel then finds and zeroes
 // it) can cost more than the work itself, and a process's history decides it, so both the floor and the
@@ -37,6 +45,7 @@
 
 #include "bench/BenchScene.h"
 #include "bench/FloorSkin.h"
+#include "capi/veldamo_skin.h"
 #include "refhost/RefHost.h"
 #include "skin/SkinCommand.h"
 
@@ -152,6 +161,90 @@ void Skin(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
 }
 
+// The bench scene as a library scene, built node by node through the C interface.
+vs_scene LibrarySceneOf(const bench::BenchScene& scene) {
+  vs_scene made = 0;
+  vs_scene_new(&made);
+  std::vector<vs_node> handles;
+  for (const refhost::NodeDescription& node : scene.description.nodes) {
+    const vs_node parent = node.parent < 0 ? 0 : handles[size_t(node.parent)];
+    vs_node handle = 0;
+    if (node.kind == refhost::NodeKind::Group) {
+      vs_scene_add_group(made, parent, node.name.c_str(), nullptr, &handle);
+    } else {
+      std::vector<uint32_t> sizes;
+      std::vector<int32_t> corners;
+      for (const std::vector<int32_t>& face : node.faces) {
+        sizes.push_back(uint32_t(face.size()));
+        corners.insert(corners.end(), face.begin(), face.end());
+      }
+      vs_scene_add_polyhedron(made, parent, node.name.c_str(), &node.vertices[0].x, node.vertices.size(),
+                              sizes.data(), sizes.size(), corners.data(), &node.transform.m[0][0], nullptr,
+                              &handle);
+    }
+    handles.push_back(handle);
+  }
+  vs_scene_select(made, handles[size_t(scene.description.selection)]);
+  return made;
+}
+
+void Library(benchmark::State& state) {
+  const bench::BenchScene& scene = SceneOf(state);
+  skin::SetSkinMessageHandler(&CountMessage);
+  MessagesShown = 0;
+  refhost::LoadScene(scene.description);
+  refhost::SetCallLogging(false);
+  const vs_scene libraryScene = LibrarySceneOf(scene);
+  vs_outcome outcome = 0;
+  if (vs_skin(libraryScene, 0, &outcome) != VS_OK) // the library's host takes the scene
+    state.SkipWithError(vs_last_error());
+  vs_outcome_free(outcome);
+  double total = 0, commandTotal = 0;
+  for (auto _ : state) {
+    refhost::ResetCounters();
+    PrepareMeasuredRun();
+    const auto commandStart = Clock::now();
+    skin::BuildSkin(false);
+    commandTotal += SecondsBetween(commandStart, Clock::now());
+    refhost::DiscardMadeObjects();
+
+    PrepareMeasuredRun();
+    const auto start = Clock::now();
+    int32_t result = -1;
+    const float* vertices = nullptr;
+    const int32_t* corners = nullptr;
+    const uint32_t* sizes = nullptr;
+    size_t vertexCount = 0, faults = 1, blocks = 1;
+    const bool ran = vs_skin(libraryScene, 0, &outcome) == VS_OK &&
+                     vs_outcome_vertices(outcome, &vertices, &vertexCount) == VS_OK &&
+                     vs_outcome_faces(outcome, &corners, nullptr, nullptr) == VS_OK &&
+                     vs_outcome_face_sizes(outcome, &sizes) == VS_OK;
+    benchmark::DoNotOptimize(vertices);
+    benchmark::DoNotOptimize(corners);
+    benchmark::DoNotOptimize(sizes);
+    const auto end = Clock::now();
+    state.SetIterationTime(SecondsBetween(start, end));
+    total += SecondsBetween(start, end);
+
+    vs_outcome_result(outcome, &result, nullptr);
+    vs_outcome_host(outcome, &faults, &blocks);
+    vs_outcome_free(outcome);
+    if (!ran || result != VS_SKIN_MADE || faults != 0 || blocks != 0 ||
+        vertexCount != size_t(scene.sections) * size_t(scene.ringSize) || MessagesShown != 0 ||
+        skin::CommandState().lastErrorCode != skin::errNone) {
+      state.SkipWithError("the Skin command did not make its skin cleanly");
+      break;
+    }
+  }
+  vs_scene_free(libraryScene);
+  refhost::Reset();
+  if (state.iterations() == 0 || state.error_occurred())
+    return;
+  state.counters["command_ratio"] = total / commandTotal;
+  state.counters["command_us"] = 1e6 * commandTotal / double(state.iterations());
+  state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
+}
+
 // The three sizes, each benchmark timing itself.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Args({10, 32})->Args({101, 101})->Args({1001, 1001});
@@ -161,6 +254,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(Floor)->Apply(Sizes);
 BENCHMARK(Memcpy)->Apply(Sizes);
 BENCHMARK(Skin)->Apply(Sizes);
+BENCHMARK(Library)->Apply(Sizes);
 
 // Removes --reuse_pages from the arguments; true when it was there.
 bool TakeReusePagesFlag(int& argc, char** argv) {

@@ -89,9 +89,12 @@ int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_sizes) {
     const refhost::TakenMesh& skin = SkinOf(source);
     RequirePointer(out_sizes, "out_sizes");
     if (source.faceSizes.size() != skin.faceCount) {
-      std::vector<uint32_t> sizes(skin.faceCount);
-      for (size_t f = 0; f < skin.faceCount; ++f)
-        sizes[f] = static_cast<uint32_t>(skin.FaceStart(f + 1) - skin.FaceStart(f));
+      // The quads' run first, all alike, then the caps.
+      std::vector<uint32_t> sizes;
+      sizes.reserve(skin.faceCount);
+      sizes.insert(sizes.end(), skin.uniformFaces, skin.uniformCorners);
+      for (size_t f = skin.uniformFaces; f < skin.faceCount; ++f)
+        sizes.push_back(static_cast<uint32_t>(skin.FaceStart(f + 1) - skin.FaceStart(f)));
       source.faceSizes = std::move(sizes);
     }
     *out_sizes = source.faceSizes.data();

@@ -39,19 +39,22 @@ void CheckRoom(const Scene& scene) {
     Refuse(VS_ERR_LIMIT, "the scene already has " + std::to_string(VS_MAX_NODES) + " nodes");
 }
 
-// Appends a node made by `add` (which pushes it onto the description) with its name and a new handle;
-// every allocation is made before the scene changes, so that a failure leaves it as it was.
-template <class Add> vs_node Append(Scene& scene, const std::string& name, Add&& add) {
-  scene.nodeHandles.reserve(scene.nodeHandles.size() + 1);
-  scene.description.nodes.reserve(scene.description.nodes.size() + 1);
-  if (!name.empty())
-    scene.namedNodes.reserve(scene.namedNodes.size() + 1);
+// Appends `node` with its name and a new handle. A failure (no memory) leaves the scene as it was.
+vs_node Append(Scene& scene, scenefile::NodeDescription node) {
   const vs_node handle = NewHandle();
-  add(); // cannot fail now: the room is there and the node is built
+  std::string name = node.name;
+  scene.description.nodes.push_back(std::move(node));
+  try {
+    scene.nodeHandles.push_back(handle);
+    if (!name.empty())
+      scene.namedNodes.emplace(std::move(name), static_cast<int>(scene.description.nodes.size()) - 1);
+  } catch (...) {
+    if (scene.nodeHandles.size() == scene.description.nodes.size())
+      scene.nodeHandles.pop_back();
+    scene.description.nodes.pop_back();
+    throw;
+  }
   scene.flatFaces.clear();
-  scene.nodeHandles.push_back(handle);
-  if (!name.empty())
-    scene.namedNodes.emplace(name, static_cast<int>(scene.description.nodes.size()) - 1);
   scene.revision = NewRevision();
   return handle;
 }
@@ -86,7 +89,7 @@ int32_t vs_scene_add_group(vs_scene scene, vs_node parent, const char* name, con
     node.kind = scenefile::NodeKind::Group;
     node.parent = parentIndex;
     node.axes = AxesFrom(axes);
-    const vs_node handle = Append(target, text, [&] { target.description.nodes.push_back(std::move(node)); });
+    const vs_node handle = Append(target, std::move(node));
     if (out_node != nullptr)
       *out_node = handle;
   });
@@ -148,7 +151,7 @@ int32_t vs_scene_add_polyhedron(vs_scene scene, vs_node parent, const char* name
         corner += face.size();
       }
     }
-    const vs_node handle = Append(target, text, [&] { target.description.nodes.push_back(std::move(node)); });
+    const vs_node handle = Append(target, std::move(node));
     if (out_node != nullptr)
       *out_node = handle;
   });
@@ -169,7 +172,7 @@ int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int
     node.kind = scenefile::NodeKind::Other;
     node.otherType = type_code;
     node.parent = parentIndex;
-    const vs_node handle = Append(target, text, [&] { target.description.nodes.push_back(std::move(node)); });
+    const vs_node handle = Append(target, std::move(node));
     if (out_node != nullptr)
       *out_node = handle;
   });

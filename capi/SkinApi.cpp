@@ -5,7 +5,9 @@
 // again once the objects the last command made are taken out, as a user skins the same scene twice:
 // loading a large scene anew costs more than the command. Anything unusual in the last command (a host
 // fault, blocks it left, a failure) makes the next one load afresh. The host's call log, which only
-// tests read, is off; its checks of every call are kept.
+// tests read, is off; its checks of every call are kept. The host recycles the blocks the command gives
+// back for the next command, as a long-running host's allocator does: a command then writes into memory
+// touched before instead of fresh pages. When the last scene goes, the host gives everything back.
 #include <string>
 
 #include "capi/Boundary.h"
@@ -20,6 +22,7 @@ uint64_t LoadedRevision = 0; // the revision of the scene the host holds; 0 for 
 
 // Gives the host `scene` in the state it was loaded in.
 void HoldScene(const Scene& scene) {
+  refhost::SetBlockRecycling(true);
   if (LoadedRevision != 0 && LoadedRevision == scene.revision) {
     refhost::DiscardMadeObjects();
     refhost::ResetCounters();
@@ -60,6 +63,8 @@ void ForgetLoadedScene(const Scene& scene) {
     LoadedRevision = 0;
     refhost::Reset(); // the host lets go of the scene's copy
   }
+  if (LiveScenes() == 1) // the last one goes
+    refhost::SetBlockRecycling(false);
 }
 
 } // namespace capi
@@ -73,7 +78,6 @@ int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome) {
     if ((flags & ~uint32_t{VS_APPLY_AXES_ROTATION}) != 0)
       Refuse(VS_ERR_INVALID_ARGUMENT, "flags " + std::to_string(flags) + " has bits that are no VS_ flag");
     auto outcome = std::make_unique<Outcome>();
-    outcome->ringStarts.reserve(skin::MaxSections);
 
     HoldScene(source);
     // Whatever goes wrong from here on, the next command loads the scene afresh.

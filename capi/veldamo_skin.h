@@ -185,8 +185,8 @@ VS_API int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes);
 /* A polyhedron's geometry as the scene holds it: its vertices (3 * vertex count floats, taken as given or
  * read), its faces (face sizes and corners as above; corners are as written in a file, which may name
  * vertices the polyhedron does not have), its transform and axes (12 floats each). The arrays are owned by
- * the scene and valid until a node is added to it or it is freed; no copy is made of the vertices. A NULL
- * array of a count of 0 may be given for an empty polyhedron. Any out pointer may be NULL.
+ * the scene and valid until a node is added to it or it is freed; no copy is made of the vertices. An
+ * array of 0 entries is given as NULL. Any out pointer may be NULL.
  * VS_ERR_INVALID_ARGUMENT when the node is no polyhedron. */
 VS_API int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_vertices,
                                   size_t* out_vertex_count, const uint32_t** out_face_sizes,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "refhost/HostState.h"
 
@@ -46,7 +47,10 @@ void* TSXAPI tsxMalloc(int32_t bytes) {
     return nullptr;
   }
   const auto size = static_cast<size_t>(bytes);
-  void* block = std::malloc(std::max<size_t>(size, 1));
+  void* block = Spares.on ? Spares.Take(size) : nullptr;
+  if (block == nullptr) {
+    block = std::malloc(std::max<size_t>(size, 1));
+  }
   if (block == nullptr) {
     ++stats.failedAllocations;
     return nullptr;
@@ -77,14 +81,64 @@ void TSXAPI tsxFree(void* block) {
   AllocationStats& stats = host.allocationStats;
   --stats.outstandingBlocks;
   stats.outstandingBytes -= found->second;
+  const size_t size = found->second;
   host.blocks.erase(found);
   host.freedBlocks.insert(block);
-  std::free(block);
+  if (!Spares.on || !Spares.Keep(block, size)) {
+    std::free(block);
+  }
 }
 
 } // extern "C"
 
 namespace refhost {
+
+namespace {
+
+constexpr size_t SpareBytesKept = size_t{64} << 20;
+
+} // namespace
+
+void* SpareBlocks::Take(size_t size) {
+  const auto found = bySize_.find(size);
+  if (found == bySize_.end() || found->second.empty()) {
+    return nullptr;
+  }
+  void* block = found->second.back();
+  found->second.pop_back();
+  bytes_ -= size;
+  return block;
+}
+
+bool SpareBlocks::Keep(void* block, size_t size) {
+  if (bytes_ + size > SpareBytesKept) {
+    return false;
+  }
+  try {
+    bySize_[size].push_back(block);
+  } catch (const std::bad_alloc&) {
+    return false; // the block goes back to the system instead
+  }
+  bytes_ += size;
+  return true;
+}
+
+void SpareBlocks::Clear() {
+  for (auto& [size, blocks] : bySize_) {
+    for (void* block : blocks) {
+      std::free(block);
+    }
+  }
+  bySize_.clear();
+  bytes_ = 0;
+}
+
+void SetBlockRecycling(bool on) {
+  Spares.on = on;
+  if (!on) {
+    Spares.Clear();
+  }
+}
 
 void ReleaseAllBlocks() {
   HostState& host = Host();

@@ -62,6 +62,30 @@ inline HostState& Host() {
 // that with logging off a call costs one test: some operations run a million times in one Skin command.
 inline bool CallLogging = true;
 
+// Blocks given back, kept for the next requests of the same size while recycling is on (SetBlockRecycling).
+// Kept apart from HostState, which a new scene replaces: they are free memory, not the scene's. Gives
+// every block back to the system when the process ends.
+class SpareBlocks {
+public:
+  SpareBlocks() = default;
+  SpareBlocks(const SpareBlocks&) = delete;
+  SpareBlocks& operator=(const SpareBlocks&) = delete;
+  ~SpareBlocks() { Clear(); }
+
+  // A kept block of `size` bytes, or nullptr.
+  void* Take(size_t size);
+  // Keeps `block` of `size` bytes if the pool has room; false when the caller must free it.
+  bool Keep(void* block, size_t size);
+  void Clear();
+
+  bool on = false;
+
+private:
+  std::unordered_map<size_t, std::vector<void*>> bySize_;
+  size_t bytes_ = 0;
+};
+inline SpareBlocks Spares;
+
 void AppendCall(std::string_view function, TsxHandle handle, int32_t arg1, int32_t arg2);
 // Adds a call to the log unless logging is off. `function` must be a string literal: the log keeps the view.
 inline void LogCall(std::string_view function, TsxHandle handle = 0, int32_t arg1 = 0, int32_t arg2 = 0) {

@@ -55,6 +55,12 @@ struct AllocationStats {
 };
 AllocationStats Allocations();
 void ResetCounters(); // allocation numbering and peak start again; outstanding blocks stay
+// With recycling on, a block given back is kept (up to 64 MiB in all) for the next request of the same
+// size instead of going back to the system, so that command after command writes into memory touched
+// before, as a long-running host's allocator would give it. Every check of the allocator stays: a kept
+// block counts as freed (a second free is a fault), and a block given out again is filled as a new one.
+// Off by default; switching it off gives the kept blocks back.
+void SetBlockRecycling(bool on);
 
 // Loud, named breaches of the host's preconditions: unknown handles, unknown or double frees, wrong
 // object kinds.
