@@ -9,6 +9,7 @@ cannot be loaded still enables and says why when it is used.
 from __future__ import annotations
 
 import importlib
+from typing import List, Tuple
 
 import numpy as np
 
@@ -27,6 +28,22 @@ def module():
 
 class LibraryError(Exception):
     """The library could not be loaded, or refused what it was given: the text says why."""
+
+
+class CommandRefused(Exception):
+    """The Skin command made no skin. ``messages``: every message box it showed, as (kind, text) with kind
+    "error" or "info"; for the conversion failure, its error box's text."""
+
+    def __init__(self, messages: List[Tuple[str, str]]) -> None:
+        super().__init__("; ".join(text for _, text in messages))
+        self.messages = messages
+
+
+def _refusal(error) -> CommandRefused:
+    report = error.report
+    if error.conversion_failure or report is None or not report.messages:
+        return CommandRefused([("error", error.message)])
+    return CommandRefused([(message.kind, message.text) for message in report.messages])
 
 
 def _axes(veldamo, node: Node):
@@ -70,20 +87,18 @@ def _to_scene(veldamo, description: SceneDescription):
 
 
 def skin(description: SceneDescription, apply_axes_rotation: bool):
-    """Runs the Skin command on the described scene: gives the veldamo Skin, or raises veldamo.SkinError
-    (the command's message) or LibraryError."""
+    """Runs the Skin command on the described scene: gives the veldamo Skin (``vertices``, ``faces``,
+    ``report``...), or raises CommandRefused (what the command showed) or LibraryError."""
     veldamo = _load()
     try:
         scene = _to_scene(veldamo, description)
     except (ValueError, TypeError, OSError) as error:
         raise LibraryError(str(error)) from error
     with scene:
-        return scene.skin(apply_axes_rotation=apply_axes_rotation)
-
-
-def skin_error():
-    """The exception class of the command's own failures."""
-    return _load().SkinError
+        try:
+            return scene.skin(apply_axes_rotation=apply_axes_rotation)
+        except veldamo.SkinError as error:
+            raise _refusal(error) from error
 
 
 def _load():

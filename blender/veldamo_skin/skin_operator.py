@@ -8,14 +8,9 @@ from bpy.props import BoolProperty
 from . import from_blender, library, skin_object
 
 
-def report_failure(operator, error) -> None:
-    """Every message box the command showed, as Blender reports; the conversion failure's text alone."""
-    report = getattr(error, "report", None)
-    messages = [] if report is None or error.conversion_failure else list(report.messages)
-    if not messages:
-        operator.report({'ERROR'}, error.message)
-    for message in messages:
-        operator.report({'ERROR'} if message.kind == "error" else {'INFO'}, message.text)
+def report_message(operator, kind: str, text: str) -> None:
+    """One message box of the command as a Blender report: an error in the status bar and the Info log."""
+    operator.report({'ERROR'} if kind == "error" else {'INFO'}, text)
 
 
 class VELDAMO_OT_skin_sections(bpy.types.Operator):
@@ -44,13 +39,12 @@ class VELDAMO_OT_skin_sections(bpy.types.Operator):
         except library.LibraryError as error:
             self.report({'ERROR'}, str(error))
             return {'CANCELLED'}
-        except Exception as error:  # the command's own failure: its message box, nothing added
-            if not isinstance(error, library.skin_error()):
-                raise
-            report_failure(self, error)
+        except library.CommandRefused as refused:  # what the command showed; nothing is added
+            for kind, text in refused.messages:
+                report_message(self, kind, text)
             return {'CANCELLED'}
         for message in skin.report.messages:
-            self.report({'ERROR'} if message.kind == "error" else {'INFO'}, message.text)
+            report_message(self, message.kind, message.text)
         skin_object.add_skin_object(context, group, skin)
         return {'FINISHED'}
 
