@@ -33,16 +33,18 @@ class _Worlds:
     def __init__(self) -> None:
         import bpy
 
-        objects = self._objects = bpy.data.objects
-        self._index = {name: index for index, name in enumerate(objects.keys())}
+        objects = bpy.data.objects
+        # Keyed by the object itself (two linked libraries may hold the same name); a collection looked
+        # up by position walks a list, so the positions are counted here once.
+        self._index = {obj.as_pointer(): index for index, obj in enumerate(objects)}
         matrices = np.empty(len(objects) * 16, dtype=np.float32)
         objects.foreach_get("matrix_world", matrices)
         # Blender keeps each matrix column after column; these are rows, as mathutils shows them.
         self._matrices = matrices.reshape(-1, 4, 4).transpose(0, 2, 1)
 
     def __call__(self, obj) -> np.ndarray:
-        index = self._index.get(obj.name)
-        if index is None or self._objects[index].as_pointer() != obj.as_pointer():  # a name linked twice
+        index = self._index.get(obj.as_pointer())
+        if index is None:  # an object outside the file's own list
             return np.array(obj.matrix_world, dtype=np.float32)
         return self._matrices[index]
 

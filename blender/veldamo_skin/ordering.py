@@ -10,10 +10,12 @@ longer names it begins; names that tie so far go by their leading zeros, then by
 
 from __future__ import annotations
 
+import re
 from typing import Iterable, List, Tuple
 
 _FULL_STOP = 0x2E
 _DIGIT = 0x30  # where a run of digits stands among single characters ('0' .. '9' are next to each other)
+_TOKENS = re.compile(rb"[0-9]+|[^0-9]")
 
 
 def _character(byte: int) -> int:
@@ -24,24 +26,20 @@ def _character(byte: int) -> int:
     return byte + 32 if 0x41 <= byte <= 0x5A else byte
 
 
+_UNITS = [(_character(byte), 0) for byte in range(256)]
+
+
 def sort_key(name: str) -> Tuple:
     """A key under which names sort as in the outliner."""
     text = name.encode("utf-8")
     units = []
     zeros = []
-    at = 0
-    while at < len(text):
-        if 0x30 <= text[at] <= 0x39:
-            end = at
-            while end < len(text) and 0x30 <= text[end] <= 0x39:
-                end += 1
-            digits = text[at:end]
-            units.append((_DIGIT, int(digits)))
-            zeros.append(-(len(digits) - len(digits.lstrip(b"0"))))  # more leading zeros first
-            at = end
+    for token in _TOKENS.findall(text):
+        if 0x30 <= token[0] <= 0x39:
+            units.append((_DIGIT, int(token)))
+            zeros.append(len(token.lstrip(b"0")) - len(token))  # more leading zeros first
         else:
-            units.append((_character(text[at]), 0))
-            at += 1
+            units.append(_UNITS[token[0]])
     return tuple(units), tuple(zeros), text
 
 

@@ -87,6 +87,15 @@ class Installed(unittest.TestCase):
         self.assertEqual(properties["apply_axes_rotation"].name, "Apply Rotation of Axes")
         self.assertEqual(bpy.ops.object.veldamo_skin_sections.get_rna_type().name, "Skin Sections")
 
+    def test_names_sort_as_the_outliner_sorts_them(self):
+        from veldamo_skin import ordering
+
+        # Digit runs by value, letters without case, a full stop first, a name before its longer names.
+        names = ["Ring10", "Ring2", "ring1", "Ring1", "A.b", "A 1.b", "Ring", "S001", "S1", "S01", "Ring-1"]
+        ordered = sorted(names, key=ordering.sort_key)
+        self.assertEqual(ordered, ["A.b", "A 1.b", "Ring", "Ring-1", "Ring1", "ring1", "Ring2", "Ring10",
+                                   "S001", "S01", "S1"])
+
     def test_menus_hold_the_entries(self):
         from veldamo_skin import io_operators, skin_operator
 
