@@ -11,45 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "scenefile/SceneFile.h"
 #include "tsxapi/TsxApi.h"
 
 namespace refhost {
 
-struct Axes {
-  Vector3f position{0, 0, 0};
-  Vector3f orientation[3]{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // X, Y, Z axis directions
-};
-
-Transform3f IdentityTransform();
-
-enum class NodeKind { Group, Polyhedron, Other };
-
-// One node of a scene description. Nodes are stored flat, in depth-first (file) order; `parent` is
-// the index of the enclosing group, or -1 at the top. This keeps trees of any depth cheap to build
-// and destroy.
-struct NodeDescription {
-  std::string name;
-  NodeKind kind = NodeKind::Other;
-  int32_t otherType = 0; // type code of an Other node
-  int parent = -1;
-  Axes axes;
-  // Polyhedra only:
-  std::vector<Vector3f> vertices;
-  std::vector<std::vector<int32_t>> faces; // vertex indices per face, taken as written
-  Transform3f transform = IdentityTransform();
-};
-
-struct SceneDescription {
-  std::vector<NodeDescription> nodes;
-  int selection = -1; // index into nodes, -1 = nothing selected
-
-  // Builders; each returns the new node's index. A polyhedron without faces gets the ring and its reverse.
-  int AddGroup(std::string name, int parent = -1, Axes axes = {});
-  int AddPolyhedron(std::string name, int parent, std::vector<Vector3f> vertices,
-                    Transform3f transform = IdentityTransform(), Axes axes = {},
-                    std::vector<std::vector<int32_t>> faces = {});
-  int AddOther(std::string name, int32_t type, int parent = -1);
-};
+// The host loads the scene descriptions of the file formats; their names are the host's too.
+using scenefile::Axes;
+using scenefile::IdentityTransform;
+using scenefile::NodeDescription;
+using scenefile::NodeKind;
+using scenefile::SceneDescription;
 
 // Replaces the whole host state by a new scene: no faults, no blocks, empty call log, fault injection
 // off, main view 0. Handles are given out in node order, starting at 1.

@@ -2,7 +2,7 @@
 #include "tools/CommandSnapshot.h"
 
 #include "refhost/RefHost.h"
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 #include "skin/SkinCommand.h"
 #include "tools/WalkPaths.h"
 
@@ -65,7 +65,7 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
   std::vector<Level> stack{
       {tsxGNodeGetFirstChild(group), paths.Add(WalkPaths::None, refhost::NameOf(group))}};
   if (stack.back().next == 0)
-    entries.push_back({group, refhost::ValidUtf8(refhost::NameOf(group)), paths.Text(stack.back().path),
+    entries.push_back({group, scenefile::ValidUtf8(refhost::NameOf(group)), paths.Text(stack.back().path),
                        ObjTypeGroup, true});
   while (!stack.empty()) {
     Level& level = stack.back();
@@ -76,7 +76,7 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
     }
     level.next = tsxGNodeGetNext(node);
     // Names reach the audit's text, its JSON and the picture: bytes that are not UTF-8 are replaced here.
-    const std::string name = refhost::ValidUtf8(refhost::NameOf(node));
+    const std::string name = scenefile::ValidUtf8(refhost::NameOf(node));
     const int path = paths.Add(level.path, name);
     const int32_t type = tsxSobjGetType(node);
     if (type == ObjTypeGroup) {

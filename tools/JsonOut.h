@@ -15,8 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include "refhost/JsonAllocator.h"
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 #include "tsxapi/TsxApi.h"
 
 namespace tsxskin {
@@ -48,11 +47,11 @@ public:
   // A text. JSON text is UTF-8: a byte that does not begin a well-formed UTF-8 sequence (a file or
   // section name may hold any bytes) is written as U+FFFD, so the output always reads back.
   void String(std::string_view text) {
-    if (refhost::IsValidUtf8(text)) {
+    if (scenefile::IsValidUtf8(text)) {
       writer_.String(text.data(), rapidjson::SizeType(text.size()));
       return;
     }
-    const std::string mended = refhost::ValidUtf8(text);
+    const std::string mended = scenefile::ValidUtf8(text);
     writer_.String(mended.data(), rapidjson::SizeType(mended.size()));
   }
   void OptionalString(const std::optional<std::string>& text) { text ? String(*text) : Null(); }
@@ -100,9 +99,9 @@ public:
 
 private:
   // A text that does not fit in memory throws std::bad_alloc.
-  using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, refhost::JsonAllocator>;
+  using Buffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, scenefile::JsonAllocator>;
   Buffer buffer_;
-  rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, refhost::JsonAllocator> writer_;
+  rapidjson::PrettyWriter<Buffer, rapidjson::UTF8<>, rapidjson::UTF8<>, scenefile::JsonAllocator> writer_;
 };
 
 } // namespace tsxskin

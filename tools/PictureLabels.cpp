@@ -6,7 +6,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 
 namespace tsxskin::picture {
 
@@ -28,7 +28,7 @@ PangoLayout* MakeLayout(cairo_t* cr, const std::string& text, const char* font, 
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
   // Pango takes UTF-8 only: every text of the picture passes here.
-  const std::string shown = refhost::ValidUtf8(text);
+  const std::string shown = scenefile::ValidUtf8(text);
   pango_layout_set_text(layout, shown.c_str(), int(shown.size()));
   return layout;
 }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 #include "skin/SkinCommand.h"
 #include "tools/CommandSnapshot.h"
 #include "tools/PairAudits.h"
@@ -37,7 +37,7 @@ SceneAudit AuditScene(const refhost::SceneDescription& scene, bool applyAxesRota
   }
 
   const TsxHandle selection = tsxGetCurrentSelection();
-  audit.selection = refhost::ValidUtf8(refhost::NameOf(selection));
+  audit.selection = scenefile::ValidUtf8(refhost::NameOf(selection));
   const std::vector<WalkEntry> walk = selection != 0 && tsxSobjGetType(selection) == ObjTypeGroup
                                           ? WalkSelection(selection)
                                           : std::vector<WalkEntry>{};

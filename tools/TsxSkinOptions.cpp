@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 
 namespace tsxskin {
 
@@ -68,7 +68,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       int w = 0, h = 0;
       if (!ParsePair(*text, 'x', w, h) || w < 160 || h < 120 || w > 4096 || h > 4096) {
         error =
-            "--png-size takes WIDTHxHEIGHT from 160x120 to 4096x4096, not '" + refhost::Excerpt(*text) + "'";
+            "--png-size takes WIDTHxHEIGHT from 160x120 to 4096x4096, not '" + scenefile::Excerpt(*text) + "'";
         return std::nullopt;
       }
       line.picture.width = w;
@@ -81,7 +81,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       if (!ParsePair(*text, ',', azimuth, elevation) || !std::isfinite(azimuth) ||
           !(std::abs(elevation) <= 89)) {
         error = "--view takes AZIMUTH,ELEVATION in degrees, the elevation from -89 to 89, not '" +
-                refhost::Excerpt(*text) + "'";
+                scenefile::Excerpt(*text) + "'";
         return std::nullopt;
       }
       line.picture.azimuthDegrees = azimuth;
@@ -100,15 +100,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       uint64_t n = 0;
       const auto [end, status] = std::from_chars(text->data(), text->data() + text->size(), n);
       if (status != std::errc() || end != text->data() + text->size() || n == 0) {
-        error = "--fail-alloc takes a whole number from 1 on, not '" + refhost::Excerpt(*text) + "'";
+        error = "--fail-alloc takes a whole number from 1 on, not '" + scenefile::Excerpt(*text) + "'";
         return std::nullopt;
       }
       line.run.failAllocation = n;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option " + refhost::Excerpt(arg);
+      error = "unknown option " + scenefile::Excerpt(arg);
       return std::nullopt;
     } else if (haveScene) {
-      error = "only one scene file, not also " + refhost::Excerpt(arg, 200);
+      error = "only one scene file, not also " + scenefile::Excerpt(arg, 200);
       return std::nullopt;
     } else {
       line.scenePath = arg;

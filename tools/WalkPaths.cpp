@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 
 namespace tsxskin {
 
@@ -11,7 +11,7 @@ int WalkPaths::Add(int parent, std::string_view name) {
   const int id = int(nodes_.size());
   const size_t depth = parent == None ? 1 : nodes_[size_t(parent)].depth + 1;
   const int head = depth <= ShownLevels ? id : nodes_[size_t(parent)].head;
-  nodes_.push_back({parent, depth, head, refhost::ValidUtf8(name, NameCharacters)});
+  nodes_.push_back({parent, depth, head, scenefile::ValidUtf8(name, NameCharacters)});
   return id;
 }
 

@@ -22,7 +22,7 @@ public:
   // The path of a node named `name` below the node of path `parent` (None for the top); gives its id.
   int Add(int parent, std::string_view name);
   // "Top/Child/Grandchild"; beyond 2 * ShownLevels names, the first and the last ShownLevels with the
-  // number of levels left out between them. Names are valid UTF-8 there (see refhost::ValidUtf8).
+  // number of levels left out between them. Names are valid UTF-8 there (see scenefile::ValidUtf8).
   std::string Text(int path) const;
   // The number of names in the path.
   size_t Depth(int path) const { return nodes_[size_t(path)].depth; }

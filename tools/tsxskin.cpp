@@ -19,12 +19,8 @@
 #include <system_error>
 #include <vector>
 
-#include "refhost/ObjSections.h"
-#include "refhost/ObjWriter.h"
-#include "refhost/SafeText.h"
-#include "refhost/SceneFile.h"
+#include "scenefile/SceneFile.h"
 #include "tools/AuditReport.h"
-#include "tools/OutputFile.h"
 #include "tools/PictureScene.h"
 #include "tools/SectionAudit.h"
 #include "tools/SkinReport.h"
@@ -52,7 +48,7 @@ bool Written(const std::string& what, const std::string& path, const std::string
 
 bool WriteFile(const std::string& path, const std::string& what,
                const std::function<void(std::ostream&)>& write) {
-  return Written(what, path, tsxskin::WriteOutputStream(path, write));
+  return Written(what, path, scenefile::WriteStreamWhole(path, write));
 }
 
 // A skin left at the --obj path by an earlier run would pass for this run's result.
@@ -88,12 +84,12 @@ int Run(int argc, char** argv) {
   const auto readStart = Clock::now();
   refhost::SceneDescription scene;
   try {
-    scene = refhost::IsObjPath(line->scenePath) ? refhost::ReadObjSectionsFile(line->scenePath)
-                                                : refhost::ReadSceneFile(line->scenePath);
-  } catch (const refhost::SceneFileError& error) {
+    scene = scenefile::IsObjPath(line->scenePath) ? scenefile::ReadObjSectionsFile(line->scenePath)
+                                                  : scenefile::ReadSceneFile(line->scenePath);
+  } catch (const scenefile::SceneFileError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
     return BadScene;
-  } catch (const refhost::ObjSectionsError& error) {
+  } catch (const scenefile::ObjSectionsError& error) {
     std::fprintf(stderr, "tsxskin: %s\n", error.what());
     return BadScene;
   }
@@ -103,7 +99,7 @@ int Run(int argc, char** argv) {
   // The audit runs first and on its own: it tells what the command will do before anything is built.
   // The file's name goes into every output, which are all UTF-8.
   const std::string sceneName =
-      refhost::ValidUtf8(std::filesystem::path(line->scenePath).filename().string());
+      scenefile::ValidUtf8(std::filesystem::path(line->scenePath).filename().string());
   std::optional<tsxskin::SceneAudit> audit;
   if (line->audit || line->auditJsonPath || line->pngPath)
     audit = tsxskin::AuditScene(scene, line->run.applyAxesRotation);
@@ -124,17 +120,18 @@ int Run(int argc, char** argv) {
   if (line->pngPath) {
     const tsxskin::PictureContent content =
         tsxskin::MakePictureContent(result, *audit, sceneName, line->picture);
-    written &=
-        Written("PNG", *line->pngPath, tsxskin::WriteOutputFile(*line->pngPath, [&](const std::string& file) {
-                  return tsxskin::WriteSkinPicture(content, line->picture, file);
-                }));
+    written &= Written("PNG", *line->pngPath,
+                       scenefile::WriteFileWhole(*line->pngPath, [&](const std::string& file) {
+                         return tsxskin::WriteSkinPicture(content, line->picture, file);
+                       }));
   }
   if (line->auditJsonPath)
     written &= WriteFile(*line->auditJsonPath, "audit",
                          [&](std::ostream& out) { out << tsxskin::AuditJson(*audit, sceneName) << '\n'; });
   if (line->objPath && result.SkinMade())
     written &= WriteFile(*line->objPath, "OBJ", [&](std::ostream& out) {
-      refhost::WriteObj(out, refhost::ViewPolyhedron(result.skin));
+      const refhost::PolyhedronView skin = refhost::ViewPolyhedron(result.skin);
+      scenefile::WriteObj(out, skin.vertices, skin.faces);
     });
   else if (line->objPath)
     RemoveEarlierObj(*line->objPath);

@@ -7,12 +7,9 @@
 #include <exception>
 #include <string>
 
-#include "refhost/ObjSections.h"
-#include "refhost/ObjWriter.h"
 #include "refhost/RefHost.h"
-#include "refhost/SceneFile.h"
-#include "refhost/SceneWriter.h"
 #include "refhost/win32/MainView.h"
+#include "scenefile/SceneFile.h"
 
 namespace {
 
@@ -59,7 +56,7 @@ extern "C" {
 int32_t TSXAPI refhostLoadSceneFile(const char* path, char* error, int32_t errorSize) {
   return Reporting(
       [&] {
-        refhost::LoadScene(refhost::ReadSceneFile(path));
+        refhost::LoadScene(scenefile::ReadSceneFile(path));
         ApplyMainView();
       },
       error, errorSize);
@@ -150,20 +147,25 @@ int32_t TSXAPI refhostPolyhedronVertices(TsxHandle object, Vector3f* vertices, i
 }
 
 int32_t TSXAPI refhostWriteObjFile(TsxHandle object, const char* path, char* error, int32_t errorSize) {
-  return Reporting([&] { refhost::WriteObjFile(path, refhost::ViewPolyhedron(object)); }, error, errorSize);
+  return Reporting(
+      [&] {
+        const refhost::PolyhedronView view = refhost::ViewPolyhedron(object);
+        scenefile::WriteObjFile(path, view.vertices, view.faces);
+      },
+      error, errorSize);
 }
 
 int32_t TSXAPI refhostLoadObjSectionsFile(const char* path, char* error, int32_t errorSize) {
   return Reporting(
       [&] {
-        refhost::LoadScene(refhost::ReadObjSectionsFile(path));
+        refhost::LoadScene(scenefile::ReadObjSectionsFile(path));
         ApplyMainView();
       },
       error, errorSize);
 }
 
 int32_t TSXAPI refhostSaveSceneFile(const char* path, char* error, int32_t errorSize) {
-  return Reporting([&] { refhost::WriteSceneFile(path, refhost::CurrentScene()); }, error, errorSize);
+  return Reporting([&] { scenefile::WriteSceneFile(path, refhost::CurrentScene()); }, error, errorSize);
 }
 
 void TSXAPI refhostSetSceneChangedCallback(RefhostSceneChanged callback, void* context) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "refhost/SceneFile.h"
+#include "scenefile/SceneFile.h"
 #include "tests/support/FuzzCaseCodec.h"
 #include "tests/support/ReplayInputs.h"
 #include "tests/support/SkinRunCheck.h"
@@ -49,8 +49,8 @@ int WriteSeeds(const std::vector<std::string>& arguments) {
   for (size_t i = 1; i < arguments.size(); ++i) {
     skinfuzz::FuzzCase seed;
     try {
-      seed.scene = refhost::ReadSceneFile(arguments[i]);
-    } catch (const refhost::SceneFileError& error) {
+      seed.scene = scenefile::ReadSceneFile(arguments[i]);
+    } catch (const scenefile::SceneFileError& error) {
       std::fprintf(stderr, "skin_fuzz_tool: %s\n", error.what());
       return 65;
     }

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "refhost/SceneFile.h"
+#include "scenefile/SceneFile.h"
 #include "tests/support/SkinRunCheck.h"
 #include "tests/support/SkinTestSupport.h"
 
@@ -71,7 +71,7 @@ TEST(FuzzCaseCodec, ExampleScenesRoundTripBitForBitAndKeepThePromises) {
       continue;
     SCOPED_TRACE(entry.path().string());
     FuzzCase original;
-    original.scene = refhost::ReadSceneFile(entry.path().string());
+    original.scene = scenefile::ReadSceneFile(entry.path().string());
     for (bool option : {false, true}) {
       original.applyAxesRotation = option;
       const FuzzCase decoded = DecodeFuzzCase(EncodeFuzzCase(original));

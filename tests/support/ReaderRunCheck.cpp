@@ -5,10 +5,8 @@
 #include <exception>
 #include <sstream>
 
-#include "refhost/ObjSections.h"
-#include "refhost/ObjWriter.h"
 #include "refhost/RefHost.h"
-#include "refhost/SceneFile.h"
+#include "scenefile/SceneFile.h"
 #include "tools/AuditReport.h"
 #include "tools/SectionAudit.h"
 #include "tools/SkinReport.h"
@@ -28,12 +26,12 @@ public:
   std::optional<refhost::SceneDescription> Read(std::string_view bytes) {
     try {
       if (format_ == InputFormat::SceneFile)
-        return refhost::ReadSceneText(bytes, InputName(format_));
+        return scenefile::ReadSceneText(bytes, InputName(format_));
       std::istringstream in{std::string(bytes)};
-      return refhost::ReadObjSections(in, InputName(format_), "fuzz");
-    } catch (const refhost::SceneFileError& error) {
+      return scenefile::ReadObjSections(in, InputName(format_), "fuzz");
+    } catch (const scenefile::SceneFileError& error) {
       Refused(error.what());
-    } catch (const refhost::ObjSectionsError& error) {
+    } catch (const scenefile::ObjSectionsError& error) {
       Refused(error.what());
     } catch (const std::exception& error) {
       Problem(std::string("the reader let out an exception of its own: ") + error.what());
@@ -69,7 +67,8 @@ public:
       ++report_.skinsMade;
       Write("the skin's OBJ" + option, [&] {
         std::ostringstream out;
-        refhost::WriteObj(out, refhost::ViewPolyhedron(result.skin));
+        const refhost::PolyhedronView skin = refhost::ViewPolyhedron(result.skin);
+        scenefile::WriteObj(out, skin.vertices, skin.faces);
         return out.str();
       });
     }

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "refhost/ObjSections.h"
+#include "scenefile/SceneFile.h"
 #include "tests/support/SeedCorpus.h"
 #include "tools/SkinRun.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 refhost::SceneDescription Read(const std::string& text) {
   std::istringstream in(text);
-  return refhost::ReadObjSections(in, "in.obj", "in");
+  return scenefile::ReadObjSections(in, "in.obj", "in");
 }
 
 std::vector<float> Flatten(const std::vector<Vector3f>& points) {
@@ -114,7 +114,7 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
     try {
       Read(row.text);
       ADD_FAILURE() << "accepted";
-    } catch (const refhost::ObjSectionsError& error) {
+    } catch (const scenefile::ObjSectionsError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(row.message, 0), 0u) << error.what();
       EXPECT_LT(std::string(error.what()).size(), 200u);
     }
@@ -155,9 +155,9 @@ TEST(ObjSections, LinesAreCountedBeyondTwoToThe31st) {
   EmptyLinesThen lines(empty, "o A\nfrobnicate\n");
   std::istream in(&lines);
   try {
-    refhost::ReadObjSections(in, "in.obj", "in");
+    scenefile::ReadObjSections(in, "in.obj", "in");
     ADD_FAILURE() << "accepted";
-  } catch (const refhost::ObjSectionsError& error) {
+  } catch (const scenefile::ObjSectionsError& error) {
     EXPECT_EQ(std::string(error.what()),
               "in.obj:" + std::to_string(empty + 2) + ": unknown statement 'frobnicate'");
   }
@@ -182,7 +182,7 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
     built.AddPolyhedron("S" + std::to_string(i), group, rings[i]);
   }
   std::istringstream in(obj.str());
-  const refhost::SceneDescription read = refhost::ReadObjSections(in, "sections.obj", "sections");
+  const refhost::SceneDescription read = scenefile::ReadObjSections(in, "sections.obj", "sections");
 
   const tsxskin::RunResult fromObj = tsxskin::RunSkinCommand(read, {}, false);
   ASSERT_TRUE(fromObj.SkinMade());
@@ -196,8 +196,8 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
 }
 
 TEST(ObjSections, RecognisesObjPathsInAnyCase) {
-  EXPECT_TRUE(refhost::IsObjPath("a/b.obj"));
-  EXPECT_TRUE(refhost::IsObjPath("B.OBJ"));
-  EXPECT_FALSE(refhost::IsObjPath("vase.json"));
-  EXPECT_FALSE(refhost::IsObjPath("obj"));
+  EXPECT_TRUE(scenefile::IsObjPath("a/b.obj"));
+  EXPECT_TRUE(scenefile::IsObjPath("B.OBJ"));
+  EXPECT_FALSE(scenefile::IsObjPath("vase.json"));
+  EXPECT_FALSE(scenefile::IsObjPath("obj"));
 }

@@ -1,4 +1,4 @@
-#include "refhost/JsonText.h"
+#include "scenefile/JsonText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,9 +15,9 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 
-namespace refhost {
+namespace scenefile {
 
 float NearestFloat(std::string_view decimal) {
   float value = 0;
@@ -328,4 +328,4 @@ JsonDocument ParseJsonText(std::string_view text) {
   return document;
 }
 
-} // namespace refhost
+} // namespace scenefile

@@ -1,12 +1,11 @@
-#include "refhost/ObjWriter.h"
+#include "scenefile/SceneFile.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "refhost/FileReplace.h"
-#include "refhost/NumberText.h"
+#include "scenefile/NumberText.h"
 
-namespace refhost {
+namespace scenefile {
 
 namespace {
 
@@ -23,7 +22,8 @@ void AppendNumber(std::string& text, float value) {
 
 } // namespace
 
-void WriteObj(std::ostream& out, const PolyhedronView& polyhedron) {
+void WriteObj(std::ostream& out, const std::vector<Vector3f>& vertices,
+              const std::vector<std::vector<int32_t>>& faces) {
   // Lines are gathered into chunks of about a megabyte: a skin has millions of them.
   constexpr size_t ChunkBytes = size_t{1} << 20;
   std::string chunk;
@@ -35,7 +35,7 @@ void WriteObj(std::ostream& out, const PolyhedronView& polyhedron) {
       chunk.clear();
     }
   };
-  for (const Vector3f& vertex : polyhedron.vertices) {
+  for (const Vector3f& vertex : vertices) {
     chunk += 'v';
     for (float coordinate : {vertex.x, vertex.y, vertex.z}) {
       chunk += ' ';
@@ -43,7 +43,7 @@ void WriteObj(std::ostream& out, const PolyhedronView& polyhedron) {
     }
     endLine();
   }
-  for (const std::vector<int32_t>& face : polyhedron.faces) {
+  for (const std::vector<int32_t>& face : faces) {
     chunk += 'f';
     for (int32_t index : face) {
       chunk += ' ';
@@ -54,8 +54,12 @@ void WriteObj(std::ostream& out, const PolyhedronView& polyhedron) {
   out << chunk;
 }
 
-void WriteObjFile(const std::string& path, const PolyhedronView& polyhedron) {
-  ReplaceFile(path, [&](std::ostream& out) { WriteObj(out, polyhedron); });
+void WriteObjFile(const std::string& path, const std::vector<Vector3f>& vertices,
+                  const std::vector<std::vector<int32_t>>& faces) {
+  const std::string failure =
+      WriteStreamWhole(path, [&](std::ostream& out) { WriteObj(out, vertices, faces); });
+  if (!failure.empty())
+    throw std::runtime_error(path + ": cannot be written: " + failure);
 }
 
-} // namespace refhost
+} // namespace scenefile

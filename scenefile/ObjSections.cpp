@@ -1,5 +1,5 @@
 // ObjSections.cpp - a small, strict OBJ reader for section polygons.
-#include "refhost/ObjSections.h"
+#include "scenefile/SceneFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,10 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "refhost/InputFile.h"
-#include "refhost/SafeText.h"
+#include "scenefile/InputFile.h"
 
-namespace refhost {
+namespace scenefile {
 
 namespace {
 
@@ -36,7 +35,7 @@ public:
   explicit Reader(const std::string& fileName) : fileName_(fileName) {}
 
   [[noreturn]] void Fail(LineNumber line, const std::string& reason) const {
-    throw ObjSectionsError(refhost::Excerpt(fileName_, 200) + ":" + std::to_string(line) + ": " + reason);
+    throw ObjSectionsError(scenefile::Excerpt(fileName_, 200) + ":" + std::to_string(line) + ": " + reason);
   }
 
   void Statement(const std::vector<std::string_view>& words, LineNumber line) {
@@ -51,17 +50,17 @@ public:
              keyword == "mtllib")
       return; // texture, normal, smoothing and material data do not shape a section
     else if (keyword == "l" || keyword == "p")
-      Fail(line, "'" + refhost::Excerpt(keyword) +
+      Fail(line, "'" + scenefile::Excerpt(keyword) +
                      "' draws lines or points; only polygon faces ('f') make sections");
     else
-      Fail(line, "unknown statement '" + refhost::Excerpt(keyword) + "'");
+      Fail(line, "unknown statement '" + scenefile::Excerpt(keyword) + "'");
   }
 
-  refhost::SceneDescription Finish(const std::string& groupName, LineNumber lastLine) {
+  scenefile::SceneDescription Finish(const std::string& groupName, LineNumber lastLine) {
     if (sections_.empty())
       Fail(std::max<LineNumber>(lastLine, 1), "no sections: no 'o' or 'g' statement is followed by a face");
     CheckFaceCount();
-    refhost::SceneDescription scene;
+    scenefile::SceneDescription scene;
     const int group = scene.AddGroup(groupName);
     scene.selection = group;
     for (const ObjSection& section : sections_)
@@ -75,7 +74,7 @@ private:
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (status != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
         !std::isfinite(float(value)))
-      Fail(line, "'" + refhost::Excerpt(text) + "' is not a finite number");
+      Fail(line, "'" + scenefile::Excerpt(text) + "' is not a finite number");
     return float(value);
   }
 
@@ -96,7 +95,7 @@ private:
       Fail(line, "a face needs at least three corners");
     ObjSection& section = sections_.back();
     if (section.faces.size() == 2)
-      Fail(line, "section '" + refhost::Excerpt(section.name) +
+      Fail(line, "section '" + scenefile::Excerpt(section.name) +
                      "' has a third face; a section has one face or two");
     ObjFace face{{}, line};
     for (size_t i = 1; i < words.size(); ++i) {
@@ -106,11 +105,11 @@ private:
       int64_t n = 0;
       const auto [end, status] = std::from_chars(index.data(), index.data() + index.size(), n);
       if (status != std::errc() || end != index.data() + index.size() || n == 0)
-        Fail(line, "'" + refhost::Excerpt(word) + "' is not a vertex index (1, 2, ... or -1, -2, ...)");
+        Fail(line, "'" + scenefile::Excerpt(word) + "' is not a vertex index (1, 2, ... or -1, -2, ...)");
       if (n < 0) { // counted back from the last vertex read so far
         n += int64_t(vertices_.size());
         if (n < 0)
-          Fail(line, "vertex index " + refhost::Excerpt(index) + " reaches before the first vertex");
+          Fail(line, "vertex index " + scenefile::Excerpt(index) + " reaches before the first vertex");
         face.corners.push_back(n);
       } else {
         face.corners.push_back(n - 1); // checked against the final count once the file is read
@@ -122,7 +121,7 @@ private:
   void StartSection(const std::vector<std::string_view>& words, LineNumber line) {
     CheckFaceCount();
     if (words.size() < 2)
-      Fail(line, "'" + refhost::Excerpt(words[0]) + "' without a name");
+      Fail(line, "'" + scenefile::Excerpt(words[0]) + "' without a name");
     std::string name(words[1]);
     for (size_t i = 2; i < words.size(); ++i)
       name += " " + std::string(words[i]);
@@ -131,7 +130,7 @@ private:
 
   void CheckFaceCount() const {
     if (!sections_.empty() && sections_.back().faces.empty())
-      Fail(sections_.back().line, "section '" + refhost::Excerpt(sections_.back().name) + "' has no face");
+      Fail(sections_.back().line, "section '" + scenefile::Excerpt(sections_.back().name) + "' has no face");
   }
 
   Vector3f At(const ObjFace& face, int64_t corner) const {
@@ -141,7 +140,7 @@ private:
     return vertices_[size_t(corner)];
   }
 
-  void AddSection(refhost::SceneDescription& scene, int group, const ObjSection& section) const {
+  void AddSection(scenefile::SceneDescription& scene, int group, const ObjSection& section) const {
     const ObjFace& first = section.faces[0];
     std::vector<Vector3f> vertices;
     for (int64_t corner : first.corners)
@@ -150,7 +149,7 @@ private:
     if (section.faces.size() == 2) {
       const ObjFace& second = section.faces[1];
       if (second.corners.size() != first.corners.size())
-        Fail(second.line, "the two faces of section '" + refhost::Excerpt(section.name) + "' have " +
+        Fail(second.line, "the two faces of section '" + scenefile::Excerpt(section.name) + "' have " +
                               std::to_string(first.corners.size()) + " and " +
                               std::to_string(second.corners.size()) +
                               " corners; they must be the two sides of one polygon");
@@ -161,7 +160,7 @@ private:
         At(second, corner);
         const auto found = std::find(first.corners.begin(), first.corners.end(), corner);
         if (found == first.corners.end())
-          Fail(second.line, "the second face of section '" + refhost::Excerpt(section.name) +
+          Fail(second.line, "the second face of section '" + scenefile::Excerpt(section.name) +
                                 "' uses vertex " + std::to_string(corner + 1) +
                                 ", which its first face does not");
         other.push_back(int32_t(found - first.corners.begin()));
@@ -193,8 +192,8 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 // Reads the text that `read` hands out in blocks (it fills up to the size it is given and gives how many
 // bytes it wrote, 0 at the end), line by line.
-refhost::SceneDescription ReadObjLines(const std::function<size_t(char*, size_t)>& read,
-                                       const std::string& fileName, const std::string& groupName) {
+scenefile::SceneDescription ReadObjLines(const std::function<size_t(char*, size_t)>& read,
+                                         const std::string& fileName, const std::string& groupName) {
   Reader reader(fileName);
   std::vector<char> block(1 << 16);
   std::string line, statement;
@@ -255,27 +254,27 @@ refhost::SceneDescription ReadObjLines(const std::function<size_t(char*, size_t)
 
 } // namespace
 
-refhost::SceneDescription ReadObjSections(std::istream& in, const std::string& fileName,
-                                          const std::string& groupName) {
+scenefile::SceneDescription ReadObjSections(std::istream& in, const std::string& fileName,
+                                            const std::string& groupName) {
   return ReadObjLines(
       [&](char* buffer, size_t size) {
         in.read(buffer, std::streamsize(size));
         if (in.bad())
-          throw ObjSectionsError(refhost::Excerpt(fileName, 200) + ": cannot be read to its end");
+          throw ObjSectionsError(scenefile::Excerpt(fileName, 200) + ": cannot be read to its end");
         return size_t(in.gcount());
       },
       fileName, groupName);
 }
 
-refhost::SceneDescription ReadObjSectionsFile(const std::string& path) {
+scenefile::SceneDescription ReadObjSectionsFile(const std::string& path) {
   try {
-    refhost::InputFile file(path);
+    scenefile::InputFile file(path);
     return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path,
                         std::filesystem::path(path).stem().string());
-  } catch (const refhost::InputFileError& error) {
-    throw ObjSectionsError(refhost::Excerpt(path, 200) + ": " + error.what());
+  } catch (const scenefile::InputFileError& error) {
+    throw ObjSectionsError(scenefile::Excerpt(path, 200) + ": " + error.what());
   } catch (const std::bad_alloc&) {
-    throw ObjSectionsError(refhost::Excerpt(path, 200) + ": is too large to read into memory");
+    throw ObjSectionsError(scenefile::Excerpt(path, 200) + ": is too large to read into memory");
   }
 }
 
@@ -288,4 +287,4 @@ bool IsObjPath(const std::string& path) {
   return tail == ".obj";
 }
 
-} // namespace refhost
+} // namespace scenefile

@@ -1,13 +1,13 @@
 // InputFile.h - a file read for its content, with the cause of every failure in words.
-#ifndef VELDAMO_REFHOST_INPUTFILE_H
-#define VELDAMO_REFHOST_INPUTFILE_H
+#ifndef VELDAMO_SCENEFILE_INPUTFILE_H
+#define VELDAMO_SCENEFILE_INPUTFILE_H
 
 #include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
-namespace refhost {
+namespace scenefile {
 
 // Why a file cannot be read, such as "is a folder, not a file" or "cannot be read: Input/output error";
 // the message does not name the file, the reader that catches it does.
@@ -34,6 +34,6 @@ private:
   std::string path_;
 };
 
-} // namespace refhost
+} // namespace scenefile
 
 #endif

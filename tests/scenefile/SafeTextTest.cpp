@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 
 namespace {
 
@@ -29,16 +29,16 @@ TEST(SafeText, ValidUtf8ReplacesEachBadByteAndKeepsTheRest) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(refhost::ValidUtf8(row.in), row.out);
-    EXPECT_EQ(refhost::IsValidUtf8(row.in), row.in == row.out);
+    EXPECT_EQ(scenefile::ValidUtf8(row.in), row.out);
+    EXPECT_EQ(scenefile::IsValidUtf8(row.in), row.in == row.out);
   }
 }
 
 TEST(SafeText, ValidUtf8CutsAfterTheCharactersAsked) {
-  EXPECT_EQ(refhost::ValidUtf8("abcdef", 3), "abc...");
-  EXPECT_EQ(refhost::ValidUtf8("abc", 3), "abc");
-  EXPECT_EQ(refhost::ValidUtf8("\xE6\x96\xAD\xE9\x9D\xA2", 1), "\xE6\x96\xAD...");
-  EXPECT_EQ(refhost::ValidUtf8("\xFF\xFF\xFF", 2), Replacement + Replacement + "...");
+  EXPECT_EQ(scenefile::ValidUtf8("abcdef", 3), "abc...");
+  EXPECT_EQ(scenefile::ValidUtf8("abc", 3), "abc");
+  EXPECT_EQ(scenefile::ValidUtf8("\xE6\x96\xAD\xE9\x9D\xA2", 1), "\xE6\x96\xAD...");
+  EXPECT_EQ(scenefile::ValidUtf8("\xFF\xFF\xFF", 2), Replacement + Replacement + "...");
 }
 
 TEST(SafeText, ExcerptEscapesWhatCouldCutOrMislead) {
@@ -64,7 +64,7 @@ TEST(SafeText, ExcerptEscapesWhatCouldCutOrMislead) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(refhost::Excerpt(row.in), row.out);
+    EXPECT_EQ(scenefile::Excerpt(row.in), row.out);
   }
 }
 

@@ -1,12 +1,12 @@
-// NumberText.h - numbers appended to text in the forms the reference host's file writers share.
-#ifndef VELDAMO_REFHOST_NUMBER_TEXT_H
-#define VELDAMO_REFHOST_NUMBER_TEXT_H
+// NumberText.h - numbers appended to text in the forms the file writers share.
+#ifndef VELDAMO_SCENEFILE_NUMBER_TEXT_H
+#define VELDAMO_SCENEFILE_NUMBER_TEXT_H
 
 #include <charconv>
 #include <cstdint>
 #include <string>
 
-namespace refhost {
+namespace scenefile {
 
 // A finite float as %.9g writes it: 9 significant digits, enough to read back every float exactly.
 // std::to_chars with that precision writes what printf does, many times faster, and the same in every
@@ -23,6 +23,6 @@ inline void AppendInteger(std::string& text, int64_t value) {
   text.append(digits, written.ptr);
 }
 
-} // namespace refhost
+} // namespace scenefile
 
 #endif

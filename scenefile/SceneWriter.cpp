@@ -1,13 +1,12 @@
-#include "refhost/SceneWriter.h"
+#include "scenefile/SceneFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "refhost/FileReplace.h"
-#include "refhost/NumberText.h"
+#include "scenefile/NumberText.h"
 
-namespace refhost {
+namespace scenefile {
 
 namespace {
 
@@ -215,7 +214,9 @@ void WriteScene(std::ostream& out, const SceneDescription& scene) {
 }
 
 void WriteSceneFile(const std::string& path, const SceneDescription& scene) {
-  ReplaceFile(path, [&](std::ostream& out) { WriteScene(out, scene); });
+  const std::string failure = WriteStreamWhole(path, [&](std::ostream& out) { WriteScene(out, scene); });
+  if (!failure.empty())
+    throw std::runtime_error(path + ": cannot be written: " + failure);
 }
 
-} // namespace refhost
+} // namespace scenefile

@@ -1,12 +1,12 @@
 // InputFile.cpp - reading with the system's reasons kept.
-#include "refhost/InputFile.h"
+#include "scenefile/InputFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <new>
 
-namespace refhost {
+namespace scenefile {
 
 InputFile::InputFile(const std::string& path) : file_(nullptr), path_(path) {
   std::error_code error;
@@ -59,4 +59,4 @@ std::string InputFile::ReadAll() {
   return text;
 }
 
-} // namespace refhost
+} // namespace scenefile

@@ -1,9 +1,9 @@
 #include <numeric>
 #include <utility>
 
-#include "refhost/RefHost.h"
+#include "scenefile/SceneFile.h"
 
-namespace refhost {
+namespace scenefile {
 
 Transform3f IdentityTransform() {
   return Transform3f{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
@@ -55,4 +55,4 @@ int SceneDescription::AddOther(std::string name, int32_t type, int parent) {
   return Append(nodes, std::move(node));
 }
 
-} // namespace refhost
+} // namespace scenefile

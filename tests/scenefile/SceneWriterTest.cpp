@@ -11,23 +11,22 @@
 #include <gtest/gtest.h>
 
 #include "refhost/RefHost.h"
-#include "refhost/SceneFile.h"
-#include "refhost/SceneWriter.h"
+#include "scenefile/SceneFile.h"
 
 namespace {
 
-using refhost::NodeDescription;
-using refhost::NodeKind;
-using refhost::SceneDescription;
+using scenefile::NodeDescription;
+using scenefile::NodeKind;
+using scenefile::SceneDescription;
 
 std::string Written(const SceneDescription& scene) {
   std::ostringstream out;
-  refhost::WriteScene(out, scene);
+  scenefile::WriteScene(out, scene);
   return out.str();
 }
 
 SceneDescription RoundTrip(const SceneDescription& scene) {
-  return refhost::ReadSceneText(Written(scene), "saved.json");
+  return scenefile::ReadSceneText(Written(scene), "saved.json");
 }
 
 bool SameBits(float a, float b) {
@@ -70,11 +69,11 @@ void ExpectSameScene(const SceneDescription& got, const SceneDescription& expect
 
 SceneDescription SectionsScene() {
   SceneDescription scene;
-  refhost::Axes groupAxes;
+  scenefile::Axes groupAxes;
   groupAxes.position = {0.25f, -3, 7};
   const int group = scene.AddGroup("Vase", -1, groupAxes);
   for (int i = 0; i < 3; ++i) {
-    Transform3f transform = refhost::IdentityTransform();
+    Transform3f transform = scenefile::IdentityTransform();
     transform.m[2][3] = static_cast<float>(i) / 3;
     scene.AddPolyhedron("S" + std::to_string(i), group, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
                         transform);
@@ -125,7 +124,7 @@ TEST(SceneWriter, EveryFloatComesBackBitForBit) {
   for (const float value : values) {
     vertices.push_back({value, -value, value * 0.5f});
   }
-  scene.AddPolyhedron("Numbers", -1, vertices, refhost::IdentityTransform(), {},
+  scene.AddPolyhedron("Numbers", -1, vertices, scenefile::IdentityTransform(), {},
                       {{0, 1, 2}, {2, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}});
   const SceneDescription read = RoundTrip(scene);
   ExpectSameScene(read, scene);
@@ -161,9 +160,9 @@ TEST(SceneWriter, WritesTreesOfAnyDepthAndEmptyGroups) {
 TEST(SceneWriter, ACutSavedFileIsRefusedWithItsPlace) {
   const std::string text = Written(SectionsScene());
   try {
-    refhost::ReadSceneText(text.substr(0, text.size() / 2), "cut.json");
+    scenefile::ReadSceneText(text.substr(0, text.size() / 2), "cut.json");
     FAIL() << "a cut file was read";
-  } catch (const refhost::SceneFileError& error) {
+  } catch (const scenefile::SceneFileError& error) {
     const std::string message = error.what();
     EXPECT_EQ(message.rfind("cut.json:", 0), 0u) << message;
     EXPECT_NE(message.find("unexpected end of input"), std::string::npos) << message;
@@ -175,22 +174,24 @@ TEST(SceneWriter, AFailedWriteLeavesNoFileAndKeepsAnEarlierOne) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::filesystem::path saved = folder / "saved.json";
-  refhost::WriteSceneFile(saved.string(), SectionsScene());
-  ExpectSameScene(refhost::ReadSceneFile(saved.string()), SectionsScene());
+  scenefile::WriteSceneFile(saved.string(), SectionsScene());
+  ExpectSameScene(scenefile::ReadSceneFile(saved.string()), SectionsScene());
   EXPECT_FALSE(std::filesystem::exists(saved.string() + ".partial"));
 
   const std::string missingFolder = (folder / "no such folder" / "saved.json").string();
   try {
-    refhost::WriteSceneFile(missingFolder, SectionsScene());
+    scenefile::WriteSceneFile(missingFolder, SectionsScene());
     FAIL() << "wrote into a missing folder";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), missingFolder + ": cannot be opened for writing");
+    EXPECT_EQ(std::string(error.what()),
+              missingFolder +
+                  ": cannot be written: cannot create a file in its folder: No such file or directory");
   }
 
   // A folder where the file should go: the rename fails, the folder stays, nothing partial is left.
   const std::filesystem::path blocked = folder / "blocked.json";
   std::filesystem::create_directories(blocked / "inside");
-  EXPECT_THROW(refhost::WriteSceneFile(blocked.string(), SectionsScene()), std::runtime_error);
+  EXPECT_THROW(scenefile::WriteSceneFile(blocked.string(), SectionsScene()), std::runtime_error);
   EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
   EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".partial"));
   std::filesystem::remove_all(folder);

@@ -1,4 +1,4 @@
-#include "refhost/SceneFile.h"
+#include "scenefile/SceneFile.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,11 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "refhost/InputFile.h"
-#include "refhost/JsonText.h"
-#include "refhost/SafeText.h"
+#include "scenefile/InputFile.h"
+#include "scenefile/JsonText.h"
 
-namespace refhost {
+namespace scenefile {
 
 namespace {
 
@@ -423,4 +422,4 @@ SceneDescription ReadSceneFile(const std::string& path) {
   return ReadSceneText(text, path);
 }
 
-} // namespace refhost
+} // namespace scenefile

@@ -1,7 +1,7 @@
 // JsonText.h - JSON text to a document, with numbers read the way scene files need them. Internal to
-// the reference host.
-#ifndef VELDAMO_REFHOST_JSONTEXT_H
-#define VELDAMO_REFHOST_JSONTEXT_H
+// the file formats.
+#ifndef VELDAMO_SCENEFILE_JSONTEXT_H
+#define VELDAMO_SCENEFILE_JSONTEXT_H
 
 #include <cstddef>
 #include <stdexcept>
@@ -10,9 +10,9 @@
 
 #include <rapidjson/document.h>
 
-#include "refhost/JsonAllocator.h"
+#include "scenefile/SceneFile.h"
 
-namespace refhost {
+namespace scenefile {
 
 // Malformed JSON text, or an object with a key twice; line and column (from 1) of the offending character.
 class JsonTextError : public std::runtime_error {
@@ -38,6 +38,6 @@ float NearestFloat(std::string_view decimal);
 // the document does not fit in memory.
 JsonDocument ParseJsonText(std::string_view text);
 
-} // namespace refhost
+} // namespace scenefile
 
 #endif

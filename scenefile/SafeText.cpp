@@ -1,11 +1,11 @@
 // SafeText.cpp - UTF-8 checked byte by byte, bad bytes replaced or escaped.
-#include "refhost/SafeText.h"
+#include "scenefile/SceneFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
-namespace refhost {
+namespace scenefile {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::string Excerpt(std::string_view text, size_t characters) {
   return shown;
 }
 
-} // namespace refhost
+} // namespace scenefile

@@ -10,15 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "refhost/SceneFile.h"
+#include "scenefile/SceneFile.h"
 #include "tests/support/SeedCorpus.h"
 
 namespace {
 
-using refhost::NodeKind;
-using refhost::ReadSceneText;
-using refhost::SceneDescription;
-using refhost::SceneFileError;
+using scenefile::NodeKind;
+using scenefile::ReadSceneText;
+using scenefile::SceneDescription;
+using scenefile::SceneFileError;
 
 const char* const VaseAndLamp = R"({ "selection": "Vase",
   "nodes": [
@@ -37,13 +37,13 @@ TEST(SceneFile, ReadsAGroupWithAPolyhedronAndAnOtherObjectWithEveryField) {
   ASSERT_EQ(scene.nodes.size(), 3u);
   EXPECT_EQ(scene.selection, 0);
 
-  const refhost::NodeDescription& vase = scene.nodes[0];
+  const scenefile::NodeDescription& vase = scene.nodes[0];
   EXPECT_EQ(vase.name, "Vase");
   EXPECT_EQ(vase.kind, NodeKind::Group);
   EXPECT_EQ(vase.parent, -1);
   EXPECT_EQ(vase.axes.position.z, 5.0f);
 
-  const refhost::NodeDescription& section = scene.nodes[1];
+  const scenefile::NodeDescription& section = scene.nodes[1];
   EXPECT_EQ(section.name, "S0");
   EXPECT_EQ(section.kind, NodeKind::Polyhedron);
   EXPECT_EQ(section.parent, 0);
@@ -53,7 +53,7 @@ TEST(SceneFile, ReadsAGroupWithAPolyhedronAndAnOtherObjectWithEveryField) {
   EXPECT_EQ(section.transform.m[0][3], 0.5f);
   EXPECT_EQ(section.axes.orientation[1].x, -1.0f);
 
-  const refhost::NodeDescription& lamp = scene.nodes[2];
+  const scenefile::NodeDescription& lamp = scene.nodes[2];
   EXPECT_EQ(lamp.kind, NodeKind::Other);
   EXPECT_EQ(lamp.otherType, 205);
   EXPECT_EQ(lamp.parent, -1);
@@ -67,10 +67,10 @@ TEST(SceneFile, MissingFieldsTakeTheirDefaults) {
                                                "defaults.json");
   ASSERT_EQ(scene.nodes.size(), 3u);
   EXPECT_EQ(scene.selection, -1);
-  const refhost::NodeDescription& ring = scene.nodes[0];
+  const scenefile::NodeDescription& ring = scene.nodes[0];
   EXPECT_EQ(ring.name, "");
   EXPECT_EQ(ring.faces, (std::vector<std::vector<int32_t>>{{0, 1, 2}, {2, 1, 0}}));
-  const Transform3f identity = refhost::IdentityTransform();
+  const Transform3f identity = scenefile::IdentityTransform();
   EXPECT_EQ(std::memcmp(&ring.transform, &identity, sizeof identity), 0);
   EXPECT_EQ(ring.axes.orientation[0].x, 1.0f);
   EXPECT_EQ(ring.axes.orientation[2].z, 1.0f);
@@ -86,7 +86,7 @@ TEST(SceneFile, GeometryPassesAsWritten) {
        "faces": [[-5, 2147483647, -2147483648], [0], [0, 1, 2, 2, 1]]},
       {"name": "Two", "type": "polyhedron", "vertices": [[0,0,0],[1,0,0]], "faces": [[7, -1], [99, 99]]}]})",
                                                "bad.json");
-  const refhost::NodeDescription& bad = scene.nodes[0];
+  const scenefile::NodeDescription& bad = scene.nodes[0];
   EXPECT_TRUE(std::isnan(bad.vertices[0].x));
   EXPECT_EQ(bad.vertices[0].y, std::numeric_limits<float>::infinity());
   EXPECT_EQ(bad.vertices[0].z, -std::numeric_limits<float>::infinity());
@@ -462,10 +462,10 @@ TEST(SceneFile, MessagesShowAShortEscapedExcerptOfTheOffendingText) {
 // What cannot be read is told apart from what is malformed, with the cause.
 TEST(SceneFile, AFileThatCannotBeReadIsRefusedWithItsCause) {
   const std::filesystem::path folder =
-      std::filesystem::path(::testing::TempDir()) / "refhost_scene_folder.json";
+      std::filesystem::path(::testing::TempDir()) / "scenefile_scene_folder.json";
   std::filesystem::create_directories(folder);
   try {
-    refhost::ReadSceneFile(folder.string());
+    scenefile::ReadSceneFile(folder.string());
     ADD_FAILURE() << "read a folder";
   } catch (const SceneFileError& error) {
     EXPECT_EQ(std::string(error.what()), folder.string() + ": is a folder, not a file");
@@ -475,15 +475,15 @@ TEST(SceneFile, AFileThatCannotBeReadIsRefusedWithItsCause) {
 
 TEST(SceneFile, ReadsAFileAndNamesAMissingOne) {
   const std::filesystem::path path =
-      std::filesystem::path(::testing::TempDir()) / "refhost_scene_file_test.json";
+      std::filesystem::path(::testing::TempDir()) / "scenefile_scene_file_test.json";
   {
     std::ofstream file(path);
     file << VaseAndLamp;
   }
-  EXPECT_EQ(refhost::ReadSceneFile(path.string()).nodes.size(), 3u);
+  EXPECT_EQ(scenefile::ReadSceneFile(path.string()).nodes.size(), 3u);
   std::filesystem::remove(path);
   try {
-    refhost::ReadSceneFile(path.string());
+    scenefile::ReadSceneFile(path.string());
     FAIL() << "read a missing file";
   } catch (const SceneFileError& error) {
     EXPECT_EQ(std::string(error.what()), path.string() + ": cannot be opened: No such file or directory");

@@ -1,0 +1,285 @@
+// OutputFile.cpp - outputs through a temporary file, a flush to the disk and a rename.
+#include "scenefile/SceneFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <streambuf>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace scenefile {
+
+namespace {
+
+std::string SystemReason(int error) {
+  return std::strerror(error);
+}
+
+// The few file calls that differ between the systems; paths are UTF-8 on both.
+#ifdef _WIN32
+std::wstring Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring wide(size_t(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+  return wide;
+}
+int OpenNew(const std::string& path, int mode) {
+  return ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, mode);
+}
+int OpenForWriting(const std::string& path) {
+  return ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, 0666);
+}
+long WriteSome(int fd, const char* data, size_t size) {
+  return ::_write(fd, data, unsigned(size > (1u << 30) ? (1u << 30) : size));
+}
+int CloseFile(int fd) {
+  return ::_close(fd);
+}
+int FlushToDisk(int fd) {
+  return ::_commit(fd);
+}
+int RemoveFile(const std::string& path) {
+  return ::_wunlink(Wide(path).c_str());
+}
+bool StatusOf(const std::string& path, unsigned& mode) {
+  struct _stat64 status;
+  if (::_wstat64(Wide(path).c_str(), &status) != 0)
+    return false;
+  mode = status.st_mode;
+  return true;
+}
+bool IsRegular(unsigned mode) {
+  return (mode & _S_IFMT) == _S_IFREG;
+}
+bool IsFolder(unsigned mode) {
+  return (mode & _S_IFMT) == _S_IFDIR;
+}
+int MoveOver(const std::string& from, const std::string& to) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return -1;
+}
+// MoveFileEx with MOVEFILE_WRITE_THROUGH has flushed the rename itself.
+void FlushFolder(const std::string&) {}
+#else
+int OpenNew(const std::string& path, int mode) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+int OpenForWriting(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+long WriteSome(int fd, const char* data, size_t size) {
+  return long(::write(fd, data, size));
+}
+int CloseFile(int fd) {
+  return ::close(fd);
+}
+int FlushToDisk(int fd) {
+  // A pipe or a terminal cannot be flushed to a disk, and need not be.
+  return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : -1;
+}
+int RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str());
+}
+bool StatusOf(const std::string& path, unsigned& mode) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0)
+    return false;
+  mode = status.st_mode;
+  return true;
+}
+bool IsRegular(unsigned mode) {
+  return S_ISREG(mode);
+}
+bool IsFolder(unsigned mode) {
+  return S_ISDIR(mode);
+}
+int MoveOver(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str());
+}
+// Makes the rename itself last: it is an entry of the folder.
+void FlushFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+#endif
+
+// A stream buffer over a file descriptor that keeps the cause of the first failed write.
+class FileBuffer : public std::streambuf {
+public:
+  explicit FileBuffer(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+  // Writes what is buffered, flushes it to the disk and closes the file; gives "" when all of it
+  // reached the file.
+  std::string Close() {
+    if (Drain() && FlushToDisk(fd_) != 0)
+      error_ = errno;
+    if (CloseFile(fd_) != 0 && error_ == 0)
+      error_ = errno;
+    fd_ = -1;
+    return error_ == 0 ? "" : SystemReason(error_);
+  }
+
+  ~FileBuffer() override {
+    if (fd_ >= 0)
+      CloseFile(fd_);
+  }
+
+protected:
+  int_type overflow(int_type c) override {
+    if (!Drain())
+      return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override { return Drain() ? 0 : -1; }
+
+private:
+  bool Drain() {
+    const char* next = pbase();
+    while (error_ == 0 && next < pptr()) {
+      const long written = WriteSome(fd_, next, size_t(pptr() - next));
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written <= 0)
+        error_ = written < 0 ? errno : EIO;
+      else
+        next += written;
+    }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return error_ == 0;
+  }
+
+  int fd_;
+  int error_ = 0;
+  std::array<char, 1 << 16> buffer_;
+};
+
+// Fills the file at `path` (created or truncated) through a stream.
+std::string FillFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  const int fd = OpenForWriting(path);
+  if (fd < 0)
+    return SystemReason(errno);
+  FileBuffer buffer(fd);
+  std::ostream out(&buffer);
+  write(out);
+  out.flush();
+  return buffer.Close();
+}
+
+// The file a path finally names: a symbolic link is written through to its target, as editors do, so
+// that the link stays a link. A dangling link names the file it would create.
+std::string FinalTarget(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  std::error_code failed;
+  std::filesystem::path target(path);
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, failed); ++hops) {
+    const std::filesystem::path next = std::filesystem::read_symlink(target, failed);
+    if (failed)
+      break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target.string();
+#endif
+}
+
+// The folder part and the name part of a UTF-8 path, split by hand: on Windows std::filesystem would
+// take the bytes in the ANSI code page.
+size_t NameStart(const std::string& path) {
+#ifdef _WIN32
+  const size_t separator = path.find_last_of("/\\");
+#else
+  const size_t separator = path.find_last_of('/');
+#endif
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// A name beside `path` that no other writer in this process or another one picks at the same time.
+std::string TemporaryBeside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+  const unsigned long process = GetCurrentProcessId();
+#else
+  const unsigned long process = static_cast<unsigned long>(::getpid());
+#endif
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".partial-%lu-%u", process, counter.fetch_add(1));
+  // Hidden and marked as unfinished, in the same folder so that the rename cannot cross file systems.
+  const size_t nameStart = NameStart(path);
+  return path.substr(0, nameStart) + "." + path.substr(nameStart) + suffix;
+}
+
+} // namespace
+
+std::string WriteFileWhole(const std::string& path,
+                           const std::function<std::string(const std::string&)>& write) {
+  const std::string finalPath = FinalTarget(path);
+  unsigned existingMode = 0;
+  const bool exists = StatusOf(finalPath, existingMode);
+  if (exists && !IsRegular(existingMode) && !IsFolder(existingMode))
+    return write(finalPath);
+  // A replaced file keeps its permissions; a new one gets those of any new file (the umask applies).
+  const int mode = exists ? int(existingMode & 0777) : 0666;
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryBeside(finalPath);
+    fd = OpenNew(temporary, mode);
+    if (fd < 0 && errno != EEXIST)
+      break;
+  }
+  if (fd < 0)
+    return "cannot create a file in its folder: " + SystemReason(errno);
+  CloseFile(fd);
+#ifndef _WIN32
+  // The umask narrows what open grants; a replaced file's own mode is kept whole.
+  if (exists)
+    ::chmod(temporary.c_str(), mode_t(mode));
+#endif
+  std::string failure;
+  try {
+    failure = write(temporary);
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory";
+  } catch (...) {
+    RemoveFile(temporary);
+    throw;
+  }
+  if (failure.empty() && MoveOver(temporary, finalPath) != 0)
+    failure = SystemReason(errno);
+  if (!failure.empty()) {
+    RemoveFile(temporary);
+    return failure;
+  }
+  const size_t nameStart = NameStart(finalPath);
+  FlushFolder(nameStart == 0 ? std::string(".") : finalPath.substr(0, nameStart));
+  return failure;
+}
+
+std::string WriteStreamWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  return WriteFileWhole(path, [&](const std::string& file) { return FillFile(file, write); });
+}
+
+} // namespace scenefile
