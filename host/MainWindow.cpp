@@ -331,10 +331,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (LRESULT result = 0; tree_.OnCustomDraw(header, result)) {
       return result;
     }
-    if (tree_.OnNotify(header)) {
+    LRESULT result = 0;
+    if (tree_.OnNotify(header, result)) {
       UpdateStatus();
     }
-    return 0;
+    return result;
   }
   case WM_DRAWITEM:
     if (status_.OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) {

@@ -95,8 +95,16 @@ bool SceneTree::OnCustomDraw(NMHDR& header, LRESULT& result) {
   return true;
 }
 
-bool SceneTree::OnNotify(const NMHDR& header) {
+bool SceneTree::OnNotify(const NMHDR& header, LRESULT& result) {
+  result = 0;
   if (header.hwndFrom != window_ || showing_) {
+    return false;
+  }
+  if (header.code == TVN_SELCHANGINGW) {
+    // A tree that takes the focus with nothing selected selects its first node by itself (as the
+    // cause "unknown"): the user chose nothing, so the change is refused. Clicks and keys pass.
+    const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+    result = change.action == TVC_UNKNOWN && change.itemNew.hItem != nullptr ? TRUE : FALSE;
     return false;
   }
   if (header.code == TVN_SELCHANGEDW) {

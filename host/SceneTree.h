@@ -15,8 +15,8 @@ public:
   HWND Window() const { return window_; }
   // Shows `scene`, keeping the groups the user collapsed collapsed, and marks the host's selection.
   void Show(const SceneModel& scene);
-  // Handles the tree's WM_NOTIFY; true when the host's selection changed.
-  bool OnNotify(const NMHDR& header);
+  // Handles the tree's WM_NOTIFY, with its answer in `result`; true when the host's selection changed.
+  bool OnNotify(const NMHDR& header, LRESULT& result);
   // The tree's custom draw: the selected node stays marked while another window has the focus (the
   // plug-in's tool window, after a click on the plug-in's button). True when `result` is the answer.
   bool OnCustomDraw(NMHDR& header, LRESULT& result);

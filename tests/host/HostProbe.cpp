@@ -5,6 +5,9 @@
 //   owner HWND                  its owner window, 0 for none
 //   text HWND                   its text
 //   checked HWND                a check box's state: 0 or 1
+//   enabled HWND                whether the window takes input: 0 or 1
+//   focus HWND                  the window with the keyboard focus in HWND's thread, 0 for none
+//   send HWND MESSAGE WPARAM    sends the message (numbers) and waits until it is handled: its result
 //   itemtext HWND ID            the text of a dialog's control (a message box's text has id 65535)
 //   treeitems HWND              the labels of a tree view's items, in order, separated by " | "
 //   treeitem HWND PREFIX        the screen rectangle of the first tree item whose label begins so
@@ -253,6 +256,21 @@ std::string Answer(const std::vector<std::string>& words) {
   if (command == "itemtext") {
     const HWND item = GetDlgItem(Handle(arg(1)), std::atoi(arg(2).c_str()));
     return item == nullptr ? "none" : Narrow(TextOf(item));
+  }
+  if (command == "enabled") {
+    return IsWindowEnabled(Handle(arg(1))) ? "1" : "0";
+  }
+  if (command == "focus") {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(Handle(arg(1)), nullptr), &thread)) {
+      return "failed";
+    }
+    return std::to_string(reinterpret_cast<uintptr_t>(thread.hwndFocus));
+  }
+  if (command == "send") {
+    return std::to_string(SendMessageW(Handle(arg(1)), UINT(std::strtoul(arg(2).c_str(), nullptr, 10)),
+                                       WPARAM(std::strtoul(arg(3).c_str(), nullptr, 10)), 0));
   }
   if (command == "checked") {
     return std::to_string(SendMessageW(Handle(arg(1)), BM_GETCHECK, 0, 0));

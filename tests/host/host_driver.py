@@ -77,7 +77,11 @@ def hover(x, y):
 
 
 def click(rect, button=1):
-    move_pointer(*rect.centre())
+    click_at(*rect.centre(), button=button)
+
+
+def click_at(x, y, button=1):
+    move_pointer(x, y)
     xdotool("click", button)
 
 

@@ -13,7 +13,7 @@ import struct
 import subprocess
 import sys
 
-from host_driver import MESSAGE_BOX_TEXT, Failure, Host, Skipped, click, drag, hover, keys, wait_for, wheel, windows_path
+from host_driver import MESSAGE_BOX_TEXT, Failure, Host, Skipped, click, click_at, drag, hover, keys, wait_for, wheel, windows_path
 from view_picture import settled_picture, view_window, wait_camera
 
 
@@ -135,6 +135,33 @@ def case_error_message(options):
         wait_for("the error box dismissed by Enter", lambda: host.probe.rect("window", "#32770", "エラー") is None)
         if host.tree_items() != before or host.status_text(0) != objects:
             raise Failure(f"the failed command changed the scene: {host.tree_items()} / {host.status_text(0)}")
+        host.close()
+
+
+def case_tree_blank_click(options):
+    """A click beside every node of the tree selects nothing, whether or not the tree had the keyboard
+    focus: the tree taking the focus does not select its first node, and "Skin!" then says so."""
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
+        view = view_window(host)
+        wait_for("the scene in the tree", host.tree_items)
+        blank = (host.tree.left + 40, host.tree.bottom - 20)
+        if host.probe.rect("treeitem", host.tree.handle, "Ring4") is None:
+            raise Failure("the tree has no Ring4 to stand above its blank space")
+        for attempt in range(2):
+            # The view takes the keyboard focus; its corner shows no object.
+            click_at(view.left + 8, view.top + 8)
+            wait_for("the view focused", lambda: host.probe.ask("focus", host.main.handle) == str(view.handle))
+            click_at(*blank)
+            wait_for("the tree focused", lambda: host.probe.ask("focus", host.main.handle) == str(host.tree.handle))
+            wait_for("nothing selected", lambda: host.status_text(1) == "Selection: none")
+            if host.probe.ask("treeselected", host.tree.handle) != "":
+                raise Failure(f"the tree marks {host.probe.ask('treeselected', host.tree.handle)!r} after a blank click")
+        tool = host.open_tool_window()
+        before = host.tree_items()
+        click(host.tool_control(tool, "Skin!"))
+        host.dismiss_message("エラー", "VLX : 01 - No object selected.")
+        if host.tree_items() != before:
+            raise Failure("a skin was made with nothing selected")
         host.close()
 
 
