@@ -179,7 +179,7 @@ void MainWindow::UpdateStatus() {
       figures.selection = NodeLabel(node, mesh == scene_.meshes.end() ? nullptr : &*mesh);
     }
   }
-  figures.outstandingBlocks = refhostOutstandingBlocks();
+  figures.outstandingBlocks = blocksAfterCommand_;
   figures.faults = refhostFaultCount();
   if (figures.faults > 0) {
     char text[512] = {};
@@ -189,6 +189,14 @@ void MainWindow::UpdateStatus() {
   figures.frameMilliseconds = view_.LastFrameMilliseconds();
   figures.wireframe = view_.Wireframe();
   status_.Show(figures);
+}
+
+void MainWindow::AfterDispatch() {
+  const uint32_t blocks = refhostOutstandingBlocks();
+  if (blocks != blocksAfterCommand_) {
+    blocksAfterCommand_ = blocks;
+    UpdateStatus();
+  }
 }
 
 void MainWindow::ShowError(const std::wstring& text) {

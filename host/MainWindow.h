@@ -49,6 +49,10 @@ public:
 
   // Shows a fault that left a plug-in (from an entry point or one of its windows).
   void ShowFault(const std::wstring& text);
+  // Called by the message loop after each message it dispatched: a plug-in's command (from an entry
+  // point or from one of its windows) runs inside one dispatch, so the figures read here are those
+  // after the command. The modal loops of the command's own message boxes never call it.
+  void AfterDispatch();
 
 private:
   static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
@@ -74,6 +78,7 @@ private:
   StatusBar status_;
   std::vector<std::unique_ptr<PluginModule>> plugins_;
   bool refreshPosted_ = false;
+  uint32_t blocksAfterCommand_ = 0;
 };
 
 } // namespace tsxhost

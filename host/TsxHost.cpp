@@ -112,6 +112,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
             &call, L"A window procedure", error)) {
       main.ShowFault(error);
     }
+    main.AfterDispatch();
   }
   return 0;
 }

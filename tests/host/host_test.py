@@ -17,6 +17,10 @@ from host_driver import MESSAGE_BOX_TEXT, Failure, Host, Skipped, click, click_a
 from view_picture import settled_picture, view_window, wait_camera
 
 
+WM_TIMER = 0x0113
+STATUS_TIMER = 1  # the main window's timer that refreshes the status bar
+
+
 # --- Skins compared with native tsxskin's -----------------------------------------------------------
 
 def float_bits(text):
@@ -131,6 +135,11 @@ def case_error_message(options):
         print(f"the error box shows: {message!r}")
         if message != "VLX : 04 - Each section must have the same number of vertices.":
             raise Failure(f"the error box shows {message!r}")
+        # The status bar, refreshed by its timer while the box is up, shows the figure after the last
+        # command, not the blocks the command holds in the middle of itself.
+        host.probe.ask("send", host.main.handle, WM_TIMER, STATUS_TIMER)
+        if host.status_text(2) != "Blocks outstanding: 0":
+            raise Failure(f"while the command's box is up the status bar shows {host.status_text(2)!r}")
         keys("Return")
         wait_for("the error box dismissed by Enter", lambda: host.probe.rect("window", "#32770", "エラー") is None)
         if host.tree_items() != before or host.status_text(0) != objects:
