@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/OwnedWindows.h"
 #include "host/Text.h"
 #include "refhost/win32/RefHostHooks.h"
 
@@ -57,6 +58,7 @@ std::optional<std::wstring> AskForFile(HWND owner, FileKind kind) {
   open.lpstrDefExt = dialog.extension;
   open.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                (dialog.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  const OwnedWindowsDisabled modal(owner);
   const BOOL chosen = dialog.save ? GetSaveFileNameW(&open) : GetOpenFileNameW(&open);
   if (!chosen) {
     return std::nullopt;

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "host/FileCommands.h"
+#include "host/OwnedWindows.h"
+#include "host/SaveQuestion.h"
 #include "host/Text.h"
 
 namespace tsxhost {
@@ -95,6 +97,7 @@ bool MainWindow::Create(HINSTANCE instance, std::wstring& error) {
 void TSXAPI MainWindow::SceneChanged(void* context) {
   // Inside a plug-in's command: the refresh waits until the command has returned to the message loop.
   auto* self = static_cast<MainWindow*>(context);
+  self->changed_ = true;
   if (!self->refreshPosted_) {
     self->refreshPosted_ = true;
     PostMessageW(self->window_, WM_SCENE_CHANGED, 0, 0);
@@ -119,6 +122,8 @@ bool MainWindow::OpenScene(const std::wstring& path) {
     return false;
   }
   refhostSetMainView(window_);
+  changed_ = false;
+  scenePath_ = path;
   SetWindowTextW(window_, (L"tsxhost - " + path.substr(path.find_last_of(L"\\/") + 1)).c_str());
   Refresh();
   view_.Fit();
@@ -199,7 +204,38 @@ void MainWindow::AfterDispatch() {
   }
 }
 
+bool MainWindow::SaveSceneAs() {
+  const auto path = AskForFile(window_, FileKind::SceneToSave);
+  if (!path) {
+    return false;
+  }
+  std::wstring error;
+  if (!SaveSceneFile(*path, error)) {
+    ShowError(L"The scene was not saved.\n\n" + error);
+    return false;
+  }
+  changed_ = false;
+  scenePath_ = *path;
+  return true;
+}
+
+bool MainWindow::MayDropScene() {
+  if (!changed_) {
+    return true;
+  }
+  switch (AskToSave(window_, scenePath_.substr(scenePath_.find_last_of(L"\\/") + 1))) {
+  case SaveAnswer::Save:
+    return SaveSceneAs();
+  case SaveAnswer::DontSave:
+    return true;
+  case SaveAnswer::Cancel:
+    break;
+  }
+  return false;
+}
+
 void MainWindow::ShowError(const std::wstring& text) {
+  const OwnedWindowsDisabled modal(window_);
   MessageBoxW(window_, text.c_str(), MessageTitle, MB_OK | MB_ICONERROR);
 }
 
@@ -274,14 +310,15 @@ void MainWindow::Command(int id) {
   switch (id) {
   case IdOpenScene:
   case IdOpenObj:
+    if (!MayDropScene()) {
+      return;
+    }
     if (const auto path = AskForFile(window_, id == IdOpenScene ? FileKind::Scene : FileKind::ObjSections)) {
       OpenScene(*path);
     }
     return;
   case IdSaveScene:
-    if (const auto path = AskForFile(window_, FileKind::SceneToSave); path && !SaveSceneFile(*path, error)) {
-      ShowError(L"The scene was not saved.\n\n" + error);
-    }
+    SaveSceneAs();
     return;
   case IdExportObj:
     if (const auto path = AskForFile(window_, FileKind::ObjToExport);
@@ -363,6 +400,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   case WM_CLOSE:
+    if (!MayDropScene()) {
+      return 0;
+    }
     // The plug-ins go first, while their windows' owner still exists: each is deactivated and unloaded,
     // and its unload destroys its windows.
     UnloadAll();

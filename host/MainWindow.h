@@ -66,6 +66,11 @@ private:
   void UpdatePlugins(); // the bar and the Plug-ins menu
   void UpdateStatus();
   void ShowError(const std::wstring& text);
+  // Asks for a file and saves the scene in it; false when the user cancelled or the save failed.
+  bool SaveSceneAs();
+  // Before the scene is dropped: true when it has not changed since it was opened or saved, or the user
+  // saved it or chose to drop the changes; false when they went back (or the save failed).
+  bool MayDropScene();
 
   HWND window_ = nullptr;
   HMENU pluginsMenu_ = nullptr;
@@ -79,6 +84,8 @@ private:
   std::vector<std::unique_ptr<PluginModule>> plugins_;
   bool refreshPosted_ = false;
   uint32_t blocksAfterCommand_ = 0;
+  bool changed_ = false;   // since the scene was opened or saved
+  std::wstring scenePath_; // where it was opened from or saved to, "" for none
 };
 
 } // namespace tsxhost

@@ -240,8 +240,25 @@ class Host:
             raise Failure(f"screenshot {path}: {answer}")
         print(f"screenshot: {path}")
 
-    def close(self):
+    def answer_save_question(self, button):
+        """Waits for the question the host asks before it drops a changed scene and presses `button`:
+        "&Save" or "Do&n't save" by a click, "Escape" (Cancel, whose text is the system's) by its key."""
+        box = wait_for("the question whether to save", lambda: self.probe.rect("window", "#32770", "tsxhost"))
+        message = self.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
+        if "has changed since it was opened or saved" not in message:
+            raise Failure(f"the host asks {message!r}")
+        if button == "Escape":
+            keys("Escape")
+        else:
+            click(wait_for(f"the button {button!r}",
+                           lambda: self.probe.rect("child", box.handle, "Button", button)))
+        wait_for("the question answered", lambda: self.probe.rect("window", "#32770", "tsxhost") is None)
+
+    def close(self, unsaved=False):
+        """File > Exit; with `unsaved`, the scene has changed and its changes are dropped."""
         self.menu("f", "x")
+        if unsaved:
+            self.answer_save_question("Do&n't save")
         try:
             status = self.process.wait(timeout=TIMEOUT)
         finally:

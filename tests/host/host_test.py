@@ -174,6 +174,63 @@ def case_tree_blank_click(options):
         host.close()
 
 
+def case_host_dialog_disables_plugin(options):
+    """While a modal dialog of the host is up, the plug-in's tool window takes no click: "Skin!" makes
+    nothing under the Open dialog; once it is closed, the tool window takes clicks again."""
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
+        before = host.tree_items()
+        tool = host.open_tool_window()
+        skin = host.tool_control(tool, "Skin!")
+        host.menu("f", "o")
+        wait_for("the dialog 'Open scene'", lambda: host.probe.rect("window", "#32770", "Open scene"))
+        wait_for("the tool window disabled", lambda: host.probe.ask("enabled", tool.handle) == "0")
+        click(skin)
+        keys("Escape")
+        wait_for("the dialog closed", lambda: host.probe.rect("window", "#32770", "Open scene") is None)
+        wait_for("the tool window enabled again", lambda: host.probe.ask("enabled", tool.handle) == "1")
+        if host.tree_items() != before:
+            raise Failure(f"Skin! ran under the host's dialog: {host.tree_items()}")
+        click(skin)
+        wait_for("Skin! working again", lambda: len(host.tree_items()) > len(before))
+        host.close(unsaved=True)
+
+
+def case_unsaved_scene_asked(options):
+    """A changed scene is not dropped without a word: opening another one or closing the host asks
+    whether to save it (Save, Don't save, Cancel); a scene as opened or saved is dropped without one."""
+    scene = os.path.join(options.examples, "vase.json")
+    saved = os.path.join(options.output, "vase-saved-on-exit.json")
+    if os.path.exists(saved):
+        os.remove(saved)
+    with Host(options, windows_path(scene)) as host:
+        before = host.tree_items()
+        tool = host.open_tool_window()
+        click(host.tool_control(tool, "Skin!"))
+        wait_for("the skin in the tree", lambda: len(host.tree_items()) > len(before))
+        # Don't save: the other scene opens (here the same file again), and the skin is gone.
+        host.menu("f", "o")
+        host.answer_save_question("Do&n't save")
+        host.file_dialog("Open scene", scene)
+        wait_for("the scene as opened", lambda: host.tree_items() == before)
+        # Opened, not changed: no question.
+        click(host.tool_control(tool, "Skin!"))
+        wait_for("the skin in the tree again", lambda: len(host.tree_items()) > len(before))
+        # Cancel: the host stays, with its scene.
+        host.menu("f", "x")
+        host.answer_save_question("Escape")
+        wait_for("the main window still there", lambda: host.probe.rect("window", "TsxHostMainWindow", "*"))
+        # Save: the Save as dialog, then the host closes.
+        host.menu("f", "x")
+        host.answer_save_question("&Save")
+        host.file_dialog("Save scene as", saved)
+        status = host.process.wait(timeout=90)
+        if status != 0:
+            raise Failure(f"tsxhost ended with status {status}")
+        host.probe.close()
+    if len(saved_skins(saved)) != 1:
+        raise Failure(f"{saved} holds {len(saved_skins(saved))} skins, expected 1")
+
+
 def case_about_window(options):
     with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
         click(wait_for("the plug-in's button", host.plugin_button), button=3)
@@ -239,7 +296,7 @@ def case_obj_sections_export(options):
         host.menu("f", "e")
         host.file_dialog("Export selection as OBJ", exported)
         wait_for(f"{exported} written", lambda: os.path.exists(exported))
-        host.close()
+        host.close(unsaved=True)
     if not options.tsxskin:
         raise Skipped("no native tsxskin given, so the exported skin is not compared")
     native = os.path.join(options.output, "bottle.native.obj")
