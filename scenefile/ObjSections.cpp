@@ -35,7 +35,7 @@ public:
   explicit Reader(const std::string& fileName) : fileName_(fileName) {}
 
   [[noreturn]] void Fail(LineNumber line, const std::string& reason) const {
-    throw ObjSectionsError(scenefile::Excerpt(fileName_, 200) + ":" + std::to_string(line) + ": " + reason);
+    throw ObjSectionsError(scenefile::FileNameText(fileName_) + ":" + std::to_string(line) + ": " + reason);
   }
 
   void Statement(const std::vector<std::string_view>& words, LineNumber line) {
@@ -260,7 +260,7 @@ scenefile::SceneDescription ReadObjSections(std::istream& in, const std::string&
       [&](char* buffer, size_t size) {
         in.read(buffer, std::streamsize(size));
         if (in.bad())
-          throw ObjSectionsError(scenefile::Excerpt(fileName, 200) + ": cannot be read to its end");
+          throw ObjSectionsError(scenefile::FileNameText(fileName) + ": cannot be read to its end");
         return size_t(in.gcount());
       },
       fileName, groupName);
@@ -272,9 +272,9 @@ scenefile::SceneDescription ReadObjSectionsFile(const std::string& path) {
     return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path,
                         std::filesystem::path(path).stem().string());
   } catch (const scenefile::InputFileError& error) {
-    throw ObjSectionsError(scenefile::Excerpt(path, 200) + ": " + error.what());
+    throw ObjSectionsError(scenefile::FileNameText(path) + ": " + error.what());
   } catch (const std::bad_alloc&) {
-    throw ObjSectionsError(scenefile::Excerpt(path, 200) + ": is too large to read into memory");
+    throw ObjSectionsError(scenefile::FileNameText(path) + ": is too large to read into memory");
   }
 }
 

@@ -68,14 +68,17 @@ std::string ValidUtf8(std::string_view text, size_t characters) {
   return valid;
 }
 
-std::string Excerpt(std::string_view text, size_t characters) {
+namespace {
+
+// `text` with control characters and bytes that are not UTF-8 (and backslashes, with `escapeBackslash`)
+// written as \xNN, up to `characters` characters; what is left of `text` stays in it.
+std::string Escaped(std::string_view& text, size_t characters, bool escapeBackslash) {
   std::string shown;
-  const size_t total = text.size();
   size_t count = 0;
   while (!text.empty() && count < characters) {
     const size_t length = SequenceLength(text);
     const auto first = static_cast<unsigned char>(text[0]);
-    if (length == 0 || first < 0x20 || first == 0x7F || first == '\\') {
+    if (length == 0 || first < 0x20 || first == 0x7F || (escapeBackslash && first == '\\')) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", first);
       shown += escaped;
@@ -86,9 +89,21 @@ std::string Excerpt(std::string_view text, size_t characters) {
     }
     ++count;
   }
+  return shown;
+}
+
+} // namespace
+
+std::string Excerpt(std::string_view text, size_t characters) {
+  const size_t total = text.size();
+  std::string shown = Escaped(text, characters, true);
   if (!text.empty())
     shown += "... (" + std::to_string(total) + " bytes)";
   return shown;
+}
+
+std::string FileNameText(std::string_view path) {
+  return Escaped(path, std::string_view::npos, false);
 }
 
 } // namespace scenefile

@@ -269,7 +269,8 @@ def case_bad_scene_kept(options):
         box = wait_for("the refusal", lambda: host.probe.rect("window", "#32770", "tsxhost"))
         message = host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
         print(f"the refusal shows: {message!r}")
-        if "bad-scene.json" not in message or "already used" not in message:
+        # The file is named as the user wrote it, backslashes and all.
+        if windows_path(bad) + ":" not in message or "already used" not in message:
             raise Failure(f"the refusal does not give the reader's message: {message!r}")
         keys("Return")
         wait_for("the refusal dismissed", lambda: host.probe.rect("window", "#32770", "tsxhost") is None)
