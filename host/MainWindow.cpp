@@ -123,22 +123,14 @@ bool MainWindow::OpenScene(const std::wstring& path) {
   }
   refhostSetMainView(window_);
   changed_ = false;
-  scenePath_ = path;
-  SetWindowTextW(window_, (L"tsxhost - " + path.substr(path.find_last_of(L"\\/") + 1)).c_str());
+  SetScenePath(path);
   Refresh();
   view_.Fit();
   return true;
 }
 
 void MainWindow::Select(const std::wstring& name) {
-  const std::string utf8 = [&] {
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, name.c_str(), int(name.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(size_t(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, name.c_str(), int(name.size()), text.data(), length, nullptr, nullptr);
-    return text;
-  }();
-  const TsxHandle node = refhostHandleOf(utf8.c_str());
+  const TsxHandle node = refhostHandleOf(ToUtf8(name).c_str());
   if (node == 0) {
     ShowError(L"The scene has no node named \"" + name + L"\"; the selection is left as it was.");
     return;
@@ -205,7 +197,12 @@ void MainWindow::AfterDispatch() {
 }
 
 bool MainWindow::SaveSceneAs() {
-  const auto path = AskForFile(window_, FileKind::SceneToSave);
+  const std::wstring name = scenePath_.substr(scenePath_.find_last_of(L"\\/") + 1);
+  // An OBJ file of sections is saved as a scene file beside it, not over it.
+  const bool obj = name.size() > 4 &&
+                   CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".obj", 4, TRUE) == CSTR_EQUAL;
+  const auto path =
+      AskForFile(window_, FileKind::SceneToSave, SceneFolder(), obj ? SceneStem() + L".json" : name);
   if (!path) {
     return false;
   }
@@ -215,8 +212,32 @@ bool MainWindow::SaveSceneAs() {
     return false;
   }
   changed_ = false;
-  scenePath_ = *path;
+  SetScenePath(*path);
   return true;
+}
+
+void MainWindow::SetScenePath(const std::wstring& path) {
+  scenePath_ = path;
+  SetWindowTextW(window_, (L"tsxhost - " + path.substr(path.find_last_of(L"\\/") + 1)).c_str());
+}
+
+std::wstring MainWindow::SceneFolder() const {
+  const size_t separator = scenePath_.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : scenePath_.substr(0, separator);
+}
+
+std::wstring MainWindow::SceneStem() const {
+  const std::wstring name = scenePath_.substr(scenePath_.find_last_of(L"\\/") + 1);
+  const size_t dot = name.find_last_of(L'.');
+  return name.empty() ? L"scene" : dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::wstring MainWindow::ProgramFolder() {
+  std::vector<wchar_t> path(32768);
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+  const std::wstring program(path.data(), length);
+  const size_t separator = program.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : program.substr(0, separator);
 }
 
 bool MainWindow::MayDropScene() {
@@ -313,7 +334,8 @@ void MainWindow::Command(int id) {
     if (!MayDropScene()) {
       return;
     }
-    if (const auto path = AskForFile(window_, id == IdOpenScene ? FileKind::Scene : FileKind::ObjSections)) {
+    if (const auto path =
+            AskForFile(window_, id == IdOpenScene ? FileKind::Scene : FileKind::ObjSections, SceneFolder())) {
       OpenScene(*path);
     }
     return;
@@ -321,7 +343,7 @@ void MainWindow::Command(int id) {
     SaveSceneAs();
     return;
   case IdExportObj:
-    if (const auto path = AskForFile(window_, FileKind::ObjToExport);
+    if (const auto path = AskForFile(window_, FileKind::ObjToExport, SceneFolder(), SceneStem() + L".obj");
         path && !ExportSelectionObj(*path, error)) {
       ShowError(L"The selection was not exported.\n\n" + error);
     }
@@ -340,7 +362,7 @@ void MainWindow::Command(int id) {
     UpdateStatus();
     return;
   case IdLoadPlugin:
-    if (const auto path = AskForFile(window_, FileKind::Plugin)) {
+    if (const auto path = AskForFile(window_, FileKind::Plugin, ProgramFolder())) {
       LoadPlugin(*path);
     }
     return;

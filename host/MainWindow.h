@@ -71,6 +71,11 @@ private:
   // Before the scene is dropped: true when it has not changed since it was opened or saved, or the user
   // saved it or chose to drop the changes; false when they went back (or the save failed).
   bool MayDropScene();
+  // The scene's file: shown in the title; its folder and name start the file dialogs.
+  void SetScenePath(const std::wstring& path);
+  std::wstring SceneFolder() const; // "" for a scene of no file
+  std::wstring SceneStem() const;   // its name without the extension, "scene" for none
+  static std::wstring ProgramFolder();
 
   HWND window_ = nullptr;
   HMENU pluginsMenu_ = nullptr;

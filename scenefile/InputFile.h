@@ -31,7 +31,6 @@ public:
 
 private:
   std::FILE* file_;
-  std::string path_;
 };
 
 } // namespace scenefile

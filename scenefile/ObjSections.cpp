@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -15,6 +14,19 @@
 namespace scenefile {
 
 namespace {
+
+// The name of the file at `path` without its folder and its last extension, split by hand: on Windows
+// std::filesystem would take the UTF-8 bytes in the ANSI code page.
+std::string Stem(const std::string& path) {
+#ifdef _WIN32
+  const size_t separator = path.find_last_of("/\\");
+#else
+  const size_t separator = path.find_last_of('/');
+#endif
+  const std::string name = path.substr(separator == std::string::npos ? 0 : separator + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
 // Lines are counted in 64 bits: a file may have more than 2^31 of them.
 using LineNumber = int64_t;
@@ -269,8 +281,7 @@ scenefile::SceneDescription ReadObjSections(std::istream& in, const std::string&
 scenefile::SceneDescription ReadObjSectionsFile(const std::string& path) {
   try {
     scenefile::InputFile file(path);
-    return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path,
-                        std::filesystem::path(path).stem().string());
+    return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path, Stem(path));
   } catch (const scenefile::InputFileError& error) {
     throw ObjSectionsError(scenefile::FileNameText(path) + ": " + error.what());
   } catch (const std::bad_alloc&) {

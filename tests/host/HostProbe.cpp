@@ -33,22 +33,18 @@
 #include <string>
 #include <vector>
 
+#include "host/Text.h"
 #include "tests/windows/Screenshot.h"
 
 namespace {
 
 std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring wide(size_t(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-  return wide;
+  return tsxhost::FromUtf8(text);
 }
 
+// An answer is one line: line breaks and tabs in a text become spaces.
 std::string Narrow(const std::wstring& text) {
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(size_t(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
+  std::string narrow = tsxhost::ToUtf8(text);
   for (char& c : narrow) {
     if (c == '\n' || c == '\r' || c == '\t') {
       c = ' ';

@@ -204,10 +204,13 @@ class Host:
         keys("alt+" + menu_key)
         keys(item_key)
 
-    def file_dialog(self, title, path):
-        """Types `path` into the common file dialog of that title and accepts it."""
+    def file_dialog(self, title, path=None):
+        """Types `path` into the common file dialog of that title, over the name it shows, and accepts it;
+        with no `path`, accepts the name it shows."""
         dialog = wait_for(f"the dialog {title!r}", lambda: self.probe.rect("window", "#32770", title))
-        type_text(windows_path(path))
+        if path is not None:
+            keys("End", "shift+Home")
+            type_text(windows_path(path))
         keys("Return")
         wait_for(f"the dialog {title!r} closed", lambda: self.probe.rect("window", "#32770", title) is None)
         return dialog

@@ -231,6 +231,38 @@ def case_unsaved_scene_asked(options):
         raise Failure(f"{saved} holds {len(saved_skins(saved))} skins, expected 1")
 
 
+def case_unicode_file_names(options):
+    """Files whose names lie outside the ANSI code page, one in Japanese and one with an emoji: opened
+    from the command line, named in the title, saved through the Save as dialog, which starts in the
+    scene's folder with its name filled in; a refusal names the file as it is."""
+    with open(os.path.join(options.examples, "vase.json"), encoding="utf-8") as file:
+        vase = file.read()
+    for name in ["花瓶の断面.json", "vase-\U0001F3FA.json"]:
+        scene = os.path.join(options.output, name)
+        with open(scene, "w", encoding="utf-8") as file:
+            file.write(vase)
+        with Host(options, windows_path(scene)) as host:
+            wait_for(f"{name} in the tree", lambda: "Vase (group)" in host.tree_items())
+            title = host.probe.ask("text", host.main.handle)
+            if title != "tsxhost - " + name:
+                raise Failure(f"the title is {title!r}")
+            os.remove(scene)  # written again by Save as, under the name the dialog offers
+            host.menu("f", "s")
+            host.file_dialog("Save scene as")
+            wait_for(f"{name} written", lambda: os.path.exists(scene))
+            with open(scene, encoding="utf-8") as file:
+                if json.load(file)["nodes"][0]["name"] != "Vase":
+                    raise Failure(f"{name} does not hold the vase")
+            print(f"{name}: opened and saved")
+            host.close()
+    bad = os.path.join(options.output, "壊れた-\U0001F4A5.json")
+    with open(bad, "w", encoding="utf-8") as file:
+        file.write("{")
+    with Host(options, windows_path(bad)) as host:
+        host.dismiss_message("tsxhost", windows_path(bad) + ":")
+        host.close()
+
+
 def case_about_window(options):
     with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
         click(wait_for("the plug-in's button", host.plugin_button), button=3)
