@@ -24,6 +24,8 @@ fi
   fonts-ipafont-gothic fonts-wine locales util-linux
 # tsxhost draws its view with OpenGL (32-bit Mesa under Wine); its tests drive it with xdotool from python3.
 "$here/install-packages.sh" libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 xdotool python3
+# scripts/run-host.sh --xvfb: a virtual screen with a small window manager, shared through VNC.
+"$here/install-packages.sh" openbox x11vnc
 
 # Wine renders the Japanese of message boxes only under a Japanese locale.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then

@@ -3,6 +3,8 @@
 #   wine-run.sh [--windows-xp] PREFIX PROGRAM [ARGS...]
 # or, with --unix, a program of this machine on that screen, in that Wine prefix (one that drives Wine
 # programs from outside, as the host tests do):  wine-run.sh PREFIX --unix PROGRAM [ARGS...]
+# or, with --on-display, a Windows program on the display $DISPLAY names, with the same locale and fonts
+# as the tests' (scripts/run-host.sh):  wine-run.sh --on-display PREFIX PROGRAM [ARGS...]
 #
 # PREFIX is a Wine prefix of its own (made on first use), with a Japanese locale so that message boxes
 # render Japanese, and a Wine virtual desktop of the screen's size: Wine then draws every window,
@@ -13,10 +15,15 @@
 set -eu
 
 windows_version=
-if [ "${1:-}" = --windows-xp ]; then
-  windows_version=winxp
+on_display=
+while :; do
+  case "${1:-}" in
+  --windows-xp) windows_version=winxp ;;
+  --on-display) on_display=yes ;;
+  *) break ;;
+  esac
   shift
-fi
+done
 prefix=$1
 shift
 
@@ -45,10 +52,13 @@ mkdir -p "$(dirname "$prefix")"
     else
       wineboot --init >/dev/null 2>&1
     fi
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen_width}x${screen_height}" /f \
-      >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    # On a display of its own the window manager, if any, frames the windows; the virtual screen has none.
+    if [ -z "$on_display" ]; then
+      wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${screen_width}x${screen_height}" /f \
+        >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
     wineserver --wait
     touch "$prefix/.veldamo-prefix-ready"
   fi
@@ -73,7 +83,11 @@ if [ "${1:-}" = --unix ]; then
 fi
 
 status=0
-# shellcheck disable=SC2086 # no word at all when the program is not Wine's
-xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24" $runner "$@" || status=$?
+if [ -n "$on_display" ]; then
+  wine "$@" || status=$?
+else
+  # shellcheck disable=SC2086 # no word at all when the program is not Wine's
+  xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24" $runner "$@" || status=$?
+fi
 wineserver -k 2>/dev/null || true
 exit "$status"
