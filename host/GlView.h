@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "host/SceneModel.h"
+#include "host/ViewMesh.h"
 
 namespace tsxhost {
 
@@ -47,25 +48,13 @@ private:
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   // Draws the frame and copies it into `target`, the view's device context.
   void Draw(HDC target, bool preview);
+  // Draw, timed: the time becomes the last frame's, and is given in milliseconds.
+  double DrawAndTime(HDC target, bool preview);
   // Names the camera in the view's window text and redraws.
   void CameraMoved();
   bool Moving() const { return orbiting_ || panning_ || zooming_; }
   // (Re)makes the hidden surface at that size; the context, if made, becomes current on it.
   bool MakeSurface(int width, int height);
-
-  // One polyhedron as drawn: a vertex of its own per face corner (so that each face has its normal),
-  // faces as triangles, and its edges as lines between its own vertices.
-  struct ShadedVertex {
-    float position[3];
-    int8_t normal[4]; // the face normal, scaled to 127; the fourth byte pads to 16 bytes
-  };
-  struct Mesh {
-    float transform[16]; // column-major, for glMultMatrixf
-    std::vector<ShadedVertex> triangles;
-    std::vector<float> positions; // the polyhedron's vertices
-    std::vector<uint32_t> edges;  // pairs of indices into positions
-    bool section = false;
-  };
 
   HWND window_ = nullptr;
   HWND surface_ = nullptr; // hidden; holds the OpenGL context's drawable
@@ -73,10 +62,8 @@ private:
   int surfaceWidth_ = 0, surfaceHeight_ = 0;
   std::vector<uint32_t> pixels_;
   HGLRC context_ = nullptr;
-  std::vector<Mesh> meshes_;
-  // A large scene moves as a coarser copy of itself: its vertices merged cell by cell of a grid over the
-  // scene, so that orbiting a million-face skin stays smooth. Empty for scenes that draw fast enough.
-  std::vector<Mesh> preview_;
+  std::vector<ViewMesh> meshes_;
+  std::vector<ViewMesh> preview_; // for a large scene while the view moves (see ViewMesh.h)
   float boundsMin_[3] = {-1, -1, -1}, boundsMax_[3] = {1, 1, 1};
   bool haveBounds_ = false;
   // Camera: orbit about `target_` at `distance_`, yaw about the scene's Z axis, pitch above its XY plane.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/ExceptionGuard.h"
 #include "host/MainWindow.h"
 #include "host/PluginModule.h"
 

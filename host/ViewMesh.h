@@ -1,0 +1,48 @@
+// ViewMesh.h - the scene as the 3D view draws it, made without GL or Win32 (so that it is tested
+// natively): each polyhedron as flat-shaded triangles and its edges, the bounds of the scene, and for a
+// large scene the preview that stands in for it while the view moves.
+#ifndef VELDAMO_HOST_VIEWMESH_H
+#define VELDAMO_HOST_VIEWMESH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/SceneModel.h"
+
+namespace tsxhost {
+
+struct ShadedVertex {
+  float position[3];
+  int8_t normal[4]; // the face normal, scaled to 127; the fourth byte pads to 16 bytes
+};
+
+// One polyhedron as drawn: a vertex of its own per face corner (so that each face has its normal), faces
+// as triangles, and its edges as lines between its own vertices.
+struct ViewMesh {
+  float transform[16]; // column-major, for glMultMatrixf
+  std::vector<ShadedVertex> triangles;
+  std::vector<float> positions; // the polyhedron's vertices
+  std::vector<uint32_t> edges;  // pairs of indices into positions
+  bool section = false;         // a section's second face (its first reversed) is not drawn
+};
+
+struct ViewGeometry {
+  std::vector<ViewMesh> meshes; // one per polyhedron of the scene, in its order
+  // A large scene moves as a coarser copy of itself: its vertices merged cell by cell of a grid over the
+  // scene, sections apart from the rest, in scene coordinates. Empty for scenes that draw fast enough.
+  std::vector<ViewMesh> preview;
+  bool haveBounds = false; // some vertex is finite
+  float boundsMin[3] = {-1, -1, -1}, boundsMax[3] = {1, 1, 1};
+};
+
+// Above this many triangles and edges a scene moves as its preview.
+constexpr size_t PreviewThreshold = 200000;
+
+// The scene's polyhedra as the view draws them. Faces with an index outside the vertex array or a corner
+// that is not finite are bad host data and are not drawn; such vertices do not count in the bounds.
+ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold = PreviewThreshold);
+
+} // namespace tsxhost
+
+#endif
