@@ -3,8 +3,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <set>
 
 #include "host/FileCommands.h"
+#include "host/NodeNames.h"
 #include "host/OwnedWindows.h"
 #include "host/SaveQuestion.h"
 #include "host/Text.h"
@@ -23,6 +25,10 @@ enum : int {
   IdSaveScene,
   IdExportObj,
   IdExit,
+  IdUndo = 250,
+  IdRedo,
+  IdDelete,
+  IdRename,
   IdFit = 300,
   IdShaded,
   IdWireframe,
@@ -31,10 +37,12 @@ enum : int {
 };
 
 constexpr UINT WM_SCENE_CHANGED = WM_APP + 10;
+constexpr UINT WM_RENAME_DONE = WM_APP + 11; // the tree's label edit has ended: refresh after it
 constexpr UINT_PTR StatusTimer = 1;
 constexpr int TreeWidth = 300;
+constexpr wchar_t DefaultTitle[] = L"tsxhost - VELDAMO-RIX stand-in host";
 
-HMENU MakeMenus(HMENU& view, HMENU& plugins) {
+HMENU MakeMenus(HMENU& edit, HMENU& view, HMENU& plugins) {
   HMENU file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, IdOpenScene, L"&Open scene...\tCtrl+O");
   AppendMenuW(file, MF_STRING, IdOpenObj, L"Open O&BJ sections...");
@@ -42,6 +50,12 @@ HMENU MakeMenus(HMENU& view, HMENU& plugins) {
   AppendMenuW(file, MF_STRING, IdExportObj, L"&Export selection as OBJ...");
   AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(file, MF_STRING, IdExit, L"E&xit");
+  edit = CreatePopupMenu();
+  AppendMenuW(edit, MF_STRING, IdUndo, L"&Undo\tCtrl+Z");
+  AppendMenuW(edit, MF_STRING, IdRedo, L"&Redo\tCtrl+Y");
+  AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(edit, MF_STRING, IdDelete, L"&Delete\tDel");
+  AppendMenuW(edit, MF_STRING, IdRename, L"Re&name\tF2");
   view = CreatePopupMenu();
   AppendMenuW(view, MF_STRING, IdFit, L"&Fit");
   AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
@@ -51,6 +65,7 @@ HMENU MakeMenus(HMENU& view, HMENU& plugins) {
   plugins = CreatePopupMenu();
   HMENU bar = CreateMenu();
   AppendMenuW(bar, MF_POPUP, UINT_PTR(file), L"&File");
+  AppendMenuW(bar, MF_POPUP, UINT_PTR(edit), L"&Edit");
   AppendMenuW(bar, MF_POPUP, UINT_PTR(view), L"&View");
   AppendMenuW(bar, MF_POPUP, UINT_PTR(plugins), L"&Plug-ins");
   return bar;
@@ -68,11 +83,10 @@ bool MainWindow::Create(HINSTANCE instance, std::wstring& error) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = MainWindowClass;
   RegisterClassExW(&windowClass);
-  HMENU menu = MakeMenus(viewMenu_, pluginsMenu_);
+  HMENU menu = MakeMenus(editMenu_, viewMenu_, pluginsMenu_);
   // Left of where the plug-in's tool window opens (828, 136), so that it does not cover the view.
-  window_ =
-      CreateWindowExW(0, MainWindowClass, L"tsxhost - VELDAMO-RIX stand-in host",
-                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 820, 600, nullptr, menu, instance, this);
+  window_ = CreateWindowExW(0, MainWindowClass, DefaultTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                            820, 600, nullptr, menu, instance, this);
   if (window_ == nullptr) {
     error = L"the main window cannot be made: " + SystemMessage(GetLastError());
     return false;
@@ -83,8 +97,11 @@ bool MainWindow::Create(HINSTANCE instance, std::wstring& error) {
   if (!view_.Create(window_, IdView, error)) {
     return false;
   }
-  ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'O', IdOpenScene}, {FCONTROL | FVIRTKEY, 'S', IdSaveScene}};
-  accelerators_ = CreateAcceleratorTableW(keys, 2);
+  ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'O', IdOpenScene}, {FCONTROL | FVIRTKEY, 'S', IdSaveScene},
+                  {FCONTROL | FVIRTKEY, 'Z', IdUndo},      {FCONTROL | FVIRTKEY, 'Y', IdRedo},
+                  {FVIRTKEY, VK_DELETE, IdDelete},         {FVIRTKEY, VK_F2, IdRename}};
+  accelerators_ = CreateAcceleratorTableW(keys, int(std::size(keys)));
+  tree_.OnRename([this](TsxHandle node, const std::wstring& name) { Rename(node, name); });
   UpdatePlugins();
   // The plug-ins' windows are owned by this window; the scene tells it when an object joins.
   refhostSetMainView(window_);
@@ -97,7 +114,9 @@ bool MainWindow::Create(HINSTANCE instance, std::wstring& error) {
 void TSXAPI MainWindow::SceneChanged(void* context) {
   // Inside a plug-in's command: the refresh waits until the command has returned to the message loop.
   auto* self = static_cast<MainWindow*>(context);
-  self->changed_ = true;
+  if (!self->ownEdit_) {
+    self->commandChanged_ = true; // named, kept and told once the command has returned (AfterDispatch)
+  }
   if (!self->refreshPosted_) {
     self->refreshPosted_ = true;
     PostMessageW(self->window_, WM_SCENE_CHANGED, 0, 0);
@@ -122,11 +141,149 @@ bool MainWindow::OpenScene(const std::wstring& path) {
     return false;
   }
   refhostSetMainView(window_);
-  changed_ = false;
   SetScenePath(path);
   Refresh();
   view_.Fit();
+  Record(L"Open " + path.substr(path.find_last_of(L"\\/") + 1));
+  history_.MarkSaved(path);
   return true;
+}
+
+void MainWindow::StartHistory() {
+  if (history_.Empty()) {
+    Record(L"Start");
+    history_.MarkSaved(scenePath_);
+  }
+}
+
+bool MainWindow::EditingLabel() const {
+  return TreeView_GetEditControl(tree_.Window()) != nullptr;
+}
+
+std::wstring MainWindow::NewSnapshotPath() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, folder);
+  return std::wstring(folder) + L"tsxhost-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(++snapshotCount_) + L".json";
+}
+
+void MainWindow::Record(const std::wstring& what) {
+  const std::wstring snapshot = NewSnapshotPath();
+  char error[1024] = {};
+  if (refhostSaveSceneFile(ToUtf8(snapshot).c_str(), error, sizeof error) != 0) {
+    ShowMessage(L"This change cannot be undone: " + FromUtf8(error));
+    return;
+  }
+  for (const std::wstring& dropped : history_.Push({snapshot, scenePath_, what})) {
+    DeleteFileW(dropped.c_str());
+  }
+}
+
+void MainWindow::Restore(const SceneState& state) {
+  char error[1024] = {};
+  if (refhostLoadSceneFile(ToUtf8(state.snapshot).c_str(), error, sizeof error) != 0) {
+    ShowError(L"The scene cannot be brought back.\n\n" + FromUtf8(error));
+    return;
+  }
+  refhostSetMainView(window_);
+  const bool otherFile = state.scenePath != scenePath_;
+  SetScenePath(state.scenePath);
+  Refresh();
+  if (otherFile) {
+    view_.Fit();
+  }
+}
+
+void MainWindow::Undo() {
+  if (!history_.CanUndo()) {
+    return;
+  }
+  Restore(history_.Undo());
+  ShowMessage(L"Undone: " + history_.UndoneWhat());
+}
+
+void MainWindow::Redo() {
+  if (!history_.CanRedo()) {
+    return;
+  }
+  const SceneState& state = history_.Redo();
+  Restore(state);
+  ShowMessage(L"Redone: " + state.what);
+}
+
+void MainWindow::DeleteSelection() {
+  const TsxHandle selection = refhostSelection();
+  const std::wstring label = SelectionLabel();
+  ownEdit_ = true;
+  const bool removed = selection != 0 && refhostRemoveNode(selection) == 0;
+  ownEdit_ = false;
+  if (!removed) {
+    ShowMessage(L"Select an object in the tree to delete it.");
+    return;
+  }
+  Refresh();
+  Record(label + L" deleted");
+  ShowMessage(label + L" deleted");
+}
+
+void MainWindow::Rename(TsxHandle node, const std::wstring& name) {
+  char old[512] = {};
+  RefhostNodeInfo info{};
+  refhostNodeInfo(node, &info, old, sizeof old);
+  if (name == FromUtf8(old)) {
+    return;
+  }
+  if (refhostRenameNode(node, ToUtf8(name).c_str()) != 0) {
+    ShowError(L"The name \"" + name + L"\" is another node's: a scene names each node once.");
+    return;
+  }
+  PostMessageW(window_, WM_RENAME_DONE, 0, 0); // the tree is rebuilt once its label edit has ended
+  Record((old[0] == '\0' ? std::wstring(L"(no name)") : FromUtf8(old)) + L" renamed " + name);
+  ShowMessage(L"Renamed " + name);
+}
+
+void MainWindow::NameMadeObjects() {
+  // The objects a command made are the unnamed nodes that were not there before it.
+  std::set<std::wstring> taken;
+  std::vector<TsxHandle> made;
+  for (const SceneNode& node : scene_.nodes) {
+    if (!node.name.empty()) {
+      taken.insert(node.name);
+    } else if (known_.count(node.handle) == 0) {
+      made.push_back(node.handle);
+    }
+  }
+  std::wstring report;
+  for (const TsxHandle handle : made) {
+    const std::wstring name = FirstFreeName(L"Skin", taken);
+    taken.insert(name);
+    ownEdit_ = true;
+    refhostRenameNode(handle, ToUtf8(name).c_str());
+    ownEdit_ = false;
+    newest_ = handle;
+    int32_t vertices = 0, faces = 0, corners = 0;
+    if (refhostPolyhedronSize(handle, &vertices, &faces, &corners) == 0) {
+      report = name + L": " + std::to_wstring(vertices) + L" vertices, " + std::to_wstring(faces) + L" faces";
+    } else {
+      report = name + L" made";
+    }
+  }
+  lastMade_ = report;
+}
+
+std::wstring MainWindow::SelectionLabel() const {
+  const TsxHandle selection = refhostSelection();
+  for (const SceneNode& node : scene_.nodes) {
+    if (node.handle == selection) {
+      return node.name.empty() ? L"(no name)" : node.name;
+    }
+  }
+  return L"(nothing)";
+}
+
+void MainWindow::ShowMessage(const std::wstring& text) {
+  message_ = text;
+  UpdateStatus();
 }
 
 void MainWindow::Select(const std::wstring& name) {
@@ -142,7 +299,14 @@ void MainWindow::Select(const std::wstring& name) {
 void MainWindow::Refresh() {
   refreshPosted_ = false;
   scene_.Read();
-  tree_.Show(scene_);
+  if (commandChanged_) {
+    return; // the command's objects are named first (AfterDispatch), and the tree shown with their names
+  }
+  known_.clear();
+  for (const SceneNode& node : scene_.nodes) {
+    known_.insert(node.handle);
+  }
+  tree_.Show(scene_, newest_);
   view_.Show(scene_);
   UpdateStatus();
 }
@@ -184,15 +348,28 @@ void MainWindow::UpdateStatus() {
     figures.latestFault = FromUtf8(text);
   }
   figures.frameMilliseconds = view_.LastFrameMilliseconds();
+  figures.message = message_;
   figures.wireframe = view_.Wireframe();
   status_.Show(figures);
 }
 
-void MainWindow::AfterDispatch() {
+void MainWindow::AfterDispatch(double milliseconds) {
   const uint32_t blocks = refhostOutstandingBlocks();
   if (blocks != blocksAfterCommand_) {
     blocksAfterCommand_ = blocks;
     UpdateStatus();
+  }
+  if (commandChanged_) {
+    // The command has returned: its objects get their names, and the change its place in the history.
+    scene_.Read();
+    NameMadeObjects();
+    commandChanged_ = false;
+    Refresh();
+    Record(lastMade_.empty() ? std::wstring(L"A command's change")
+                             : lastMade_.substr(0, lastMade_.find(L':')) + L" made");
+    wchar_t time[32];
+    swprintf(time, 32, L", in %.0f ms", milliseconds);
+    ShowMessage(lastMade_ + (lastMade_.empty() ? L"" : time));
   }
 }
 
@@ -211,14 +388,17 @@ bool MainWindow::SaveSceneAs() {
     ShowError(L"The scene was not saved.\n\n" + error);
     return false;
   }
-  changed_ = false;
   SetScenePath(*path);
+  history_.MarkSaved(*path);
+  ShowMessage(L"Saved " + *path);
   return true;
 }
 
 void MainWindow::SetScenePath(const std::wstring& path) {
   scenePath_ = path;
-  SetWindowTextW(window_, (L"tsxhost - " + path.substr(path.find_last_of(L"\\/") + 1)).c_str());
+  SetWindowTextW(window_, path.empty()
+                              ? DefaultTitle
+                              : (L"tsxhost - " + path.substr(path.find_last_of(L"\\/") + 1)).c_str());
 }
 
 std::wstring MainWindow::SceneFolder() const {
@@ -241,7 +421,7 @@ std::wstring MainWindow::ProgramFolder() {
 }
 
 bool MainWindow::MayDropScene() {
-  if (!changed_) {
+  if (!history_.Changed()) {
     return true;
   }
   switch (AskToSave(window_, scenePath_.substr(scenePath_.find_last_of(L"\\/") + 1))) {
@@ -343,13 +523,28 @@ void MainWindow::Command(int id) {
     SaveSceneAs();
     return;
   case IdExportObj:
-    if (const auto path = AskForFile(window_, FileKind::ObjToExport, SceneFolder(), SceneStem() + L".obj");
-        path && !ExportSelectionObj(*path, error)) {
-      ShowError(L"The selection was not exported.\n\n" + error);
+    if (const auto path = AskForFile(window_, FileKind::ObjToExport, SceneFolder(), SceneStem() + L".obj")) {
+      if (ExportSelectionObj(*path, error)) {
+        ShowMessage(L"Exported " + SelectionLabel() + L" to " + *path);
+      } else {
+        ShowError(L"The selection was not exported.\n\n" + error);
+      }
     }
     return;
   case IdExit:
     SendMessageW(window_, WM_CLOSE, 0, 0);
+    return;
+  case IdUndo:
+    Undo();
+    return;
+  case IdRedo:
+    Redo();
+    return;
+  case IdDelete:
+    DeleteSelection();
+    return;
+  case IdRename:
+    tree_.EditSelectedLabel();
     return;
   case IdFit:
     view_.Fit();
@@ -414,6 +609,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     CallPlugin(size_t(wParam), message == WM_PLUGIN_LEFT_CLICK);
     return 0;
   case WM_SCENE_CHANGED:
+  case WM_RENAME_DONE:
     Refresh();
     return 0;
   case WM_TIMER:
@@ -434,6 +630,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     KillTimer(window_, StatusTimer);
     refhostSetSceneChangedCallback(nullptr, nullptr);
     refhostSetMainView(nullptr);
+    for (const std::wstring& snapshot : history_.Snapshots()) {
+      DeleteFileW(snapshot.c_str());
+    }
     PostQuitMessage(0);
     return 0;
   }

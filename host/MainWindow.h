@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <windows.h>
 
+#include "host/EditHistory.h"
 #include "host/GlView.h"
 #include "host/PluginBar.h"
 #include "host/PluginModule.h"
@@ -52,7 +54,11 @@ public:
   // Called by the message loop after each message it dispatched: a plug-in's command (from an entry
   // point or from one of its windows) runs inside one dispatch, so the figures read here are those
   // after the command. The modal loops of the command's own message boxes never call it.
-  void AfterDispatch();
+  void AfterDispatch(double milliseconds);
+  // Keeps the scene as it stands as the first state of the history (after the command line's scene).
+  void StartHistory();
+  // True while a tree label is being edited: its keys (Delete, F2) are the edit box's, not commands.
+  bool EditingLabel() const;
 
 private:
   static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
@@ -71,6 +77,19 @@ private:
   // Before the scene is dropped: true when it has not changed since it was opened or saved, or the user
   // saved it or chose to drop the changes; false when they went back (or the save failed).
   bool MayDropScene();
+  // The history: the scene as it stands kept as a new state, and an earlier or later one brought back.
+  void Record(const std::wstring& what);
+  void Restore(const SceneState& state);
+  std::wstring NewSnapshotPath();
+  void Undo();
+  void Redo();
+  void DeleteSelection();
+  void Rename(TsxHandle node, const std::wstring& name);
+  // Names the objects the last command made "Skin 1", "Skin 2", ..., and says what was made.
+  void NameMadeObjects();
+  std::wstring SelectionLabel() const;
+  // The status bar's message part.
+  void ShowMessage(const std::wstring& text);
   // The scene's file: shown in the title; its folder and name start the file dialogs.
   void SetScenePath(const std::wstring& path);
   std::wstring SceneFolder() const; // "" for a scene of no file
@@ -79,6 +98,7 @@ private:
 
   HWND window_ = nullptr;
   HMENU pluginsMenu_ = nullptr;
+  HMENU editMenu_ = nullptr;
   HMENU viewMenu_ = nullptr;
   HACCEL accelerators_ = nullptr;
   SceneModel scene_;
@@ -89,7 +109,13 @@ private:
   std::vector<std::unique_ptr<PluginModule>> plugins_;
   bool refreshPosted_ = false;
   uint32_t blocksAfterCommand_ = 0;
-  bool changed_ = false;   // since the scene was opened or saved
+  EditHistory history_;
+  unsigned snapshotCount_ = 0;
+  bool commandChanged_ = false;         // a command (of a plug-in) added objects: handled after it returns
+  bool ownEdit_ = false;                // the host itself changes the scene: not a command's change
+  std::unordered_set<TsxHandle> known_; // the nodes shown before the last command
+  TsxHandle newest_ = 0;
+  std::wstring lastMade_, message_;
   std::wstring scenePath_; // where it was opened from or saved to, "" for none
 };
 

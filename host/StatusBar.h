@@ -19,6 +19,7 @@ struct StatusFigures {
   std::wstring latestFault;
   double frameMilliseconds = 0;
   bool wireframe = false;
+  std::wstring message; // what the last action did
 };
 
 class StatusBar {

@@ -13,7 +13,8 @@ import struct
 import subprocess
 import sys
 
-from host_driver import MESSAGE_BOX_TEXT, Failure, Host, Skipped, click, click_at, drag, hover, keys, wait_for, wheel, windows_path
+from host_driver import (MESSAGE_BOX_TEXT, Failure, Host, Skipped, click, click_at, drag, hover, keys, type_text,
+                         wait_for, wheel, windows_path)
 from view_picture import settled_picture, view_window, wait_camera
 
 
@@ -28,12 +29,13 @@ def float_bits(text):
 
 
 def saved_skins(path):
-    """The polyhedra of the saved scene that no file wrote: the unnamed ones, as (vertices, faces)."""
+    """The polyhedra of the saved scene that a command made (the host names them "Skin 1", "Skin 2", ...),
+    as (vertices, faces)."""
     with open(path, encoding="utf-8") as file:
         scene = json.load(file, parse_float=str, parse_int=str)
     skins = []
     for node in scene["nodes"]:
-        if node.get("type") == "polyhedron" and "name" not in node:
+        if node.get("type") == "polyhedron" and node.get("name", "").startswith("Skin "):
             vertices = [tuple(float_bits(c) for c in vertex) for vertex in node["vertices"]]
             faces = [tuple(int(i) for i in face) for face in node["faces"]]
             skins.append((vertices, faces))
@@ -85,9 +87,16 @@ def skin_through_the_tool_window(options, scene, tick, saved_name):
         after = wait_for("a new object in the tree", lambda: (lambda items: items if len(items) > len(before) else None)(
             host.tree_items()))
         added = [item for item in after if item not in before]
-        if len(added) != 1 or "(polyhedron," not in added[0]:
-            raise Failure(f"the tree gained {added}, expected one polyhedron")
+        if len(added) != 1 or not added[0].startswith("Skin 1 (polyhedron,"):
+            raise Failure(f"the tree gained {added}, expected one polyhedron named Skin 1")
         print(f"the tree shows the new object: {added[0]}")
+        # The status bar says what was made, the tree marks it as the newest.
+        made = wait_for("the message of what was made", lambda: (lambda t: t if t.startswith("Skin 1: ") else None)(
+            host.status_text(5)))
+        vertices, faces = added[0].split("(polyhedron, ")[1].rstrip(")").split(", ")
+        if not made.startswith(f"Skin 1: {vertices}, {faces}, in ") or not made.endswith(" ms"):
+            raise Failure(f"the status bar says {made!r} for {added[0]!r}")
+        print(f"the status bar says: {made!r}")
         if not host.status_text(1).startswith("Selection: " + group.split(" (")[0]):
             raise Failure(f"the selection moved: {host.status_text(1)}")
         if host.status_text(2) != "Blocks outstanding: 0" or host.status_text(3) != "Host faults: 0":
@@ -261,6 +270,59 @@ def case_unicode_file_names(options):
     with Host(options, windows_path(bad)) as host:
         host.dismiss_message("tsxhost", windows_path(bad) + ":")
         host.close()
+
+
+def case_edit_delete_undo_rename(options):
+    """Edit > Delete takes the selected object out, Undo brings it back and Redo takes it out again; F2
+    renames a node in the tree, and Undo takes the name back; an open is undone too. Made objects are
+    named Skin 1, Skin 2, and saved with those names."""
+    scene = os.path.join(options.examples, "vase.json")
+    saved = os.path.join(options.output, "vase-edited.json")
+    with Host(options, windows_path(scene)) as host:
+        opened = host.tree_items()
+        tool = host.open_tool_window()
+        for name in ["Skin 1", "Skin 2"]:
+            click(host.tool_control(tool, "Skin!"))
+            wait_for(f"{name} in the tree", lambda: any(i.startswith(name + " (polyhedron") for i in host.tree_items()))
+        two = host.tree_items()
+        host.select_in_tree("Skin 1 (polyhedron")
+        host.menu("e", "d")
+        wait_for("Skin 1 deleted", lambda: not any(i.startswith("Skin 1 ") for i in host.tree_items()))
+        wait_for("the deletion told", lambda: host.status_text(5) == "Skin 1 deleted")
+        host.focus_main()
+        keys("ctrl+z")
+        wait_for("Skin 1 back", lambda: host.tree_items() == two)
+        keys("ctrl+y")
+        wait_for("Skin 1 deleted again", lambda: not any(i.startswith("Skin 1 ") for i in host.tree_items()))
+        keys("ctrl+z")
+        wait_for("Skin 1 back again", lambda: host.tree_items() == two)
+        # F2 in the tree: the name alone is edited.
+        host.select_in_tree("Skin 2 (polyhedron")
+        keys("F2")
+        edit = wait_for("the name's edit box", lambda: host.probe.rect("child", host.tree.handle, "Edit", "Skin 2"))
+        type_text("Neck")
+        keys("Return")
+        wait_for("the node renamed", lambda: any(i.startswith("Neck (polyhedron") for i in host.tree_items()))
+        if host.probe.rect("child", host.tree.handle, "Edit", "*") is not None or edit is None:
+            raise Failure("the edit box stayed")
+        host.focus_main()
+        keys("ctrl+z")
+        wait_for("the old name back", lambda: host.tree_items() == two)
+        keys("ctrl+y")
+        wait_for("the new name again", lambda: any(i.startswith("Neck (polyhedron") for i in host.tree_items()))
+        host.save_scene(saved)
+        with open(saved, encoding="utf-8") as file:
+            names = [node.get("name") for node in json.load(file)["nodes"]]
+        if "Skin 1" not in names or "Neck" not in names:
+            raise Failure(f"the saved scene names {names}")
+        # An open is undone like any change: the scene before it comes back.
+        host.menu("f", "o")
+        host.file_dialog("Open scene", scene)
+        wait_for("the scene as opened", lambda: host.tree_items() == opened)
+        host.focus_main()
+        keys("ctrl+z")
+        wait_for("the edited scene back", lambda: any(i.startswith("Neck (polyhedron") for i in host.tree_items()))
+        host.close(unsaved=True)
 
 
 def case_about_window(options):
