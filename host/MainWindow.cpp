@@ -1,6 +1,7 @@
 #include "host/MainWindow.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <set>
@@ -39,7 +40,8 @@ enum : int {
 constexpr UINT WM_SCENE_CHANGED = WM_APP + 10;
 constexpr UINT WM_RENAME_DONE = WM_APP + 11; // the tree's label edit has ended: refresh after it
 constexpr UINT_PTR StatusTimer = 1;
-constexpr int TreeWidth = 300;
+constexpr int SplitterWidth = 5; // between the tree and the view; dragged to share the width
+constexpr int MinPaneWidth = 80;
 constexpr wchar_t DefaultTitle[] = L"tsxhost - VELDAMO-RIX stand-in host";
 
 HMENU MakeMenus(HMENU& edit, HMENU& view, HMENU& plugins) {
@@ -107,6 +109,7 @@ bool MainWindow::Create(HINSTANCE instance, std::wstring& error) {
   refhostSetMainView(window_);
   refhostSetSceneChangedCallback(&MainWindow::SceneChanged, this);
   SetTimer(window_, StatusTimer, 500, nullptr);
+  DragAcceptFiles(window_, TRUE);
   Layout();
   return true;
 }
@@ -494,6 +497,16 @@ void MainWindow::UpdatePlugins() {
   DrawMenuBar(window_);
 }
 
+bool MainWindow::OnSplitter() const {
+  POINT at;
+  GetCursorPos(&at);
+  ScreenToClient(window_, &at);
+  RECT tree;
+  GetWindowRect(tree_.Window(), &tree);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&tree), 2);
+  return at.x >= treeWidth_ && at.x < treeWidth_ + SplitterWidth && at.y >= tree.top && at.y < tree.bottom;
+}
+
 void MainWindow::Layout() {
   RECT client;
   GetClientRect(window_, &client);
@@ -502,8 +515,11 @@ void MainWindow::Layout() {
   const int top = PluginBar::Height;
   const int height = std::max<int>(client.bottom - top - statusHeight, 0);
   MoveWindow(bar_.Window(), 0, 0, client.right, PluginBar::Height, TRUE);
-  MoveWindow(tree_.Window(), 0, top, TreeWidth, height, TRUE);
-  MoveWindow(view_.Window(), TreeWidth, top, std::max<int>(client.right - TreeWidth, 0), height, TRUE);
+  treeWidth_ = std::clamp(treeWidth_, MinPaneWidth,
+                          std::max<int>(client.right - SplitterWidth - MinPaneWidth, MinPaneWidth));
+  const int viewLeft = treeWidth_ + SplitterWidth;
+  MoveWindow(tree_.Window(), 0, top, treeWidth_, height, TRUE);
+  MoveWindow(view_.Window(), viewLeft, top, std::max<int>(client.right - viewLeft, 0), height, TRUE);
 }
 
 void MainWindow::Command(int id) {
@@ -580,6 +596,53 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+  case WM_SETCURSOR:
+    if (reinterpret_cast<HWND>(wParam) == window_ && LOWORD(lParam) == HTCLIENT && OnSplitter()) {
+      SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+      return TRUE;
+    }
+    break;
+  case WM_LBUTTONDOWN:
+    if (OnSplitter()) {
+      splitting_ = true;
+      SetCapture(window_);
+    }
+    return 0;
+  case WM_MOUSEMOVE:
+    if (splitting_) {
+      treeWidth_ = short(LOWORD(lParam)) - SplitterWidth / 2;
+      Layout();
+    }
+    return 0;
+  case WM_LBUTTONUP:
+  case WM_CAPTURECHANGED:
+    if (splitting_) {
+      splitting_ = false;
+      if (message == WM_LBUTTONUP) {
+        ReleaseCapture();
+      }
+    }
+    return 0;
+  case WM_DROPFILES: {
+    // A file dropped on the window: a scene (or OBJ sections) opens, a plug-in loads.
+    const auto drop = reinterpret_cast<HDROP>(wParam);
+    std::vector<wchar_t> path(32768, L'\0');
+    const UINT length = DragQueryFileW(drop, 0, path.data(), UINT(path.size()));
+    DragFinish(drop);
+    const std::wstring file(path.data(), length);
+    if (file.empty()) {
+      return 0;
+    }
+    SetForegroundWindow(window_);
+    const bool plugin = file.size() > 4 && (CompareStringOrdinal(file.c_str() + file.size() - 4, 4, L".tsx",
+                                                                 4, TRUE) == CSTR_EQUAL);
+    if (plugin) {
+      LoadPlugin(file);
+    } else if (MayDropScene()) {
+      OpenScene(file);
+    }
+    return 0;
+  }
   case WM_SIZE:
     if (view_.Window() != nullptr) {
       Layout();

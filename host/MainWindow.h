@@ -65,6 +65,7 @@ private:
   static void TSXAPI SceneChanged(void* context);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Layout();
+  bool OnSplitter() const; // the pointer is over the splitter between the tree and the view
   void Command(int id);
   void CallPlugin(size_t index, bool left);
   void UnloadPlugin(size_t index);
@@ -115,6 +116,8 @@ private:
   bool ownEdit_ = false;                // the host itself changes the scene: not a command's change
   std::unordered_set<TsxHandle> known_; // the nodes shown before the last command
   TsxHandle newest_ = 0;
+  int treeWidth_ = 300;
+  bool splitting_ = false;
   std::wstring lastMade_, message_;
   std::wstring scenePath_; // where it was opened from or saved to, "" for none
 };

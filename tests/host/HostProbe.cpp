@@ -8,6 +8,7 @@
 //   enabled HWND                whether the window takes input: 0 or 1
 //   focus HWND                  the window with the keyboard focus in HWND's thread, 0 for none
 //   send HWND MESSAGE WPARAM    sends the message (numbers) and waits until it is handled: its result
+//   drop HWND PATH              drops the file on the window as the shell does (WM_DROPFILES): "dropped"
 //   itemtext HWND ID            the text of a dialog's control (a message box's text has id 65535)
 //   treeitems HWND              the labels of a tree view's items, in order, separated by " | "
 //   treeitem HWND PREFIX        the screen rectangle of the first tree item whose label begins so
@@ -24,6 +25,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -114,7 +116,7 @@ public:
     }
   }
   ~RemoteBuffer() {
-    if (address_ != nullptr) {
+    if (address_ != nullptr && !kept_) {
       VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
     }
     if (process_ != nullptr) {
@@ -122,6 +124,7 @@ public:
     }
   }
   bool Ok() const { return address_ != nullptr; }
+  void Keep() { kept_ = true; }
   char* Address() const { return static_cast<char*>(address_); }
   bool Write(size_t offset, const void* data, size_t size) {
     return WriteProcessMemory(process_, Address() + offset, data, size, nullptr);
@@ -134,6 +137,7 @@ private:
   HANDLE process_ = nullptr;
   void* address_ = nullptr;
   size_t size_;
+  bool kept_ = false;
 };
 
 constexpr size_t TextChars = 1024;
@@ -267,6 +271,24 @@ std::string Answer(const std::vector<std::string>& words) {
   if (command == "send") {
     return std::to_string(SendMessageW(Handle(arg(1)), UINT(std::strtoul(arg(2).c_str(), nullptr, 10)),
                                        WPARAM(std::strtoul(arg(3).c_str(), nullptr, 10)), 0));
+  }
+  if (command == "drop") {
+    // The shell's drop: a DROPFILES block with the wide path list, in the receiving process's memory
+    // (an HDROP there is a fixed memory handle, which is its address).
+    const HWND window = Handle(arg(1));
+    const std::wstring path = Wide(arg(2));
+    std::vector<char> block(sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t), 0);
+    auto* files = reinterpret_cast<DROPFILES*>(block.data());
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(path.begin(), path.end(), reinterpret_cast<wchar_t*>(block.data() + sizeof(DROPFILES)));
+    RemoteBuffer buffer(window, block.size());
+    if (!buffer.Ok() || !buffer.Write(0, block.data(), block.size())) {
+      return "failed";
+    }
+    const bool posted = PostMessageW(window, WM_DROPFILES, WPARAM(buffer.Address()), 0);
+    buffer.Keep(); // the receiver frees it with DragFinish
+    return posted ? "dropped" : "failed";
   }
   if (command == "checked") {
     return std::to_string(SendMessageW(Handle(arg(1)), BM_GETCHECK, 0, 0));

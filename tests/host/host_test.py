@@ -13,7 +13,7 @@ import struct
 import subprocess
 import sys
 
-from host_driver import (MESSAGE_BOX_TEXT, Failure, Host, Skipped, click, click_at, drag, hover, keys, type_text,
+from host_driver import (MESSAGE_BOX_TEXT, Failure, Host, Rect, Skipped, click, click_at, drag, hover, keys, type_text,
                          wait_for, wheel, windows_path)
 from view_picture import settled_picture, view_window, wait_camera
 
@@ -323,6 +323,30 @@ def case_edit_delete_undo_rename(options):
         keys("ctrl+z")
         wait_for("the edited scene back", lambda: any(i.startswith("Neck (polyhedron") for i in host.tree_items()))
         host.close(unsaved=True)
+
+
+def case_splitter_and_drop(options):
+    """The splitter between the tree and the view is dragged by the pointer and shares the width anew; a
+    scene file dropped on the window opens."""
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
+        view = view_window(host)
+        tree = host.probe.rect("child", host.main.handle, "SysTreeView32", "*")
+        gap = (tree.right + 2, (tree.top + tree.bottom) // 2)
+        if not tree.right < gap[0] < view.left:
+            raise Failure(f"no splitter between the tree {tree.right} and the view {view.left}")
+        drag(Rect(["0", gap[0], gap[1], gap[0] + 1, gap[1] + 1]), 1, 100, 0)
+        wider = wait_for("the tree 100 pixels wider", lambda: (lambda r: r if r.right - r.left == tree.right - tree.left
+                                                               + 100 else None)(
+            host.probe.rect("child", host.main.handle, "SysTreeView32", "*")))
+        moved = view_window(host)
+        if moved.left - view.left != 100 or moved.right != view.right:
+            raise Failure(f"the view went from {view.left}..{view.right} to {moved.left}..{moved.right}")
+        print(f"the splitter moved the tree's edge from {tree.right} to {wider.right}")
+        twisted = os.path.join(options.examples, "twisted.json")
+        if host.probe.ask("drop", host.main.handle, windows_path(twisted)) != "dropped":
+            raise Failure("the drop was not sent")
+        wait_for("the dropped scene open", lambda: host.probe.ask("text", host.main.handle) == "tsxhost - twisted.json")
+        host.close()
 
 
 def case_about_window(options):
