@@ -96,6 +96,8 @@ bool GlView::Create(HWND parent, int id, std::wstring& error) {
 
 GlView::~GlView() {
   if (context_ != nullptr) {
+    wglMakeCurrent(dc_, context_);
+    DeleteLists();
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context_);
   }
@@ -114,13 +116,68 @@ void GlView::Show(const SceneModel& scene) {
   haveBounds_ = geometry.haveBounds;
   std::copy(std::begin(geometry.boundsMin), std::end(geometry.boundsMin), boundsMin_);
   std::copy(std::begin(geometry.boundsMax), std::end(geometry.boundsMax), boundsMax_);
+  selected_ = SelectedMeshes(scene, scene.selection);
+  if (context_ != nullptr) {
+    wglMakeCurrent(dc_, context_);
+    DeleteLists();
+    CompileLists(meshes_, meshLists_);
+    CompileLists(preview_, previewLists_);
+  }
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void GlView::CompileLists(const std::vector<ViewMesh>& meshes, std::vector<MeshLists>& lists) {
+  // Client array state is not part of a display list: the arrays are read when the list is compiled.
+  lists.assign(meshes.size(), MeshLists{});
+  for (size_t m = 0; m < meshes.size(); ++m) {
+    const ViewMesh& mesh = meshes[m];
+    if (!mesh.triangles.empty() && (lists[m].triangles = glGenLists(1)) != 0) {
+      glEnableClientState(GL_NORMAL_ARRAY);
+      glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex), mesh.triangles[0].position);
+      glNormalPointer(GL_BYTE, sizeof(ShadedVertex), mesh.triangles[0].normal);
+      glNewList(lists[m].triangles, GL_COMPILE);
+      glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.triangles.size()));
+      glEndList();
+      glDisableClientState(GL_NORMAL_ARRAY);
+    }
+    if (!mesh.edges.empty() && (lists[m].edges = glGenLists(1)) != 0) {
+      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
+      glNewList(lists[m].edges, GL_COMPILE);
+      glDrawElements(GL_LINES, GLsizei(mesh.edges.size()), GL_UNSIGNED_INT, mesh.edges.data());
+      glEndList();
+    }
+  }
+}
+
+void GlView::DeleteLists() {
+  for (std::vector<MeshLists>* lists : {&meshLists_, &previewLists_}) {
+    for (const MeshLists& list : *lists) {
+      for (const unsigned name : {list.triangles, list.edges}) {
+        if (name != 0) {
+          glDeleteLists(name, 1);
+        }
+      }
+    }
+    lists->clear();
+  }
+}
+
+void GlView::ShowSelection(const SceneModel& scene, TsxHandle selection) {
+  selected_ = SelectedMeshes(scene, selection);
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void GlView::SetSectionsFilled(bool filled) {
+  sectionsFilled_ = filled;
   InvalidateRect(window_, nullptr, FALSE);
 }
 
 size_t GlView::Primitives(bool preview) const {
   size_t primitives = 0;
   for (const ViewMesh& mesh : preview ? preview_ : meshes_) {
-    primitives += mesh.triangles.size() / 3 + ((wireframe_ || mesh.section) ? mesh.edges.size() / 2 : 0);
+    const bool faces = mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_);
+    primitives += (faces ? mesh.triangles.size() / 3 : 0) +
+                  ((mode_ != Mode::Shaded || mesh.section) ? mesh.edges.size() / 2 : 0);
   }
   return primitives;
 }
@@ -147,8 +204,8 @@ void GlView::CameraMoved() {
   InvalidateRect(window_, nullptr, FALSE);
 }
 
-void GlView::SetWireframe(bool wireframe) {
-  wireframe_ = wireframe;
+void GlView::SetMode(Mode mode) {
+  mode_ = mode;
   InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -204,36 +261,45 @@ void GlView::Draw(HDC target, bool preview) {
   glRotatef(-yaw_, 0, 0, 1);
   glTranslatef(-target_[0], -target_[1], -target_[2]);
 
-  for (const ViewMesh& mesh : preview ? preview_ : meshes_) {
+  const std::vector<ViewMesh>& meshes = preview ? preview_ : meshes_;
+  const std::vector<MeshLists>& lists = preview ? previewLists_ : meshLists_;
+  for (size_t m = 0; m < meshes.size(); ++m) {
+    const ViewMesh& mesh = meshes[m];
+    const MeshLists list = m < lists.size() ? lists[m] : MeshLists{};
+    const bool selected = !preview && m < selected_.size() && selected_[m];
     glPushMatrix();
     glMultMatrixf(mesh.transform);
-    if (!mesh.triangles.empty()) {
+    if (list.triangles != 0 && mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_)) {
       glEnable(GL_LIGHTING);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1, 1); // edges drawn on top win the depth test
-      glEnableClientState(GL_NORMAL_ARRAY);
-      if (mesh.section) {
+      if (selected) {
+        glColor3f(0.98f, 0.86f, 0.45f);
+      } else if (mesh.section) {
         glColor3f(0.95f, 0.75f, 0.35f);
       } else {
         glColor3f(0.72f, 0.78f, 0.86f);
       }
-      glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex), mesh.triangles[0].position);
-      glNormalPointer(GL_BYTE, sizeof(ShadedVertex), mesh.triangles[0].normal);
-      glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.triangles.size()));
-      glDisableClientState(GL_NORMAL_ARRAY);
+      glCallList(list.triangles);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if ((wireframe_ || mesh.section) && !mesh.edges.empty()) {
+    if (list.edges != 0 && (mode_ != Mode::Shaded || mesh.section)) {
       glDisable(GL_LIGHTING);
-      if (mesh.section) {
+      // The faces show the selection; seen through, or for a section drawn as an outline, its edges do.
+      if (selected && (mode_ == Mode::SeeThrough || mesh.section)) {
+        glColor3f(1.0f, 0.95f, 0.3f);
+        glLineWidth(2);
+      } else if (mesh.section) {
         glColor3f(1.0f, 0.55f, 0.1f);
         glLineWidth(2);
+      } else if (mode_ == Mode::SeeThrough) {
+        glColor3f(0.75f, 0.82f, 0.9f); // light on the dark background
+        glLineWidth(1);
       } else {
         glColor3f(0.1f, 0.12f, 0.16f);
         glLineWidth(1);
       }
-      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
-      glDrawElements(GL_LINES, GLsizei(mesh.edges.size()), GL_UNSIGNED_INT, mesh.edges.data());
+      glCallList(list.edges);
     }
     glPopMatrix();
   }

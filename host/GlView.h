@@ -30,8 +30,14 @@ public:
   void Show(const SceneModel& scene);
   // Frames everything shown.
   void Fit();
-  void SetWireframe(bool wireframe);
-  bool Wireframe() const { return wireframe_; }
+  // Shaded faces; every edge over them; or the edges alone, seen through.
+  enum class Mode { Shaded, Wireframe, SeeThrough };
+  void SetMode(Mode mode);
+  Mode GetMode() const { return mode_; }
+  // Sections are drawn as outlines; filled too when asked (they would hide the skin).
+  void SetSectionsFilled(bool filled);
+  // Highlights the selected object (everything in a selected group).
+  void ShowSelection(const SceneModel& scene, TsxHandle selection);
   // Draws one frame now and waits until it is on the screen; gives its time in milliseconds. With
   // `preview`, the frame shows the preview that stands in for a large scene while the view moves.
   double DrawTimed(bool preview = false);
@@ -55,6 +61,13 @@ private:
   bool Moving() const { return orbiting_ || panning_ || zooming_; }
   // (Re)makes the hidden surface at that size; the context, if made, becomes current on it.
   bool MakeSurface(int width, int height);
+  // The meshes' vertex data compiled into display lists, kept by the GL between frames: the frame at rest
+  // then no longer sends millions of vertices from our arrays.
+  struct MeshLists {
+    unsigned triangles = 0, edges = 0;
+  };
+  void CompileLists(const std::vector<ViewMesh>& meshes, std::vector<MeshLists>& lists);
+  void DeleteLists();
 
   HWND window_ = nullptr;
   HWND surface_ = nullptr; // hidden; holds the OpenGL context's drawable
@@ -64,12 +77,15 @@ private:
   HGLRC context_ = nullptr;
   std::vector<ViewMesh> meshes_;
   std::vector<ViewMesh> preview_; // for a large scene while the view moves (see ViewMesh.h)
+  std::vector<MeshLists> meshLists_, previewLists_;
+  std::vector<bool> selected_; // per mesh
   float boundsMin_[3] = {-1, -1, -1}, boundsMax_[3] = {1, 1, 1};
   bool haveBounds_ = false;
   // Camera: orbit about `target_` at `distance_`, yaw about the scene's Z axis, pitch above its XY plane.
   float target_[3] = {0, 0, 0};
   float distance_ = 5, yaw_ = -30, pitch_ = 25;
-  bool wireframe_ = false;
+  Mode mode_ = Mode::Shaded;
+  bool sectionsFilled_ = false;
   POINT dragFrom_{};
   bool orbiting_ = false, panning_ = false, zooming_ = false;
   double lastFrame_ = 0;

@@ -33,6 +33,8 @@ enum : int {
   IdFit = 300,
   IdShaded,
   IdWireframe,
+  IdSeeThrough,
+  IdSectionsFilled,
   IdLoadPlugin = 400,
   IdUnloadPlugin = 410, // one per plug-in: IdUnloadPlugin + its index
 };
@@ -63,7 +65,10 @@ HMENU MakeMenus(HMENU& edit, HMENU& view, HMENU& plugins) {
   AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(view, MF_STRING, IdShaded, L"&Shaded");
   AppendMenuW(view, MF_STRING, IdWireframe, L"&Wireframe");
-  CheckMenuRadioItem(view, IdShaded, IdWireframe, IdShaded, MF_BYCOMMAND);
+  AppendMenuW(view, MF_STRING, IdSeeThrough, L"See-&through wireframe");
+  CheckMenuRadioItem(view, IdShaded, IdSeeThrough, IdShaded, MF_BYCOMMAND);
+  AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(view, MF_STRING, IdSectionsFilled, L"Show sections fi&lled");
   plugins = CreatePopupMenu();
   HMENU bar = CreateMenu();
   AppendMenuW(bar, MF_POPUP, UINT_PTR(file), L"&File");
@@ -352,7 +357,9 @@ void MainWindow::UpdateStatus() {
   }
   figures.frameMilliseconds = view_.LastFrameMilliseconds();
   figures.message = message_;
-  figures.wireframe = view_.Wireframe();
+  figures.mode = view_.GetMode() == GlView::Mode::Shaded      ? L"Shaded"
+                 : view_.GetMode() == GlView::Mode::Wireframe ? L"Wireframe"
+                                                              : L"See-through";
   status_.Show(figures);
 }
 
@@ -567,11 +574,22 @@ void MainWindow::Command(int id) {
     return;
   case IdShaded:
   case IdWireframe:
-    view_.SetWireframe(id == IdWireframe);
-    CheckMenuRadioItem(viewMenu_, IdShaded, IdWireframe, id, MF_BYCOMMAND);
+  case IdSeeThrough:
+    view_.SetMode(id == IdShaded      ? GlView::Mode::Shaded
+                  : id == IdWireframe ? GlView::Mode::Wireframe
+                                      : GlView::Mode::SeeThrough);
+    CheckMenuRadioItem(viewMenu_, IdShaded, IdSeeThrough, id, MF_BYCOMMAND);
     UpdateWindow(view_.Window()); // drawn in the new mode before the status bar names it
     UpdateStatus();
     return;
+  case IdSectionsFilled: {
+    const bool filled = (GetMenuState(viewMenu_, IdSectionsFilled, MF_BYCOMMAND) & MF_CHECKED) == 0;
+    CheckMenuItem(viewMenu_, IdSectionsFilled, MF_BYCOMMAND | (filled ? MF_CHECKED : MF_UNCHECKED));
+    view_.SetSectionsFilled(filled);
+    UpdateWindow(view_.Window());
+    UpdateStatus();
+    return;
+  }
   case IdLoadPlugin:
     if (const auto path = AskForFile(window_, FileKind::Plugin, ProgramFolder())) {
       LoadPlugin(*path);
@@ -658,6 +676,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     LRESULT result = 0;
     if (tree_.OnNotify(header, result)) {
+      view_.ShowSelection(scene_, refhostSelection());
       UpdateStatus();
     }
     return result;

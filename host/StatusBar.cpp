@@ -8,7 +8,7 @@ namespace {
 
 enum Part { Objects, Selection, Blocks, Faults, Frame, Message, PartCount };
 // Each part's share of the bar's width, in hundredths: the parts follow the window's width.
-constexpr int PartShares[PartCount] = {9, 21, 15, 14, 15, 26};
+constexpr int PartShares[PartCount] = {8, 20, 18, 13, 17, 24};
 
 } // namespace
 
@@ -56,8 +56,7 @@ void StatusBar::Show(const StatusFigures& figures) {
   // The part is narrow and the fault's text long: the whole of it shows as the part's tooltip.
   SendMessageW(window_, SB_SETTIPTEXTW, Faults, LPARAM(faulty_ ? faultsText_.c_str() : L""));
   wchar_t frame[64];
-  swprintf(frame, 64, L"%ls, frame %.1f ms", figures.wireframe ? L"Wireframe" : L"Shaded",
-           figures.frameMilliseconds);
+  swprintf(frame, 64, L"%ls, frame %.1f ms", figures.mode.c_str(), figures.frameMilliseconds);
   set(Frame, frame);
   set(Message, figures.message);
   SendMessageW(window_, SB_SETTIPTEXTW, Message, LPARAM(figures.message.c_str()));

@@ -171,6 +171,7 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
   bool& haveBounds = view.haveBounds;
   for (const SceneMesh& source : scene.meshes) {
     ViewMesh& mesh = meshes.emplace_back();
+    mesh.handle = source.handle;
     mesh.section = source.IsSection();
     const Transform3f& m = source.transform;
     const float columnMajor[16] = {m.m[0][0], m.m[1][0], m.m[2][0], 0, m.m[0][1], m.m[1][1], m.m[2][1], 0,
@@ -284,6 +285,25 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
     }
   }
   return view;
+}
+
+std::vector<bool> SelectedMeshes(const SceneModel& scene, TsxHandle selection) {
+  // Nodes come parents first: a node is selected when it is the selection or its parent is selected.
+  std::vector<bool> nodeSelected(scene.nodes.size(), false);
+  std::unordered_map<TsxHandle, bool> byHandle;
+  for (size_t i = 0; i < scene.nodes.size(); ++i) {
+    const SceneNode& node = scene.nodes[i];
+    nodeSelected[i] = selection != 0 &&
+                      (node.handle == selection ||
+                       (node.parent >= 0 && size_t(node.parent) < i && nodeSelected[size_t(node.parent)]));
+    byHandle[node.handle] = nodeSelected[i];
+  }
+  std::vector<bool> selected;
+  for (const SceneMesh& mesh : scene.meshes) {
+    const auto found = byHandle.find(mesh.handle);
+    selected.push_back(found != byHandle.end() && found->second);
+  }
+  return selected;
 }
 
 } // namespace tsxhost

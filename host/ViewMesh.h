@@ -20,7 +20,8 @@ struct ShadedVertex {
 // One polyhedron as drawn: a vertex of its own per face corner (so that each face has its normal), faces
 // as triangles, and its edges as lines between its own vertices.
 struct ViewMesh {
-  float transform[16]; // column-major, for glMultMatrixf
+  TsxHandle handle = 0; // the polyhedron's; 0 in the preview
+  float transform[16];  // column-major, for glMultMatrixf
   std::vector<ShadedVertex> triangles;
   std::vector<float> positions; // the polyhedron's vertices
   std::vector<uint32_t> edges;  // pairs of indices into positions
@@ -42,6 +43,10 @@ constexpr size_t PreviewThreshold = 200000;
 // The scene's polyhedra as the view draws them. Faces with an index outside the vertex array or a corner
 // that is not finite are bad host data and are not drawn; such vertices do not count in the bounds.
 ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold = PreviewThreshold);
+
+// For each of the scene's polyhedra (in the order of scene.meshes), whether it is `selection` or lies
+// under it (a selected group highlights everything in it).
+std::vector<bool> SelectedMeshes(const SceneModel& scene, TsxHandle selection);
 
 } // namespace tsxhost
 

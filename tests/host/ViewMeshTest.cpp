@@ -144,4 +144,31 @@ TEST(ViewMesh, ALargeSceneHasAPreviewWithCloseVerticesMergedAndSectionsApart) {
   EXPECT_TRUE(BuildViewGeometry(scene).preview.empty());
 }
 
+TEST(ViewMesh, TheSelectionHighlightsItselfOrEverythingInItsGroup) {
+  // Vase (1) holds S0 (2) and Inner (3), which holds S1 (4); Box (5) is at the top.
+  SceneModel scene;
+  scene.nodes = {{1, ObjTypeGroup, L"Vase", -1},
+                 {2, ObjTypePolyhedron, L"S0", 0},
+                 {3, ObjTypeGroup, L"Inner", 0},
+                 {4, ObjTypePolyhedron, L"S1", 2},
+                 {5, ObjTypePolyhedron, L"Box", -1}};
+  for (const TsxHandle handle : {2u, 4u, 5u}) {
+    scene.meshes.push_back(Mesh(Square, {{0, 1, 2, 3}}));
+    scene.meshes.back().handle = handle;
+  }
+  struct Row {
+    TsxHandle selection;
+    std::vector<bool> selected;
+  };
+  const Row rows[] = {
+      {0, {false, false, false}}, {1, {true, true, false}},  {3, {false, true, false}},
+      {4, {false, true, false}},  {5, {false, false, true}}, {99, {false, false, false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.selection);
+    EXPECT_EQ(tsxhost::SelectedMeshes(scene, row.selection), row.selected);
+  }
+  EXPECT_EQ(BuildViewGeometry(scene).meshes[2].handle, 5u);
+}
+
 } // namespace

@@ -582,6 +582,51 @@ def case_view_modes(options):
         host.close()
 
 
+SECTION_AND_BOX_SCENE = {
+    "selection": "Box",
+    "nodes": [
+        BOX_SCENE["nodes"][0],
+        {"name": "Ring", "type": "polyhedron",
+         "vertices": [[2, -1.5, 0], [5, -1.5, 0], [5, 1.5, 0], [2, 1.5, 0]],
+         "faces": [[0, 1, 2, 3], [3, 2, 1, 0]]},
+    ],
+}
+
+
+def case_view_selection_sections_see_through(options):
+    """The view highlights the selection; sections are outlines unless View > Show sections filled; View >
+    See-through wireframe draws the edges alone."""
+    scene = os.path.join(options.output, "box-and-ring.json")
+    with open(scene, "w", encoding="utf-8") as file:
+        json.dump(SECTION_AND_BOX_SCENE, file)
+    with Host(options, windows_path(scene)) as host:
+        view = view_window(host)
+        wait_for("the shaded mode named", lambda: host.status_text(4).startswith("Shaded"))
+        selected = settled_picture(host, view, "box-selected", lambda p: p.covered(p.background())["count"] > 500)
+        background = selected.background()
+        # Nothing selected: the box loses its highlight.
+        click_at(host.tree.left + 40, host.tree.bottom - 20)
+        wait_for("nothing selected", lambda: host.status_text(1) == "Selection: none")
+        plain = settled_picture(host, view, "box-plain", lambda p: p.differing(selected) > 0.01)
+        print(f"the highlight of the selection covers {plain.differing(selected):.2%} of the view")
+        # Sections filled: the ring's inside covers more of the view.
+        outlines = plain.covered(background)["count"]
+        host.menu("v", "l")
+        filled = settled_picture(host, view, "ring-filled",
+                                 lambda p: p.covered(background)["count"] > outlines * 1.1)
+        print(f"the ring as an outline covers {outlines} pixels, filled {filled.covered(background)['count']}")
+        host.menu("v", "l")
+        settled_picture(host, view, "ring-outline-again", lambda p: p.differing(plain) < 0.002)
+        # See-through: the faces go, the edges stay.
+        host.menu("v", "t")
+        wait_for("the see-through mode named", lambda: host.status_text(4).startswith("See-through"))
+        through = settled_picture(host, view, "see-through",
+                                  lambda p: 0 < p.covered(background)["count"] < outlines * 0.6)
+        print(f"see-through: {through.covered(background)['count']} pixels against {outlines} shaded")
+        host.screenshot("host-see-through.png")
+        host.close()
+
+
 def case_host_faults_shown(options):
     """A plug-in that breaks the host's rules turns the faults part of the status bar red with the count
     and the fault; the host goes on."""
