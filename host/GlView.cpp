@@ -349,10 +349,29 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     SetFocus(window_);
     SetCapture(window_);
     dragFrom_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (message == WM_LBUTTONDOWN) {
+      pressedAt_ = dragFrom_;
+      dragged_ = false;
+    }
     (message == WM_LBUTTONDOWN ? orbiting_ : panning_) = true;
     return 0;
   case WM_LBUTTONUP:
   case WM_RBUTTONUP:
+    if (message == WM_LBUTTONUP && orbiting_ && !dragged_) {
+      // A click, not a drag: the object under the pointer, through the projection the view draws with.
+      RECT client;
+      GetClientRect(window_, &client);
+      ViewCamera camera;
+      std::copy(std::begin(target_), std::end(target_), camera.target);
+      camera.distance = distance_;
+      camera.yaw = yaw_;
+      camera.pitch = pitch_;
+      camera.fieldOfView = FieldOfView;
+      const int picked =
+          PickMesh(meshes_, camera, client.right, client.bottom, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      PostMessageW(GetParent(window_), WM_VIEW_PICKED,
+                   picked < 0 ? 0 : WPARAM(meshes_[size_t(picked)].handle), 0);
+    }
     (message == WM_LBUTTONUP ? orbiting_ : panning_) = false;
     if (!orbiting_ && !panning_) {
       ReleaseCapture();
@@ -373,6 +392,9 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_MOUSEMOVE: {
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const float dx = float(at.x - dragFrom_.x), dy = float(at.y - dragFrom_.y);
+    if (std::abs(at.x - pressedAt_.x) > 2 || std::abs(at.y - pressedAt_.y) > 2) {
+      dragged_ = true;
+    }
     dragFrom_ = at;
     if (orbiting_) {
       yaw_ -= dx * 0.5f;

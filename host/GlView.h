@@ -19,6 +19,10 @@
 
 namespace tsxhost {
 
+// Posted to the view's parent when a click (a press and release without a drag) picks an object in the
+// view: wParam = its handle, 0 when the click was beside every object.
+constexpr UINT WM_VIEW_PICKED = WM_APP + 3;
+
 class GlView {
 public:
   // False, with the reason, when no OpenGL context can be made for the window.
@@ -86,7 +90,8 @@ private:
   float distance_ = 5, yaw_ = -30, pitch_ = 25;
   Mode mode_ = Mode::Shaded;
   bool sectionsFilled_ = false;
-  POINT dragFrom_{};
+  POINT dragFrom_{}, pressedAt_{};
+  bool dragged_ = false; // since the left button went down
   bool orbiting_ = false, panning_ = false, zooming_ = false;
   double lastFrame_ = 0;
 };

@@ -690,6 +690,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_PLUGIN_RIGHT_CLICK:
     CallPlugin(size_t(wParam), message == WM_PLUGIN_LEFT_CLICK);
     return 0;
+  case WM_VIEW_PICKED:
+    refhostSelect(TsxHandle(wParam));
+    Refresh();
+    return 0;
   case WM_SCENE_CHANGED:
   case WM_RENAME_DONE:
     Refresh();

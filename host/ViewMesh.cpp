@@ -306,4 +306,127 @@ std::vector<bool> SelectedMeshes(const SceneModel& scene, TsxHandle selection) {
   return selected;
 }
 
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// 4 x 4 matrices, column-major as the GL keeps them.
+struct Matrix {
+  double m[16];
+  static Matrix Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
+  Matrix operator*(const Matrix& b) const {
+    Matrix r{};
+    for (int column = 0; column < 4; ++column) {
+      for (int row = 0; row < 4; ++row) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) {
+          sum += m[k * 4 + row] * b.m[column * 4 + k];
+        }
+        r.m[column * 4 + row] = sum;
+      }
+    }
+    return r;
+  }
+};
+
+Matrix Translation(double x, double y, double z) {
+  Matrix t = Matrix::Identity();
+  t.m[12] = x;
+  t.m[13] = y;
+  t.m[14] = z;
+  return t;
+}
+
+// As glRotate about the X or the Z axis.
+Matrix Rotation(double degrees, bool aboutX) {
+  const double c = std::cos(degrees * Pi / 180), s = std::sin(degrees * Pi / 180);
+  Matrix r = Matrix::Identity();
+  if (aboutX) {
+    r.m[5] = c, r.m[6] = s, r.m[9] = -s, r.m[10] = c;
+  } else {
+    r.m[0] = c, r.m[1] = s, r.m[4] = -s, r.m[5] = c;
+  }
+  return r;
+}
+
+// The product the view loads: the frustum, then the camera's turn and distance.
+Matrix ViewProjection(const ViewCamera& camera, double aspect) {
+  const double nearPlane = camera.NearPlane(), farPlane = camera.FarPlane();
+  const double top = nearPlane * std::tan(camera.fieldOfView / 2 * Pi / 180), right = top * aspect;
+  Matrix frustum{};
+  frustum.m[0] = nearPlane / right;
+  frustum.m[5] = nearPlane / top;
+  frustum.m[10] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+  frustum.m[11] = -1;
+  frustum.m[14] = -2 * farPlane * nearPlane / (farPlane - nearPlane);
+  return frustum * Translation(0, 0, -camera.distance) * Rotation(-(90 - camera.pitch), true) *
+         Rotation(-camera.yaw, false) * Translation(-camera.target[0], -camera.target[1], -camera.target[2]);
+}
+
+} // namespace
+
+double ViewCamera::NearPlane() const {
+  return std::max(distance * 0.01, 1e-4);
+}
+
+double ViewCamera::FarPlane() const {
+  return distance * 4.0 + 1;
+}
+
+int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int width, int height, int x,
+             int y) {
+  if (width <= 0 || height <= 0) {
+    return -1;
+  }
+  const Matrix viewProjection = ViewProjection(camera, double(width) / height);
+  // The pixel's centre in normalised device coordinates (y up).
+  const double px = (x + 0.5) / width * 2 - 1, py = 1 - (y + 0.5) / height * 2;
+  int picked = -1;
+  double nearest = 2; // depths lie in -1..1
+  for (size_t m = 0; m < meshes.size(); ++m) {
+    const ViewMesh& mesh = meshes[m];
+    Matrix model{};
+    std::copy(std::begin(mesh.transform), std::end(mesh.transform), model.m);
+    const Matrix all = viewProjection * model;
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+      double ndc[3][3];
+      bool visible = true;
+      for (int c = 0; c < 3 && visible; ++c) {
+        const float* p = mesh.triangles[t + size_t(c)].position;
+        double clip[4];
+        for (int row = 0; row < 4; ++row) {
+          clip[row] = all.m[row] * p[0] + all.m[4 + row] * p[1] + all.m[8 + row] * p[2] + all.m[12 + row];
+        }
+        visible = clip[3] > 1e-12;
+        for (int axis = 0; axis < 3 && visible; ++axis) {
+          ndc[c][axis] = clip[axis] / clip[3];
+        }
+      }
+      if (!visible) {
+        continue;
+      }
+      // Barycentric weights of the point in the projected triangle; inside when all have one sign.
+      const double area = (ndc[1][0] - ndc[0][0]) * (ndc[2][1] - ndc[0][1]) -
+                          (ndc[2][0] - ndc[0][0]) * (ndc[1][1] - ndc[0][1]);
+      if (std::abs(area) < 1e-18) {
+        continue;
+      }
+      const double w1 =
+          ((px - ndc[0][0]) * (ndc[2][1] - ndc[0][1]) - (ndc[2][0] - ndc[0][0]) * (py - ndc[0][1])) / area;
+      const double w2 =
+          ((ndc[1][0] - ndc[0][0]) * (py - ndc[0][1]) - (px - ndc[0][0]) * (ndc[1][1] - ndc[0][1])) / area;
+      const double w0 = 1 - w1 - w2;
+      if (w0 < 0 || w1 < 0 || w2 < 0) {
+        continue;
+      }
+      const double depth = w0 * ndc[0][2] + w1 * ndc[1][2] + w2 * ndc[2][2];
+      if (depth >= -1 && depth <= 1 && depth < nearest) {
+        nearest = depth;
+        picked = int(m);
+      }
+    }
+  }
+  return picked;
+}
+
 } // namespace tsxhost

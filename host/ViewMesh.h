@@ -44,6 +44,22 @@ constexpr size_t PreviewThreshold = 200000;
 // that is not finite are bad host data and are not drawn; such vertices do not count in the bounds.
 ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold = PreviewThreshold);
 
+// The view's camera: it orbits `target` at `distance`, turned by `yaw` about the scene's Z axis and
+// `pitch` above its XY plane (degrees), with a vertical field of view of `fieldOfView` degrees.
+struct ViewCamera {
+  float target[3] = {0, 0, 0};
+  float distance = 5, yaw = -30, pitch = 25;
+  float fieldOfView = 40;
+  double NearPlane() const;
+  double FarPlane() const;
+};
+
+// The polyhedron (an index into `meshes`) whose faces cover the point (x, y) of a view `width` x
+// `height` pixels (from its top left), the nearest one where several do; -1 for none. It projects the
+// faces as the view draws them.
+int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int width, int height, int x,
+             int y);
+
 // For each of the scene's polyhedra (in the order of scene.meshes), whether it is `selection` or lies
 // under it (a selected group highlights everything in it).
 std::vector<bool> SelectedMeshes(const SceneModel& scene, TsxHandle selection);

@@ -3,6 +3,7 @@
 //   window CLASS TITLE          a visible top-level window: "HWND LEFT TOP RIGHT BOTTOM", or "none"
 //   child HWND CLASS TEXT       a visible window inside HWND, the same answer
 //   owner HWND                  its owner window, 0 for none
+//   client HWND                 the screen rectangle of its client area: "0 LEFT TOP RIGHT BOTTOM"
 //   text HWND                   its text
 //   checked HWND                a check box's state: 0 or 1
 //   enabled HWND                whether the window takes input: 0 or 1
@@ -246,6 +247,16 @@ std::string Answer(const std::vector<std::string>& words) {
     Search search{Wide(arg(2)), Wide(arg(3))};
     EnumChildWindows(Handle(arg(1)), &Visit, LPARAM(&search));
     return Rect(search.found);
+  }
+  if (command == "client") {
+    RECT rect{};
+    if (!GetClientRect(Handle(arg(1)), &rect)) {
+      return "none";
+    }
+    MapWindowPoints(Handle(arg(1)), nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    char text[96];
+    std::snprintf(text, sizeof text, "0 %ld %ld %ld %ld", rect.left, rect.top, rect.right, rect.bottom);
+    return text;
   }
   if (command == "owner") {
     return std::to_string(reinterpret_cast<uintptr_t>(GetWindow(Handle(arg(1)), GW_OWNER)));

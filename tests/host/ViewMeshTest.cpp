@@ -171,4 +171,45 @@ TEST(ViewMesh, TheSelectionHighlightsItselfOrEverythingInItsGroup) {
   EXPECT_EQ(BuildViewGeometry(scene).meshes[2].handle, 5u);
 }
 
+SceneMesh Box(float x, float y, float z) {
+  std::vector<Vector3f> corners;
+  for (int i = 0; i < 8; ++i) {
+    corners.push_back(
+        {x + ((i & 1) ? 1.0f : -1.0f), y + ((i & 2) ? 1.0f : -1.0f), z + ((i & 4) ? 1.0f : -1.0f)});
+  }
+  return Mesh(corners, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
+}
+
+TEST(ViewMesh, APickFindsTheNearestObjectUnderThePointer) {
+  // Seen from -Y (yaw 0, pitch 0): X to the right, Z up. A box at the origin, one behind it (+Y), one to
+  // the right.
+  SceneModel scene;
+  scene.meshes = {Box(0, 0, 0), Box(0, 6, 0), Box(4, 0, 0)};
+  const ViewGeometry view = BuildViewGeometry(scene);
+  tsxhost::ViewCamera camera;
+  camera.yaw = 0;
+  camera.pitch = 0;
+  camera.distance = 20;
+  const int size = 400;
+  struct Row {
+    const char* what;
+    int x, y, picked;
+  };
+  // At distance 20 with 40 degrees of view, a unit spans about 200 / (20 * tan 20°) = 27.5 pixels.
+  const Row rows[] = {
+      {"the middle: the front box, not the one behind", 200, 200, 0},
+      {"right of the front box: the third", 200 + 110, 200, 2},
+      {"above everything: nothing", 200, 20, -1},
+      {"the corner: nothing", 2, 2, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(tsxhost::PickMesh(view.meshes, camera, size, size, row.x, row.y), row.picked);
+  }
+  // Turned half round, the box behind is in front.
+  camera.yaw = 180;
+  EXPECT_EQ(tsxhost::PickMesh(view.meshes, camera, size, size, 200, 200), 1);
+  EXPECT_EQ(tsxhost::PickMesh(view.meshes, camera, 0, size, 200, 200), -1);
+}
+
 } // namespace

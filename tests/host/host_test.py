@@ -624,6 +624,17 @@ def case_view_selection_sections_see_through(options):
                                   lambda p: 0 < p.covered(background)["count"] < outlines * 0.6)
         print(f"see-through: {through.covered(background)['count']} pixels against {outlines} shaded")
         host.screenshot("host-see-through.png")
+        # A click in the view picks the object under the pointer (where the highlight showed the box), a
+        # click beside every object picks nothing.
+        host.menu("v", "s")
+        wait_for("the shaded mode named again", lambda: host.status_text(4).startswith("Shaded"))
+        x, y = selected.changed_centre(plain)
+        client = host.probe.rect("client", view.handle)
+        click_at(client.left + x, client.top + y)
+        wait_for("the box picked", lambda: host.status_text(1).startswith("Selection: Box"))
+        click_at(client.left + 4, client.top + 4)
+        wait_for("nothing picked", lambda: host.status_text(1) == "Selection: none")
+        print(f"a click at {(x, y)} in the view picked the box")
         host.close()
 
 
