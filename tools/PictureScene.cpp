@@ -181,10 +181,15 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
     content.message = "conversion failure: " + *result.conversionFailure;
   else if (!result.messages.empty())
     content.message = result.messages.back().text;
-  if (content.rings.size() < usable)
+  // Sections past the command's limit that the audit only counted are left out of the picture too.
+  const size_t walked = usable + size_t(audit.leftOutSections);
+  if (content.rings.size() < walked)
     content.note = Counted(long(content.rings.size()), "section", "sections") + " of " +
-                   std::to_string(usable) + " drawn, every " + Ordinal(long(step)) + "; " +
-                   std::to_string(usable - content.rings.size()) + " left out";
+                   std::to_string(walked) + " drawn, every " + Ordinal(long(step)) + "; " +
+                   std::to_string(walked - content.rings.size()) + " left out";
+  if (audit.leftOutSections > 0)
+    content.note +=
+        ", " + std::to_string(audit.leftOutSections) + " of them past the command's limit unaudited";
   if (audit.outcome.stopsAt)
     content.note += (content.note.empty() ? "" : "; ") + std::string("the Skin command stops at ") +
                     *audit.outcome.stopsAt;

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "skin/SkinCommand.h"
+#include "tests/support/JsonTestSupport.h"
+#include "tools/AuditReport.h"
 #include "tools/SectionAudit.h"
 #include "tools/SkinRun.h"
 
 namespace {
 
+using jsontest::Json;
 using tsxskin::NearTieKind;
 using tsxskin::SceneAudit;
 
@@ -346,6 +349,59 @@ TEST(SectionAudit, ConversionFailureIsForetoldAtItsSection) {
   EXPECT_EQ(audit.outcome.stopsAt.value_or(""), "G/Far");
   EXPECT_EQ(audit.outcome.offendingSection.value_or(-1), 1);
   EXPECT_FALSE(audit.sections[1].start);
+}
+
+TEST(SectionAudit, PastTheSectionLimitKeepsTheFirstAndLastFewAndCountsTheRest) {
+  struct Row {
+    int sections, emptyGroupsAfter;
+    size_t keptSections, keptOthers;
+    long leftOutSections, leftOutOthers;
+  };
+  const int kept = skin::MaxSections + tsxskin::KeptPastSectionLimit; // before the last few
+  const Row rows[] = {
+      {kept + tsxskin::KeptPastSectionLimit, 0, size_t(kept + tsxskin::KeptPastSectionLimit), 0, 0, 0},
+      {kept + tsxskin::KeptPastSectionLimit + 1, 0, size_t(kept + tsxskin::KeptPastSectionLimit), 0, 1, 0},
+      {5000, 0, size_t(kept + tsxskin::KeptPastSectionLimit), 0, 5000 - kept - tsxskin::KeptPastSectionLimit,
+       0},
+      {skin::MaxSections, 30, size_t(skin::MaxSections), 16, 0, 14},
+      {kept + 3, 30, size_t(kept), 8, 3, 22},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.sections) + " sections, " + std::to_string(row.emptyGroupsAfter) +
+                 " empty groups");
+    refhost::SceneDescription s;
+    s.selection = s.AddGroup("G");
+    for (int i = 0; i < row.sections; ++i)
+      s.AddPolyhedron("S" + std::to_string(i), 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    for (int i = 0; i < row.emptyGroupsAfter; ++i)
+      s.AddGroup("E" + std::to_string(i), 0);
+    const SceneAudit audit = tsxskin::AuditScene(s, false);
+    EXPECT_EQ(audit.sections.size(), row.keptSections);
+    EXPECT_EQ(audit.otherEntries.size(), row.keptOthers);
+    EXPECT_EQ(audit.walkSections, row.sections);
+    EXPECT_EQ(audit.leftOutSections, row.leftOutSections);
+    EXPECT_EQ(audit.leftOutOtherEntries, row.leftOutOthers);
+    // The sections kept keep their numbers in the walk, the last one included.
+    if (row.emptyGroupsAfter == 0) {
+      EXPECT_EQ(audit.sections.back().index, row.sections - 1);
+      EXPECT_EQ(audit.sections.back().name, "S" + std::to_string(row.sections - 1));
+    }
+    const std::string text = tsxskin::AuditText(audit, "many");
+    EXPECT_EQ(text.find("left out") != std::string::npos, row.leftOutSections + row.leftOutOthers > 0);
+    if (row.leftOutSections > 0) {
+      EXPECT_NE(text.find("  ... " + std::to_string(row.leftOutSections) + " section"), std::string::npos);
+    }
+    const Json json = Json::parse(tsxskin::AuditJson(audit, "many"));
+    EXPECT_EQ(json["walkSections"].get<long>(), row.sections);
+    EXPECT_EQ(json["leftOut"]["sections"].get<long>(), row.leftOutSections);
+    EXPECT_EQ(json["leftOut"]["otherEntries"].get<long>(), row.leftOutOthers);
+    EXPECT_EQ(json["sections"].size(), row.keptSections);
+    // The command's refusal is foretold all the same.
+    EXPECT_EQ(audit.outcome.code, row.sections + row.emptyGroupsAfter > skin::MaxSections
+                                      ? (row.sections > skin::MaxSections ? skin::errUnsuitableGrouping
+                                                                          : skin::errUnsuitableObject)
+                                      : 0);
+  }
 }
 
 TEST(SectionAudit, GivesEveryBlockBackAndBreaksNoHostRule) {
