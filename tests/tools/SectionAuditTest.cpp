@@ -2,7 +2,9 @@
 // where the command stops, and the ring measures underneath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <string>
@@ -401,6 +403,47 @@ TEST(SectionAudit, PastTheSectionLimitKeepsTheFirstAndLastFewAndCountsTheRest) {
                                       ? (row.sections > skin::MaxSections ? skin::errUnsuitableGrouping
                                                                           : skin::errUnsuitableObject)
                                       : 0);
+  }
+}
+
+TEST(SectionAudit, WarnsOfPlacesThatAreNotFiniteAndTellsWhatTheCommandDoesWithThem) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* name;
+    int vertex, axis; // the bad coordinate; vertex -1 for the transform's translation in x
+    float value;
+    bool skinMade;
+    const char* says;
+  };
+  // Vertices 1 and 3 of the square are the start's candidates, whose distances are keyed; 0 and 2 are not.
+  const Row rows[] = {
+      {"y not a number off the candidates", 0, 1, nan, true, "vertex 0 at (1, nan, 0)"},
+      {"z infinite off the candidates", 2, 2, -inf, true, "vertex 2 at (-1, 0, -inf)"},
+      {"x not a number at a candidate", 1, 0, nan, false, "refuses them: 'NAN' は整数ではありません"},
+      {"the transform's translation", -1, 0, nan, true, "4 vertices whose place"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<Section> sections = Stack({{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, 3);
+    if (row.vertex >= 0) {
+      Vector3f& v = sections[1].ring[size_t(row.vertex)];
+      (row.axis == 0 ? v.x : row.axis == 1 ? v.y : v.z) = row.value;
+    } else {
+      sections[1].transform.m[0][3] = row.value;
+    }
+    const refhost::SceneDescription scene = GroupOf(sections);
+    const SceneAudit audit = tsxskin::AuditScene(scene, false);
+    EXPECT_EQ(audit.outcome.SkinMade(), row.skinMade);
+    EXPECT_EQ(tsxskin::RunSkinCommand(scene, {}, false).SkinMade(), row.skinMade);
+    EXPECT_FALSE(audit.Passed());
+    const auto warning = std::find_if(audit.warnings.begin(), audit.warnings.end(),
+                                      [](const tsxskin::AuditWarning& w) { return w.kind == "not-finite"; });
+    ASSERT_NE(warning, audit.warnings.end());
+    EXPECT_EQ(warning->section, 1);
+    EXPECT_NE(warning->text.find(row.says), std::string::npos) << warning->text;
+    EXPECT_NE(warning->text.find(row.skinMade ? "carries them into the skin" : "conversion"),
+              std::string::npos)
+        << warning->text;
   }
 }
 
