@@ -7,9 +7,12 @@
 # corpus so far and every input kept under tests/fuzz/regressions. Fails when a fuzzer finds an input
 # that breaks a promise.
 #
-# Usage: scripts/fuzz.sh [--short] [--harness NAME]... [--time SECONDS] [--runs N] [--jobs N]
+# Usage: scripts/fuzz.sh [--short] [--large] [--harness NAME]... [--time SECONDS] [--runs N] [--jobs N]
 #                        [-- LIBFUZZER_OPTIONS...]
 #   --short        each harness in one process for 20 seconds (what scripts/test-all.sh runs)
+#   --large        the readers' harnesses (unless --harness names others) on inputs of up to 4 MB, each
+#                  input's picture drawn and written as well (tsxskin --png); a run of its own, with its
+#                  own corpora (HARNESS-large), as large inputs slow the search for small faults
 #   --harness H    only harness H (skin, scene-file, obj-sections); may be given more than once
 #   --time S       each process fuzzes for S seconds (default 3600)
 #   --runs N       each process stops after N inputs instead
@@ -26,9 +29,11 @@ runs=""
 jobs=$(($(nproc) > 3 ? $(nproc) - 2 : 1))
 harnesses=()
 extra=()
+large=""
 while [ $# -gt 0 ]; do
   case "$1" in
   --short) seconds=20 jobs=1 ;;
+  --large) large=1 ;;
   --harness)
     case "$2" in
     skin | scene-file | obj-sections) harnesses+=("$2") ;;
@@ -43,6 +48,13 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+if [ -n "$large" ]; then
+  [ ${#harnesses[@]} -gt 0 ] || harnesses=(scene-file obj-sections)
+  for harness in "${harnesses[@]}"; do
+    [ "$harness" != skin ] || { echo "fuzz.sh: --large is for the readers' harnesses" >&2; exit 64; }
+  done
+  export VELDAMO_FUZZ_PICTURE=1
+fi
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(skin scene-file obj-sections)
 
 "$root/scripts/install-native-deps.sh"
@@ -84,6 +96,11 @@ for harness in "${harnesses[@]}"; do
   esac
   if [ -n "$runs" ]; then options+=("-runs=$runs"); else options+=("-max_total_time=$seconds"); fi
   corpus=$fuzz/fuzz-corpus/$harness
+  if [ -n "$large" ]; then
+    # The last -max_len given counts. A picture of a large input may take seconds; memory as the tool's goal.
+    options+=(-max_len=4194304 -rss_limit_mb=2560 -timeout=120)
+    corpus=$corpus-large
+  fi
   mkdir -p "$corpus" "$logs/$harness"
   # Each job is one fuzzing process with the options above, logging to fuzz-N.log; they share the corpus.
   parallel=() log=fuzz-0.log
