@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,47 @@ TEST(SectionAudit, MeasuresPlanarityAreaAndWinding) {
     EXPECT_NEAR(s.area, row.area, 0.05);
     EXPECT_EQ(s.winding, row.winding);
     EXPECT_EQ(HasWarning(audit, "not-flat"), row.planarity > 0);
+  }
+}
+
+TEST(RingGeometry, BestShiftIsTheLowestShiftOfTheLeastSummedDistanceBitForBit) {
+  // Against the definition, one PairDistance per shift: random rings, where shifts end early or late, a
+  // star whose every shift runs to the end, and rings of equal sums at several shifts.
+  std::mt19937 random(16);
+  std::uniform_real_distribution<double> place(-100, 100);
+  auto randomRing = [&](size_t n) {
+    tsxskin::Ring ring(n);
+    for (Eigen::Vector3d& p : ring)
+      p = {place(random), place(random), place(random)};
+    return ring;
+  };
+  auto star = [](size_t n, size_t turn, double z) {
+    tsxskin::Ring ring;
+    for (size_t k = 0; k < n; ++k) {
+      const size_t m = (k + turn) % n;
+      const double r = m % 2 == 0 ? 1 : 100, angle = 2 * std::numbers::pi * double(m) / double(n);
+      ring.push_back({r * std::cos(angle), r * std::sin(angle), z});
+    }
+    return ring;
+  };
+  std::vector<std::pair<tsxskin::Ring, tsxskin::Ring>> pairs;
+  for (size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 31, 64, 257})
+    pairs.push_back({randomRing(n), randomRing(n)});
+  pairs.push_back({star(1001, 0, 0), star(1001, 337, 1)});
+  pairs.push_back({star(101, 5, 0), star(101, 60, 1)});
+  pairs.push_back({tsxskin::ToRing(Polygon(12, 1)), tsxskin::ToRing(Polygon(12, 1, 15))}); // ties
+  const tsxskin::Ring flat(9, Eigen::Vector3d(1, 2, 3));
+  pairs.push_back({flat, flat}); // every shift ties at 0
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(a.size());
+    int shift = 0;
+    double least = tsxskin::PairDistance(a, b, 0);
+    for (int s = 1; s < int(a.size()); ++s)
+      if (const double d = tsxskin::PairDistance(a, b, s); d < least)
+        shift = s, least = d;
+    const tsxskin::BestShift best = tsxskin::FindBestShift(a, b);
+    EXPECT_EQ(best.shift, shift);
+    EXPECT_EQ(best.distance, least); // exactly: the same sums in the same order
   }
 }
 
