@@ -86,9 +86,10 @@ public:
 private:
   void DrawPicture(const tsxskin::SceneAudit& audit, const tsxskin::RunResult& result,
                    const std::string& option) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("veldamo-reader-fuzz-" + std::to_string(getpid()) + ".png");
+    std::filesystem::path path;
     try {
+      path = std::filesystem::temp_directory_path() /
+             ("veldamo-reader-fuzz-" + std::to_string(getpid()) + ".png");
       const tsxskin::PictureOptions options;
       const tsxskin::PictureContent content =
           tsxskin::MakePictureContent(result, audit, InputName(format_), options);
@@ -101,7 +102,8 @@ private:
       Problem("the picture" + option + " threw: " + error.what());
     }
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    if (!path.empty())
+      std::filesystem::remove(path, ignored);
   }
 
   void Problem(const std::string& text) { report_.problems.push_back(text); }
