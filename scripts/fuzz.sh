@@ -120,8 +120,9 @@ for harness in "${harnesses[@]}"; do
   corpus=$fuzz/fuzz-corpus/$harness
   if [ -n "$large" ]; then
     # The last -max_len given counts, and with -len_control=0 it holds from the start instead of growing
-    # slowly from small inputs. A picture of a large input may take seconds.
-    options+=(-max_len=4194304 -len_control=0 -rss_limit_mb=2560 -timeout=120)
+    # slowly from small inputs. A large input takes seconds to audit, skin and draw twice under the
+    # sanitizers (the large seeds about 40 s): only one past the timeout is a finding.
+    options+=(-max_len=4194304 -len_control=0 -rss_limit_mb=2560 -timeout=120 -report_slow_units=120)
     corpus=$corpus-large
   fi
   mkdir -p "$corpus" "$logs/$harness"
