@@ -408,7 +408,7 @@ def case_keyboard(options):
                      lambda: host.probe.rect("window", "*", "About...") is None)
         if len(host.tree_items()) != len(before) + 2:
             raise Failure(f"the about window's keys changed the scene: {host.tree_items()}")
-        host.close()
+        host.close(unsaved=True)
 
 
 def case_unload_and_load(options):
