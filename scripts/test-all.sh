@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: native (plain and under ASan+UBSan), the short fuzzing run, the real
-# plug-in under Wine, and the skin library for 64-bit Windows under Wine. Installs what it needs first.
+# plug-in under Wine, the skin library for 64-bit Windows under Wine, and the Blender add-on in Blender
+# (headless, then its window on a virtual X screen). Installs what it needs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -28,4 +29,8 @@ VELDAMO_NATIVE_TSXSKIN="$root/build/native/tools/tsxskin" "$root/scripts/test-wi
 
 echo "== the skin library for 64-bit Windows under Wine"
 VELDAMO_NATIVE_TSXSKIN="$root/build/native/tools/tsxskin" "$root/scripts/test-windows-x64.sh"
+
+echo "== the Blender add-on in Blender"
+"$root/tests/blender/run-tests.sh"
+"$root/tests/blender/run-window-test.sh"
 echo "all tests passed"

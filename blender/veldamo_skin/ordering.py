@@ -1,0 +1,54 @@
+"""The order in which the add-on takes an object's children: by name, as Blender's outliner sorts them.
+
+Blender keeps no order of its own among an object's children, so the sections of a group come in the
+order the user sees in the outliner (sorted alphabetically, its default), which compares names the way
+Blender's natural string comparison does: byte by byte without regard to the case of ASCII letters, a run
+of digits against a run of digits by its value (so "Ring2" comes before "Ring10"), a full stop before any
+other character, bytes beyond ASCII (compared as C's signed char) before the rest, a name before the
+longer names it begins; names that tie so far go by their leading zeros, then byte by byte.
+"""
+
+from __future__ import annotations
+
+import re
+from typing import Iterable, List, Tuple
+
+_FULL_STOP = 0x2E
+_DIGIT = 0x30  # where a run of digits stands among single characters ('0' .. '9' are next to each other)
+_TOKENS = re.compile(rb"[0-9]+|[^0-9]")
+
+
+def _character(byte: int) -> int:
+    if byte == _FULL_STOP:
+        return -1000
+    if byte >= 0x80:
+        return byte - 0x100
+    return byte + 32 if 0x41 <= byte <= 0x5A else byte
+
+
+_UNITS = [(_character(byte), 0) for byte in range(256)]
+
+
+def sort_key(name: str) -> Tuple:
+    """A key under which names sort as in the outliner."""
+    text = name.encode("utf-8")
+    units = []
+    zeros = []
+    for token in _TOKENS.findall(text):
+        if 0x30 <= token[0] <= 0x39:
+            units.append((_DIGIT, int(token)))
+            zeros.append(len(token.lstrip(b"0")) - len(token))  # more leading zeros first
+        else:
+            units.append(_UNITS[token[0]])
+    return tuple(units), tuple(zeros), text
+
+
+def compare_names(first: str, second: str) -> int:
+    """Negative, zero or positive as ``first`` comes before, with or after ``second`` in the outliner."""
+    a, b = sort_key(first), sort_key(second)
+    return (a > b) - (a < b)
+
+
+def by_name(objects: Iterable) -> List:
+    """Blender objects (anything with ``name``) in outliner order."""
+    return sorted(objects, key=lambda obj: sort_key(obj.name))

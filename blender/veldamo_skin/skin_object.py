@@ -1,0 +1,76 @@
+"""The skin as a Blender mesh object.
+
+The library gives the skin's vertices in world space (the skin's own transform is the identity), so the
+object keeps the identity matrix and its mesh takes the float32 vertex array as it is, through
+``foreach_set``: no float is rounded again on the way, and the world-space vertices are the library's bit
+for bit.
+"""
+
+from __future__ import annotations
+
+from typing import Optional, Tuple
+
+import bpy
+import numpy as np
+
+from . import skin_edges
+
+
+def skin_name(group_name: str) -> str:
+    return f"{group_name} skin"
+
+
+def _unsigned(indices) -> np.ndarray:
+    """Vertex indices (never negative) as a contiguous uint32 array, without a copy where they already
+    are 32-bit."""
+    indices = np.ascontiguousarray(indices)
+    if indices.dtype in (np.int32, np.uint32):
+        return indices.view(np.uint32)
+    return indices.astype(np.uint32)
+
+
+def make_mesh(name: str, vertices: np.ndarray, face_sizes: np.ndarray, corners: np.ndarray,
+              rings: Optional[Tuple[int, int]] = None):
+    """A new mesh of ``vertices`` (float32 (N, 3)) and the faces ``face_sizes`` / ``corners``; ``rings``
+    (S, R) when they are a skin's, whose edges are then worked out from its layout (skin_edges.py)."""
+    mesh = bpy.data.meshes.new(name)
+    vertices = np.ascontiguousarray(vertices, dtype=np.float32)
+    # Unsigned 32-bit buffers are the ones Blender copies whole; any other type it walks item by item.
+    corners = _unsigned(corners)
+    sizes = np.ascontiguousarray(face_sizes, dtype=np.uint32)
+    starts = np.zeros(len(sizes), dtype=np.uint32)
+    if len(sizes) > 1:
+        np.cumsum(sizes[:-1], out=starts[1:])
+    mesh.vertices.add(len(vertices))
+    mesh.vertices.foreach_set("co", vertices.ravel())
+    mesh.loops.add(len(corners))
+    mesh.loops.foreach_set("vertex_index", corners)
+    mesh.polygons.add(len(sizes))
+    mesh.polygons.foreach_set("loop_start", starts)
+    mesh.polygons.foreach_set("loop_total", sizes)
+    known = None if rings is None else skin_edges.cylinder_edges(len(vertices), rings[0], rings[1], sizes, corners)
+    if known is None:
+        mesh.update(calc_edges=True)
+        return mesh
+    edges, loop_edges = known
+    mesh.edges.add(len(edges))
+    mesh.edges.foreach_set("vertices", edges.ravel())
+    mesh.loops.foreach_set("edge_index", loop_edges)
+    mesh.update()
+    return mesh
+
+
+def add_skin_object(context, group, skin):
+    """Adds the skin as "<group> skin" to the group's collection, selected and active; gives the object."""
+    name = skin_name(group.name)
+    mesh = make_mesh(name, skin.vertices, skin.faces.sizes, skin.faces.indices,
+                     rings=(skin.section_count, skin.ring_vertex_count))
+    obj = bpy.data.objects.new(name, mesh)
+    collection = group.users_collection[0] if group.users_collection else context.scene.collection
+    collection.objects.link(obj)
+    for other in context.view_layer.objects:
+        if other.select_get():
+            other.select_set(False)
+    obj.select_set(True)
+    context.view_layer.objects.active = obj
+    return obj

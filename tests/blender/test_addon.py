@@ -1,0 +1,394 @@
+"""The add-on in a real Blender, headless: installed from its zip through Blender's own installer, then
+every example imported and skinned with and without "Apply Rotation of Axes" and compared with tsxskin's
+skin bit for bit, every message, undo, the option's axes, export to tsxskin, and disable/enable.
+
+blender -b --factory-startup --python-exit-code 1 --python tests/blender/test_addon.py -- \
+    --zip dist/veldamo_skin-V.zip --tsxskin build/native/tools/tsxskin --examples examples
+(tests/blender/run-tests.sh sets a temporary BLENDER_USER_SCRIPTS and runs it.)
+"""
+
+from __future__ import annotations
+
+import glob
+import math
+import os
+import sys
+import tempfile
+import unittest
+
+import bpy
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import blender_support as support  # noqa: E402
+
+OPTIONS = support.arguments("--zip", "--tsxskin", "--examples")
+EXAMPLES = os.path.abspath(OPTIONS["--examples"])
+TSXSKIN = os.path.abspath(OPTIONS["--tsxskin"])
+
+UNSUITABLE = "VLX : 02 - This is unsuitable object for skin."
+
+# Where Blender cannot hold what a scene file holds, the add-on's result differs from tsxskin's on the
+# file itself; each row says what Blender gives instead and why.
+BLENDER_DIFFERS = {
+    # A one-polygon mesh is how a section is drawn in Blender: the one-face polyhedron becomes a section.
+    "one-face.json": None,
+    # Blender has no polygon of two corners: the import keeps such a face as an edge, and a mesh without
+    # polygons is no section.
+    "two-vertex-sections.json": UNSUITABLE,
+}
+
+
+def import_example(path: str) -> None:
+    operator = (bpy.ops.import_scene.veldamo_obj_sections if path.endswith(".obj")
+                else bpy.ops.import_scene.veldamo_scene)
+    assert operator(filepath=path) == {'FINISHED'}
+
+
+def skin_examples():
+    return sorted(glob.glob(os.path.join(EXAMPLES, "*.json")) + glob.glob(os.path.join(EXAMPLES, "*.obj")))
+
+
+def nodes_by_name(description) -> dict:
+    """Every node of a scene description by name, with its parent's name (None at the top)."""
+    found = {}
+
+    def add(node, parent):
+        found[node.name] = (node, parent)
+        for child in node.children:
+            add(child, node.name)
+
+    for node in description.nodes:
+        add(node, None)
+    return found
+
+
+def export_scene(folder: str) -> str:
+    path = os.path.join(folder, "scene.json")
+    assert bpy.ops.export_scene.veldamo_scene(filepath=path) == {'FINISHED'}
+    return path
+
+
+class Installed(unittest.TestCase):
+    def test_the_operator_and_the_bundled_library_come_from_the_installed_zip(self):
+        import veldamo_skin
+        from veldamo_skin import library
+
+        user_scripts = os.environ["BLENDER_USER_SCRIPTS"]
+        self.assertTrue(veldamo_skin.__file__.startswith(user_scripts), veldamo_skin.__file__)
+        veldamo = library.module()
+        self.assertTrue(str(veldamo.library_path()).startswith(os.path.join(user_scripts, "addons", "veldamo_skin")),
+                        veldamo.library_path())
+        folder = os.path.dirname(veldamo.__file__)
+        self.assertTrue(os.path.isfile(os.path.join(folder, "veldamo_skin.dll")))
+
+    def test_the_option_is_named_as_in_the_tool_window(self):
+        properties = bpy.ops.object.veldamo_skin_sections.get_rna_type().properties
+        self.assertEqual(properties["apply_axes_rotation"].name, "Apply Rotation of Axes")
+        self.assertEqual(bpy.ops.object.veldamo_skin_sections.get_rna_type().name, "Skin Sections")
+
+    def test_names_sort_as_the_outliner_sorts_them(self):
+        from veldamo_skin import ordering
+
+        # Digit runs by value, letters without case, a full stop first, a name before its longer names.
+        names = ["Ring10", "Ring2", "ring1", "Ring1", "A.b", "A 1.b", "Ring", "S001", "S1", "S01", "Ring-1"]
+        ordered = sorted(names, key=ordering.sort_key)
+        self.assertEqual(ordered, ["A.b", "A 1.b", "Ring", "Ring-1", "Ring1", "ring1", "Ring2", "Ring10",
+                                   "S001", "S01", "S1"])
+
+    def test_menus_hold_the_entries(self):
+        from veldamo_skin import io_operators, skin_operator
+
+        self.assertIn(skin_operator.menu_entry, bpy.types.VIEW3D_MT_object._dyn_ui_initialize())
+        self.assertIn(io_operators.import_menu_entries, bpy.types.TOPBAR_MT_file_import._dyn_ui_initialize())
+        self.assertIn(io_operators.export_menu_entry, bpy.types.TOPBAR_MT_file_export._dyn_ui_initialize())
+
+
+class Examples(unittest.TestCase):
+    def setUp(self):
+        support.clear_scene()
+
+    def test_each_example_skins_as_tsxskin_does_with_and_without_the_option(self):
+        for path in skin_examples():
+            for option in (False, True):
+                with self.subTest(example=os.path.basename(path), apply_axes_rotation=option):
+                    support.clear_scene()
+                    import_example(path)
+                    group = bpy.context.view_layer.objects.active
+                    before = set(bpy.data.objects)
+                    expected = support.tsxskin(TSXSKIN, path, option)
+                    result, error = support.skin_operator(option)
+                    if expected.returncode != 0:  # z-axis-turned.json with the option
+                        self.assertEqual(support.reported_errors(error), expected.messages)
+                        self.assertEqual(set(bpy.data.objects), before)
+                        continue
+                    self.assertEqual(result, {'FINISHED'}, error)
+                    added = set(bpy.data.objects) - before
+                    self.assertEqual(len(added), 1)
+                    skin = added.pop()
+                    self.assertEqual(skin.name, f"{group.name} skin")
+                    self.assertEqual(list(skin.users_collection), list(group.users_collection))
+                    self.assertIs(bpy.context.view_layer.objects.active, skin)
+                    self.assertEqual(list(bpy.context.view_layer.objects.selected), [skin])
+                    vertices, faces = support.mesh_arrays(skin)
+                    self.assertTrue(support.same_bits(vertices, expected.vertices))
+                    self.assertEqual(faces, expected.faces)
+                    self.assertTrue(support.edges_agree_with_blender(skin.data))
+
+    def test_the_option_changes_the_start_vertices_of_the_twisted_sections_only(self):
+        changed = {}
+        for name in ("twisted.json", "vase.json"):
+            skins = []
+            for option in (False, True):
+                support.clear_scene()
+                import_example(os.path.join(EXAMPLES, name))
+                support.skin_operator(option)
+                skins.append(support.mesh_arrays(bpy.context.view_layer.objects.active)[0])
+            changed[name] = not support.same_bits(*skins)
+        self.assertEqual(changed, {"twisted.json": True, "vase.json": False})
+
+    def test_each_error_example_reports_its_message_and_adds_nothing(self):
+        for path in sorted(glob.glob(os.path.join(EXAMPLES, "errors", "*.json"))):
+            name = os.path.basename(path)
+            option = name == "z-axis-turned.json"
+            with self.subTest(example=name):
+                support.clear_scene()
+                import_example(path)
+                before = (set(bpy.data.objects), len(bpy.data.meshes))
+                result, error = support.skin_operator(option)
+                if name in BLENDER_DIFFERS:
+                    expected = BLENDER_DIFFERS[name]
+                    if expected is None:
+                        self.assertEqual(result, {'FINISHED'}, error)
+                        continue
+                    self.assertEqual(support.reported_errors(error), [expected])
+                else:
+                    run = support.tsxskin(TSXSKIN, path, option)
+                    self.assertNotEqual(run.returncode, 0)
+                    self.assertEqual(support.reported_errors(error), run.messages)
+                self.assertEqual(result, {'CANCELLED'})
+                self.assertEqual((set(bpy.data.objects), len(bpy.data.meshes)), before)
+
+    def test_a_group_placed_at_its_axes_leaves_its_sections_where_the_file_puts_them(self):
+        scene = ('{"selection": "G", "nodes": [{"name": "G", "type": "group", "axes": {"position": [5, 0, 0], '
+                 '"orientation": [[0, 1, 0], [-1, 0, 0], [0, 0, 1]]}, "children": [{"name": "A", '
+                 '"type": "polyhedron", "vertices": [[1, 0, 0], [0, 1, 0], [-1, 0, 0]], '
+                 '"transform": [[2, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, 3]]}]}]}')
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "placed.json")
+            with open(path, "w", encoding="utf-8") as text:
+                text.write(scene)
+            import_example(path)
+        bpy.context.view_layer.update()
+        group, section = bpy.data.objects["G"], bpy.data.objects["A"]
+        np.testing.assert_allclose(np.array(group.matrix_world),
+                                   [[0, -1, 0, 5], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]], atol=1e-6)
+        np.testing.assert_allclose(np.array(section.matrix_world),
+                                   [[2, 0, 0, 1], [0, 1, 0, 2], [0, 0, 1, 3], [0, 0, 0, 1]], atol=1e-6)
+        self.assertEqual(len(section.data.polygons), 1)
+
+    def test_import_warns_of_children_the_file_lists_out_of_name_order(self):
+        from veldamo_skin import library, to_blender
+
+        found = {os.path.basename(path): to_blender.out_of_order(library.read_scene(path))
+                 for path in skin_examples() + [os.path.join(EXAMPLES, "errors", "other-object.json")]}
+        self.assertEqual({name: groups for name, groups in found.items() if groups},
+                         {"vase.json": ["the scene"], "other-object.json": ['"G"']})
+
+    def test_nothing_active_is_no_object_selected(self):
+        bpy.context.view_layer.objects.active = None
+        result, error = support.skin_operator(False)
+        self.assertEqual(support.reported_errors(error), ["VLX : 01 - No object selected."])
+
+    def test_a_refused_file_is_reported_and_adds_nothing(self):
+        cases = [("broken.json", '{"selection": null, "nodes": [', "broken.json"),
+                 ("bad-index.json", '{"selection": null, "nodes": [{"name": "A", "type": "polyhedron", '
+                  '"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 5], [5, 1, 0]]}]}',
+                  '"A": a face names vertex 5, which it does not have')]
+        for name, text, expected in cases:
+            with self.subTest(file=name), tempfile.TemporaryDirectory() as folder:
+                support.clear_scene()
+                path = os.path.join(folder, name)
+                with open(path, "w", encoding="utf-8") as out:
+                    out.write(text)
+                with self.assertRaises(RuntimeError) as raised:
+                    bpy.ops.import_scene.veldamo_scene(filepath=path)
+                self.assertIn(expected, str(raised.exception))
+                self.assertEqual((len(bpy.data.objects), len(bpy.data.meshes)), (0, 0))
+
+    def test_export_writes_back_what_the_import_read(self):
+        from veldamo_skin import library
+
+        names = [os.path.basename(path) for path in skin_examples()] + ["errors/other-object.json"]
+        for name in names:
+            with self.subTest(example=name), tempfile.TemporaryDirectory() as folder:
+                support.clear_scene()
+                path = os.path.join(EXAMPLES, name)
+                import_example(path)
+                read, written = library.read_scene(path), library.read_scene(export_scene(folder))
+                self.assertEqual(written.selection, read.selection)
+                before, after = nodes_by_name(read), nodes_by_name(written)
+                self.assertEqual(sorted(after), sorted(before))
+                for node_name, (node, parent) in before.items():
+                    written_node, written_parent = after[node_name]
+                    self.assertEqual((written_node.kind, written_parent), (node.kind, parent), node_name)
+                    self.assertTrue(support.same_bits(written_node.vertices, node.vertices), node_name)
+                    self.assertEqual(written_node.face_sizes.tolist(), node.face_sizes.tolist(), node_name)
+                    self.assertEqual(written_node.corners.tolist(), node.corners.tolist(), node_name)
+                    # Blender makes a world matrix by products: a negative zero may come out as zero.
+                    self.assertTrue(np.array_equal(written_node.transform, node.transform), node_name)
+                    # The axes' directions are what the option reads; a section's axes position is its
+                    # own position in Blender (the command reads no section's axes position).
+                    self.assertTrue(support.same_bits(written_node.axes_orientation, node.axes_orientation),
+                                    node_name)
+
+
+def add_section(name, parent, vertices=8, radius=1.0, location=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1)):
+    """A circle of one polygon, as a user draws a section (Add > Mesh > Circle, Fill Type N-Gon), placed
+    by its location, rotation and scale in its parent's frame."""
+    bpy.ops.mesh.primitive_circle_add(vertices=vertices, radius=radius, fill_type='NGON')
+    obj = bpy.context.active_object
+    obj.name = name
+    obj.parent = parent
+    obj.location, obj.rotation_euler, obj.scale = location, rotation, scale
+    bpy.context.view_layer.update()
+    return obj
+
+
+def add_group(name, parent=None, location=(0, 0, 0), rotation=(0, 0, 0)):
+    obj = bpy.data.objects.new(name, None)
+    bpy.context.collection.objects.link(obj)
+    obj.location, obj.rotation_euler = location, rotation
+    if parent is not None:
+        obj.parent = parent
+    bpy.context.view_layer.update()
+    return obj
+
+
+def make_active(obj):
+    for other in bpy.context.view_layer.objects:
+        other.select_set(False)
+    obj.select_set(True)
+    bpy.context.view_layer.objects.active = obj
+
+
+class BuiltInBlender(unittest.TestCase):
+    """Sections drawn in Blender, moved, turned and scaled by hand: the skin equals tsxskin's on the
+    exported scene, so the export carries what the operator saw."""
+
+    def setUp(self):
+        support.clear_scene()
+
+    def vase(self, group_rotation=(0, 0, 0)):
+        group = add_group("Vase", rotation=group_rotation)
+        middle = add_group("Middle", parent=group)
+        # Names out of creation order: the outliner's order (Ring2 before Ring10) is the sections' order.
+        add_section("Ring10", group, location=(0, 0, 3), rotation=(0, 0, 0.3), scale=(0.6, 0.6, 1))
+        add_section("Ring2", group, location=(0, 0, 0), rotation=(0, 0, 0.1))
+        add_section("Ring3", middle, location=(0, 0, 1), rotation=(0, 0, -0.7), scale=(1.3, 1.2, 1))
+        add_section("Ring4", middle, location=(0.1, 0, 2), rotation=(0, 0, 1.1))
+        bpy.context.view_layer.update()
+        make_active(group)
+        return group
+
+    def check_against_tsxskin(self, option):
+        result, error = support.skin_operator(option)
+        self.assertEqual(result, {'FINISHED'}, error)
+        skin = bpy.context.view_layer.objects.active
+        vertices, faces = support.mesh_arrays(skin)
+        bpy.data.objects.remove(skin)
+        make_active(bpy.data.objects["Vase"])
+        with tempfile.TemporaryDirectory() as folder:
+            expected = support.tsxskin(TSXSKIN, export_scene(folder), option)
+        self.assertEqual(expected.returncode, 0, expected.messages)
+        self.assertTrue(support.same_bits(vertices, expected.vertices))
+        self.assertEqual(faces, expected.faces)
+        return vertices
+
+    def test_sections_drawn_in_blender_skin_as_tsxskin_skins_their_export(self):
+        for group_rotation in ((0, 0, 0), (math.pi / 2, 0, 0.4)):
+            for option in (False, True):
+                with self.subTest(group_rotation=group_rotation, apply_axes_rotation=option):
+                    support.clear_scene()
+                    self.vase(group_rotation)
+                    self.check_against_tsxskin(option)
+
+    def test_sections_come_in_outliner_order(self):
+        self.vase()
+        from veldamo_skin import from_blender
+
+        description = from_blender.describe_group(bpy.data.objects["Vase"])
+        names = [node.name for node in description.walk()]
+        self.assertEqual(names, ["Vase", "Middle", "Ring3", "Ring4", "Ring2", "Ring10"])
+
+    def test_the_option_follows_the_group_and_refuses_a_section_tilted_against_it(self):
+        # The group lies on its side; its sections are turned about the group's Z only: the option works.
+        group = self.vase(group_rotation=(math.pi / 2, 0, 0))
+        plain = self.check_against_tsxskin(False)
+        make_active(group)
+        applied = self.check_against_tsxskin(True)
+        self.assertFalse(support.same_bits(plain, applied))
+        # A section tilted against the group is refused with the option, as in trueSpace.
+        ring = bpy.data.objects["Ring4"]
+        ring.rotation_euler = (0.3, 0, 1.1)
+        bpy.context.view_layer.update()
+        make_active(group)
+        result, error = support.skin_operator(True)
+        self.assertEqual(support.reported_errors(error),
+                         ['VLX : 06 - Direction of Z Axis is changed. Can not use "Apply Rotation of Axis".'])
+
+    def test_unsuitable_children_are_refused_as_the_command_says(self):
+        cases = [("a cube (six polygons)", lambda: bpy.ops.mesh.primitive_cube_add()),
+                 ("a camera", lambda: bpy.ops.object.camera_add()),
+                 ("a mesh without polygons", lambda: bpy.ops.mesh.primitive_circle_add(fill_type='NOTHING')),
+                 ("an empty without children", lambda: bpy.ops.object.empty_add())]
+        for what, add in cases:
+            with self.subTest(child=what):
+                support.clear_scene()
+                group = add_group("G")
+                add_section("A", group)
+                add()
+                bpy.context.active_object.parent = group
+                make_active(group)
+                before = set(bpy.data.objects)
+                result, error = support.skin_operator(False)
+                self.assertEqual(support.reported_errors(error), [UNSUITABLE])
+                self.assertEqual(set(bpy.data.objects), before)
+
+
+class Undo(unittest.TestCase):
+    """Blender keeps no undo steps in background mode (ed.undo cannot run there); the window test
+    (window_test.py) takes the skin away with undo. Here: the operator asks for its undo step."""
+
+    def test_skin_sections_registers_with_undo(self):
+        self.assertFalse(bpy.ops.ed.undo.poll())
+        options = bpy.types.OBJECT_OT_veldamo_skin_sections.bl_options
+        self.assertEqual(set(options), {'REGISTER', 'UNDO'})
+
+
+class DisableAndEnable(unittest.TestCase):
+    def test_disable_removes_everything_and_enable_brings_it_back(self):
+        from veldamo_skin import io_operators, skin_operator
+
+        bpy.ops.preferences.addon_disable(module=support.ADDON)
+        self.assertFalse(hasattr(bpy.types, "OBJECT_OT_veldamo_skin_sections"))
+        self.assertNotIn(skin_operator.menu_entry, bpy.types.VIEW3D_MT_object._dyn_ui_initialize())
+        self.assertNotIn(io_operators.import_menu_entries, bpy.types.TOPBAR_MT_file_import._dyn_ui_initialize())
+        bpy.ops.preferences.addon_enable(module=support.ADDON)
+        support.clear_scene()
+        import_example(os.path.join(EXAMPLES, "vase.json"))
+        self.assertEqual(support.skin_operator(False)[0], {'FINISHED'})
+
+
+def main() -> None:
+    support.install_addon(os.path.abspath(OPTIONS["--zip"]))
+    suite = unittest.TestSuite()
+    loader = unittest.TestLoader()
+    for case in (Installed, Examples, BuiltInBlender, Undo, DisableAndEnable):  # disabling last
+        suite.addTests(loader.loadTestsFromTestCase(case))
+    outcome = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    if not outcome.wasSuccessful():
+        raise SystemExit(1)
+
+
+main()
