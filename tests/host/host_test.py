@@ -448,7 +448,7 @@ def case_bad_scene_kept(options):
 
 def case_obj_sections_export(options):
     """OBJ sections open as tsxskin reads them; the new skin, selected in the tree, is exported as OBJ with
-    tsxskin's writer."""
+    tsxskin's writer, under its name."""
     sections = os.path.join(options.examples, "bottle.obj")
     with Host(options, windows_path(sections)) as host:
         before = host.tree_items()
@@ -469,10 +469,12 @@ def case_obj_sections_export(options):
         raise Skipped("no native tsxskin given, so the exported skin is not compared")
     native = os.path.join(options.output, "bottle.native.obj")
     subprocess.run([options.tsxskin, sections, "--obj", native], check=True, stderr=subprocess.DEVNULL)
+    # The export names the object, so that the file opens again as OBJ sections; the rest is the skin.
+    name = added.split(" (polyhedron")[0]
     with open(exported, "rb") as got, open(native, "rb") as expected:
-        if got.read() != expected.read():
-            raise Failure(f"{exported} differs from native tsxskin's {native}")
-    print("the exported skin of bottle.obj is byte for byte native tsxskin's")
+        if got.read() != f"o {name}\n".encode() + expected.read():
+            raise Failure(f"{exported} is not 'o {name}' and native tsxskin's {native}")
+    print(f"the exported skin of bottle.obj is 'o {name}' and byte for byte native tsxskin's")
 
 
 def case_faulty_plugin(options):
