@@ -385,6 +385,11 @@ def case_keyboard(options):
         # Enter on the box presses the default button, "Skin!".
         keys("Return")
         skins_made(1)
+        # The tree's late label edit (the click on the selected group) must not have taken the keyboard.
+        focus = int(host.probe.ask("focus", tool.handle))
+        if focus != box.handle:
+            raise Failure(f"after the skin the keyboard is in {focus} ({host.probe.ask('text', focus)!r}), "
+                          f"not on the box {box.handle}")
         # Shift+Tab twice goes back to "Skin!", and Space presses it.
         keys("shift+Tab", "shift+Tab", "space")
         skins_made(2)
