@@ -390,8 +390,9 @@ def case_keyboard(options):
         if focus != box.handle:
             raise Failure(f"after the skin the keyboard is in {focus} ({host.probe.ask('text', focus)!r}), "
                           f"not on the box {box.handle}")
-        # Shift+Tab twice goes back to "Skin!", and Space presses it.
-        keys("shift+Tab", "shift+Tab", "space")
+        # Delete in the plug-in's window is the window's key, not Edit > Delete of the selected node: the
+        # count below would come one short. Shift+Tab twice goes back to "Skin!", and Space presses it.
+        keys("Delete", "shift+Tab", "shift+Tab", "space")
         skins_made(2)
         # Enter on "Close" presses "Close".
         keys("Tab", "Return")
