@@ -17,6 +17,9 @@ from typing import Optional, Tuple
 import numpy as np
 
 
+_COMPARED_CORNERS = 1 << 16  # how many corners of the quads are compared at a time
+
+
 def _ring_step_edges(first: np.ndarray, second: np.ndarray, rings: int, ring: int) -> Optional[np.ndarray]:
     """The ring edge from each vertex of ``first`` to the one of ``second`` beside it on the same ring;
     None when any pair is no such edge."""
@@ -33,8 +36,8 @@ def cylinder_edges(vertex_count: int, rings: int, ring: int, sizes: np.ndarray,
                    corners: np.ndarray) -> Optional[Tuple[np.ndarray, np.ndarray]]:
     """(edges (E, 2), the edge of each corner) as uint32 arrays, or None when the faces are not the
     skin's layout for ``rings`` rings of ``ring`` vertices. Every array is one ring's pattern plus each
-    ring's offset, added in one broadcast straight into its contiguous place: no strided writes, no
-    temporary larger than one ring."""
+    ring's offset, added in one broadcast straight into its contiguous place: no strided writes, and no
+    temporary larger than a block of rings."""
     quads = (rings - 1) * ring
     if ring < 3 or rings < 1 or vertex_count != rings * ring or len(sizes) != quads + 2:
         return None
@@ -47,10 +50,17 @@ def cylinder_edges(vertex_count: int, rings: int, ring: int, sizes: np.ndarray,
     after = np.roll(m, -1)
     start = (np.arange(rings - 1, dtype=u) * u(ring))[:, None, None]  # first vertex of ring q
     rungs = u(rings * ring)  # the number of the first edge between rings
-    expected = np.empty((rings - 1, ring, 4), dtype=u)
-    np.add(start, np.stack((m, after, after + u(ring), m + u(ring)), axis=1), out=expected)
-    if not np.array_equal(corners[:4 * quads].view(u), expected.reshape(-1)):
-        return None
+    pattern = np.stack((m, after, after + u(ring), m + u(ring)), axis=1)
+    laid = corners[:4 * quads].view(u).reshape(rings - 1, ring, 4)
+    # Compared a block of rings at a time: a block stays in the cache, and no array the size of all the
+    # corners is made only to be compared once.
+    block = max(1, _COMPARED_CORNERS // (4 * ring))
+    expected = np.empty((min(block, rings - 1), ring, 4), dtype=u)
+    for first in range(0, rings - 1, block):
+        part = laid[first:first + block]
+        np.add(start[first:first + block], pattern, out=expected[:len(part)])
+        if not np.array_equal(part, expected[:len(part)]):
+            return None
     loop_edges = np.empty(4 * quads + 2 * ring, dtype=u)
     np.add(start, np.stack((m, after + rungs, m + u(ring), m + rungs), axis=1),
            out=loop_edges[:4 * quads].reshape(rings - 1, ring, 4))
