@@ -1,5 +1,5 @@
-// CommandLine.h - tsxhost.exe [--plugin FILE.tsx] [SCENE.json | SECTIONS.obj] [--select NAME]
-//                              [--time-redraws N]
+// CommandLine.h - tsxhost.exe [--plugin FILE.tsx] [--select NAME] [--time-redraws N] [--]
+//                              [SCENE.json | SECTIONS.obj]
 #ifndef VELDAMO_HOST_COMMANDLINE_H
 #define VELDAMO_HOST_COMMANDLINE_H
 

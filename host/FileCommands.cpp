@@ -2,8 +2,10 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "host/OwnedWindows.h"
 #include "host/Text.h"
 #include "refhost/win32/RefHostHooks.h"
 
@@ -30,7 +32,8 @@ template <class Call> bool Reported(Call call, std::wstring& error) {
 
 } // namespace
 
-std::optional<std::wstring> AskForFile(HWND owner, FileKind kind) {
+std::optional<std::wstring> AskForFile(HWND owner, FileKind kind, const std::wstring& folder,
+                                       const std::wstring& name) {
   struct Dialog {
     const wchar_t* title;
     const wchar_t* filter; // pairs of NUL-terminated texts
@@ -47,7 +50,10 @@ std::optional<std::wstring> AskForFile(HWND owner, FileKind kind) {
   };
   const Dialog& dialog = Dialogs[int(kind)];
   std::vector<wchar_t> path(32768, L'\0');
+  std::copy(name.begin(), name.begin() + std::ptrdiff_t(std::min(name.size(), path.size() - 1)),
+            path.begin());
   OPENFILENAMEW open{};
+  open.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   open.lStructSize = sizeof open;
   open.hwndOwner = owner;
   open.lpstrFilter = dialog.filter;
@@ -57,6 +63,7 @@ std::optional<std::wstring> AskForFile(HWND owner, FileKind kind) {
   open.lpstrDefExt = dialog.extension;
   open.Flags = OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                (dialog.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  const OwnedWindowsDisabled modal(owner);
   const BOOL chosen = dialog.save ? GetSaveFileNameW(&open) : GetOpenFileNameW(&open);
   if (!chosen) {
     return std::nullopt;
@@ -65,7 +72,7 @@ std::optional<std::wstring> AskForFile(HWND owner, FileKind kind) {
 }
 
 bool OpenSceneFile(const std::wstring& path, std::wstring& error) {
-  const std::string file = ToAnsi(path);
+  const std::string file = ToUtf8(path);
   if (EndsWith(path, L".obj")) {
     return Reported(
         [&](char* text, int32_t size) { return refhostLoadObjSectionsFile(file.c_str(), text, size); },
@@ -76,7 +83,7 @@ bool OpenSceneFile(const std::wstring& path, std::wstring& error) {
 }
 
 bool SaveSceneFile(const std::wstring& path, std::wstring& error) {
-  const std::string file = ToAnsi(path);
+  const std::string file = ToUtf8(path);
   return Reported([&](char* text, int32_t size) { return refhostSaveSceneFile(file.c_str(), text, size); },
                   error);
 }
@@ -89,7 +96,7 @@ bool ExportSelectionObj(const std::wstring& path, std::wstring& error) {
     error = L"Select a polyhedron to export it as OBJ.";
     return false;
   }
-  const std::string file = ToAnsi(path);
+  const std::string file = ToUtf8(path);
   return Reported(
       [&](char* text, int32_t size) { return refhostWriteObjFile(selection, file.c_str(), text, size); },
       error);

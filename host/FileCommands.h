@@ -13,8 +13,10 @@ namespace tsxhost {
 
 enum class FileKind { Scene, ObjSections, SceneToSave, ObjToExport, Plugin };
 
-// The file the user picks in the common file dialog, nothing when the dialog is cancelled.
-std::optional<std::wstring> AskForFile(HWND owner, FileKind kind);
+// The file the user picks in the common file dialog, nothing when the dialog is cancelled. The dialog
+// starts in `folder` ("" for the system's choice) with `name` filled in.
+std::optional<std::wstring> AskForFile(HWND owner, FileKind kind, const std::wstring& folder = L"",
+                                       const std::wstring& name = L"");
 
 // A scene file, or the sections of an OBJ file (by its extension).
 bool OpenSceneFile(const std::wstring& path, std::wstring& error);

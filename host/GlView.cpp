@@ -18,21 +18,7 @@ constexpr wchar_t SurfaceClass[] = L"TsxHostViewSurface";
 constexpr float FieldOfView = 40; // degrees, vertical
 constexpr double Pi = 3.14159265358979323846;
 
-bool Finite(const Vector3f& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Above this many triangles and edges a scene moves as its preview.
-constexpr size_t PreviewThreshold = 200000;
-// Cells of the preview's grid along the scene's longest side.
-constexpr double PreviewCells = 64;
 constexpr UINT_PTR ZoomSettleTimer = 1;
-
-Vector3f Apply(const Transform3f& m, const Vector3f& p) {
-  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
-          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
-          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
-}
 
 } // namespace
 
@@ -110,6 +96,8 @@ bool GlView::Create(HWND parent, int id, std::wstring& error) {
 
 GlView::~GlView() {
   if (context_ != nullptr) {
+    wglMakeCurrent(dc_, context_);
+    DeleteLists();
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context_);
   }
@@ -121,273 +109,75 @@ GlView::~GlView() {
   }
 }
 
-namespace {
-
-// Merges the vertices of polyhedra cell by cell of a grid (each cell's vertex at the mean of those in
-// it) and keeps the triangles and edges whose corners land in different cells, once each: vertex
-// clustering. Polyhedra given to one builder share its cells, so that a thousand close sections become
-// a few dozen outlines. The preview is in scene coordinates, its transform the identity.
-template <class Mesh, class ShadedVertex> class PreviewBuilder {
-public:
-  PreviewBuilder(const double origin[3], double cell, bool sections) : cell_(cell) {
-    std::copy(origin, origin + 3, origin_);
-    preview_.section = sections;
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::copy(std::begin(identity), std::end(identity), preview_.transform);
-  }
-
-  // First every polyhedron's vertices...
-  void AddVertices(const SceneMesh& source) {
-    std::vector<int64_t>& clusterOf = clusterOf_.emplace_back(source.vertices.size(), -1);
-    for (size_t v = 0; v < source.vertices.size(); ++v) {
-      const Vector3f world = Apply(source.transform, source.vertices[v]);
-      if (!Finite(source.vertices[v]) || !Finite(world)) {
-        continue;
-      }
-      const auto [found, added] = cells_.emplace(CellOf(world), uint32_t(counts_.size()));
-      if (added) {
-        sums_.insert(sums_.end(), {0.0, 0.0, 0.0});
-        counts_.push_back(0);
-      }
-      const uint32_t cluster = found->second;
-      sums_[3 * cluster] += world.x;
-      sums_[3 * cluster + 1] += world.y;
-      sums_[3 * cluster + 2] += world.z;
-      ++counts_[cluster];
-      clusterOf[v] = cluster;
-    }
-  }
-
-  // ...then their faces, in the same order.
-  void AddFaces(const SceneMesh& source, size_t index) {
-    if (preview_.positions.empty()) {
-      preview_.positions.resize(counts_.size() * 3);
-      for (size_t c = 0; c < counts_.size(); ++c) {
-        for (size_t axis = 0; axis < 3; ++axis) {
-          preview_.positions[3 * c + axis] = float(sums_[3 * c + axis] / counts_[c]);
-        }
-      }
-    }
-    const std::vector<int64_t>& clusterOf = clusterOf_[index];
-    // A section's second face is its first reversed.
-    const size_t shownFaces = preview_.section ? 1 : source.faceSizes.size();
-    std::vector<int64_t> clusters;
-    size_t start = 0;
-    for (size_t f = 0; f < source.faceSizes.size(); start += size_t(source.faceSizes[f]), ++f) {
-      const size_t count = size_t(source.faceSizes[f]);
-      if (f >= shownFaces || count < 2) {
-        continue;
-      }
-      const int32_t* corners = source.corners.data() + start;
-      clusters.assign(count, -1);
-      bool drawable = true;
-      for (size_t c = 0; c < count && drawable; ++c) {
-        drawable =
-            corners[c] >= 0 && size_t(corners[c]) < clusterOf.size() && clusterOf[size_t(corners[c])] >= 0;
-        clusters[c] = drawable ? clusterOf[size_t(corners[c])] : -1;
-      }
-      if (!drawable) {
-        continue;
-      }
-      for (size_t c = 0; c < count; ++c) {
-        AddEdge(clusters[c], clusters[(c + 1) % count]);
-      }
-      for (size_t c = 1; c + 1 < count; ++c) {
-        AddTriangle(clusters[0], clusters[c], clusters[c + 1]);
-      }
-    }
-  }
-
-  Mesh Take() { return std::move(preview_); }
-
-private:
-  uint64_t CellOf(const Vector3f& world) const {
-    const double coordinates[3] = {world.x, world.y, world.z};
-    uint64_t key = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-      const auto index = uint64_t(std::clamp((coordinates[axis] - origin_[axis]) / cell_, 0.0, 2097150.0));
-      key = (key << 21) | index;
-    }
-    return key;
-  }
-
-  void AddEdge(int64_t a, int64_t b) {
-    if (a != b && edges_.insert((uint64_t(std::min(a, b)) << 32) | uint64_t(std::max(a, b))).second) {
-      preview_.edges.push_back(uint32_t(a));
-      preview_.edges.push_back(uint32_t(b));
-    }
-  }
-
-  void AddTriangle(int64_t a, int64_t b, int64_t c) {
-    if (a == b || b == c || a == c) {
-      return;
-    }
-    int64_t sorted[3] = {a, b, c};
-    std::sort(std::begin(sorted), std::end(sorted));
-    if (!triangles_.insert({sorted[0], sorted[1], sorted[2]}).second) {
-      return;
-    }
-    const float* p[3] = {&preview_.positions[3 * size_t(a)], &preview_.positions[3 * size_t(b)],
-                         &preview_.positions[3 * size_t(c)]};
-    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-    const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    ShadedVertex corner{};
-    for (int axis = 0; axis < 3 && length > 0; ++axis) {
-      corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
-    }
-    for (const float* position : p) {
-      std::copy(position, position + 3, corner.position);
-      preview_.triangles.push_back(corner);
-    }
-  }
-
-  struct TripleHash {
-    size_t operator()(const std::array<int64_t, 3>& t) const {
-      return std::hash<uint64_t>()(uint64_t(t[0]) * 0x9E3779B97F4A7C15ull ^
-                                   uint64_t(t[1]) * 0xC2B2AE3D27D4EB4Full ^ uint64_t(t[2]));
-    }
-  };
-
-  double origin_[3];
-  double cell_;
-  Mesh preview_;
-  std::unordered_map<uint64_t, uint32_t> cells_;
-  std::vector<double> sums_;
-  std::vector<uint32_t> counts_;
-  std::vector<std::vector<int64_t>> clusterOf_;
-  std::unordered_set<uint64_t> edges_;
-  std::unordered_set<std::array<int64_t, 3>, TripleHash> triangles_;
-};
-
-} // namespace
-
 void GlView::Show(const SceneModel& scene) {
-  meshes_.clear();
-  haveBounds_ = false;
-  for (const SceneMesh& source : scene.meshes) {
-    Mesh& mesh = meshes_.emplace_back();
-    mesh.section = source.IsSection();
-    const Transform3f& m = source.transform;
-    const float columnMajor[16] = {m.m[0][0], m.m[1][0], m.m[2][0], 0, m.m[0][1], m.m[1][1], m.m[2][1], 0,
-                                   m.m[0][2], m.m[1][2], m.m[2][2], 0, m.m[0][3], m.m[1][3], m.m[2][3], 1};
-    std::copy(std::begin(columnMajor), std::end(columnMajor), mesh.transform);
-    const size_t vertexCount = source.vertices.size();
-    mesh.positions.resize(vertexCount * 3);
-    for (size_t v = 0; v < vertexCount; ++v) {
-      const Vector3f& p = source.vertices[v];
-      mesh.positions[3 * v] = p.x;
-      mesh.positions[3 * v + 1] = p.y;
-      mesh.positions[3 * v + 2] = p.z;
-      if (!Finite(p)) {
-        continue;
-      }
-      const Vector3f world = Apply(m, p);
-      if (!Finite(world)) {
-        continue;
-      }
-      const float coordinates[3] = {world.x, world.y, world.z};
-      for (int axis = 0; axis < 3; ++axis) {
-        boundsMin_[axis] = haveBounds_ ? std::min(boundsMin_[axis], coordinates[axis]) : coordinates[axis];
-        boundsMax_[axis] = haveBounds_ ? std::max(boundsMax_[axis], coordinates[axis]) : coordinates[axis];
-      }
-      haveBounds_ = true;
+  ViewGeometry geometry = BuildViewGeometry(scene);
+  meshes_ = std::move(geometry.meshes);
+  preview_ = std::move(geometry.preview);
+  haveBounds_ = geometry.haveBounds;
+  std::copy(std::begin(geometry.boundsMin), std::end(geometry.boundsMin), boundsMin_);
+  std::copy(std::begin(geometry.boundsMax), std::end(geometry.boundsMax), boundsMax_);
+  selected_ = SelectedMeshes(scene, scene.selection);
+  if (context_ != nullptr) {
+    wglMakeCurrent(dc_, context_);
+    DeleteLists();
+    CompileLists(meshes_, meshLists_);
+    CompileLists(preview_, previewLists_);
+  }
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void GlView::CompileLists(const std::vector<ViewMesh>& meshes, std::vector<MeshLists>& lists) {
+  // Client array state is not part of a display list: the arrays are read when the list is compiled.
+  lists.assign(meshes.size(), MeshLists{});
+  for (size_t m = 0; m < meshes.size(); ++m) {
+    const ViewMesh& mesh = meshes[m];
+    if (!mesh.triangles.empty() && (lists[m].triangles = glGenLists(1)) != 0) {
+      glEnableClientState(GL_NORMAL_ARRAY);
+      glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex), mesh.triangles[0].position);
+      glNormalPointer(GL_BYTE, sizeof(ShadedVertex), mesh.triangles[0].normal);
+      glNewList(lists[m].triangles, GL_COMPILE);
+      glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.triangles.size()));
+      glEndList();
+      glDisableClientState(GL_NORMAL_ARRAY);
     }
-    // A section's second face is its first reversed: one outline and one set of triangles serve.
-    const size_t shownFaces = mesh.section ? 1 : source.faceSizes.size();
-    size_t triangleCorners = 0;
-    for (size_t f = 0; f < shownFaces; ++f) {
-      triangleCorners += size_t(std::max(source.faceSizes[f] - 2, 0)) * 3;
+    if (!mesh.edges.empty() && (lists[m].edges = glGenLists(1)) != 0) {
+      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
+      glNewList(lists[m].edges, GL_COMPILE);
+      glDrawElements(GL_LINES, GLsizei(mesh.edges.size()), GL_UNSIGNED_INT, mesh.edges.data());
+      glEndList();
     }
-    mesh.triangles.reserve(triangleCorners);
-    size_t start = 0;
-    for (size_t f = 0; f < source.faceSizes.size(); start += size_t(source.faceSizes[f]), ++f) {
-      if (f >= shownFaces) {
-        continue;
-      }
-      const int32_t* corners = source.corners.data() + start;
-      const size_t count = size_t(source.faceSizes[f]);
-      // Faces with an index outside the vertex array or a non-finite corner are bad host data: not drawn.
-      bool drawable = count >= 2;
-      for (size_t c = 0; c < count && drawable; ++c) {
-        drawable = corners[c] >= 0 && size_t(corners[c]) < vertexCount &&
-                   Finite(source.vertices[size_t(corners[c])]);
-      }
-      if (!drawable) {
-        continue;
-      }
-      for (size_t c = 0; c < count; ++c) {
-        mesh.edges.push_back(uint32_t(corners[c]));
-        mesh.edges.push_back(uint32_t(corners[(c + 1) % count]));
-      }
-      if (count < 3) {
-        continue;
-      }
-      // Newell's normal, as the host gives it.
-      double n[3] = {0, 0, 0};
-      for (size_t c = 0; c < count; ++c) {
-        const Vector3f& a = source.vertices[size_t(corners[c])];
-        const Vector3f& b = source.vertices[size_t(corners[(c + 1) % count])];
-        n[0] += (double(a.y) - b.y) * (double(a.z) + b.z);
-        n[1] += (double(a.z) - b.z) * (double(a.x) + b.x);
-        n[2] += (double(a.x) - b.x) * (double(a.y) + b.y);
-      }
-      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      ShadedVertex corner{};
-      if (length > 0) {
-        for (int axis = 0; axis < 3; ++axis) {
-          corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
+  }
+}
+
+void GlView::DeleteLists() {
+  for (std::vector<MeshLists>* lists : {&meshLists_, &previewLists_}) {
+    for (const MeshLists& list : *lists) {
+      for (const unsigned name : {list.triangles, list.edges}) {
+        if (name != 0) {
+          glDeleteLists(name, 1);
         }
       }
-      const auto put = [&](int32_t index) {
-        const Vector3f& p = source.vertices[size_t(index)];
-        corner.position[0] = p.x;
-        corner.position[1] = p.y;
-        corner.position[2] = p.z;
-        mesh.triangles.push_back(corner);
-      };
-      for (size_t c = 1; c + 1 < count; ++c) {
-        put(corners[0]);
-        put(corners[c]);
-        put(corners[c + 1]);
-      }
     }
+    lists->clear();
   }
-  preview_.clear();
-  size_t primitives = 0;
-  for (const Mesh& mesh : meshes_) {
-    primitives += mesh.triangles.size() / 3 + mesh.edges.size() / 2;
-  }
-  if (primitives > PreviewThreshold && haveBounds_) {
-    double longest = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-      longest = std::max(longest, double(boundsMax_[axis]) - boundsMin_[axis]);
-    }
-    const double origin[3] = {boundsMin_[0], boundsMin_[1], boundsMin_[2]};
-    const double cell = std::max(longest / PreviewCells, 1e-30);
-    for (const bool sections : {false, true}) {
-      PreviewBuilder<Mesh, ShadedVertex> builder(origin, cell, sections);
-      std::vector<size_t> chosen;
-      for (size_t m = 0; m < scene.meshes.size(); ++m) {
-        if (meshes_[m].section == sections) {
-          chosen.push_back(m);
-          builder.AddVertices(scene.meshes[m]);
-        }
-      }
-      for (size_t i = 0; i < chosen.size(); ++i) {
-        builder.AddFaces(scene.meshes[chosen[i]], i);
-      }
-      preview_.push_back(builder.Take());
-    }
-  }
+}
+
+void GlView::ShowSelection(const SceneModel& scene, TsxHandle selection) {
+  selected_ = SelectedMeshes(scene, selection);
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void GlView::SetSectionsFilled(bool filled) {
+  sectionsFilled_ = filled;
   InvalidateRect(window_, nullptr, FALSE);
 }
 
 size_t GlView::Primitives(bool preview) const {
   size_t primitives = 0;
-  for (const Mesh& mesh : preview ? preview_ : meshes_) {
-    primitives += mesh.triangles.size() / 3 + ((wireframe_ || mesh.section) ? mesh.edges.size() / 2 : 0);
+  for (const ViewMesh& mesh : preview ? preview_ : meshes_) {
+    const bool faces = mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_);
+    primitives += (faces ? mesh.triangles.size() / 3 : 0) +
+                  ((mode_ != Mode::Shaded || mesh.section) ? mesh.edges.size() / 2 : 0);
   }
   return primitives;
 }
@@ -414,8 +204,8 @@ void GlView::CameraMoved() {
   InvalidateRect(window_, nullptr, FALSE);
 }
 
-void GlView::SetWireframe(bool wireframe) {
-  wireframe_ = wireframe;
+void GlView::SetMode(Mode mode) {
+  mode_ = mode;
   InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -425,12 +215,17 @@ void GlView::Orbit(float degrees) {
 }
 
 double GlView::DrawTimed(bool preview) {
+  HDC target = GetDC(window_);
+  const double milliseconds = DrawAndTime(target, preview && !preview_.empty());
+  ReleaseDC(window_, target);
+  return milliseconds;
+}
+
+double GlView::DrawAndTime(HDC target, bool preview) {
   LARGE_INTEGER frequency, begin, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&begin);
-  HDC target = GetDC(window_);
-  Draw(target, preview && !preview_.empty());
-  ReleaseDC(window_, target);
+  Draw(target, preview);
   QueryPerformanceCounter(&end);
   lastFrame_ = double(end.QuadPart - begin.QuadPart) * 1000.0 / double(frequency.QuadPart);
   return lastFrame_;
@@ -466,36 +261,45 @@ void GlView::Draw(HDC target, bool preview) {
   glRotatef(-yaw_, 0, 0, 1);
   glTranslatef(-target_[0], -target_[1], -target_[2]);
 
-  for (const Mesh& mesh : preview ? preview_ : meshes_) {
+  const std::vector<ViewMesh>& meshes = preview ? preview_ : meshes_;
+  const std::vector<MeshLists>& lists = preview ? previewLists_ : meshLists_;
+  for (size_t m = 0; m < meshes.size(); ++m) {
+    const ViewMesh& mesh = meshes[m];
+    const MeshLists list = m < lists.size() ? lists[m] : MeshLists{};
+    const bool selected = !preview && m < selected_.size() && selected_[m];
     glPushMatrix();
     glMultMatrixf(mesh.transform);
-    if (!mesh.triangles.empty()) {
+    if (list.triangles != 0 && mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_)) {
       glEnable(GL_LIGHTING);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1, 1); // edges drawn on top win the depth test
-      glEnableClientState(GL_NORMAL_ARRAY);
-      if (mesh.section) {
+      if (selected) {
+        glColor3f(0.98f, 0.86f, 0.45f);
+      } else if (mesh.section) {
         glColor3f(0.95f, 0.75f, 0.35f);
       } else {
         glColor3f(0.72f, 0.78f, 0.86f);
       }
-      glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex), mesh.triangles[0].position);
-      glNormalPointer(GL_BYTE, sizeof(ShadedVertex), mesh.triangles[0].normal);
-      glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.triangles.size()));
-      glDisableClientState(GL_NORMAL_ARRAY);
+      glCallList(list.triangles);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if ((wireframe_ || mesh.section) && !mesh.edges.empty()) {
+    if (list.edges != 0 && (mode_ != Mode::Shaded || mesh.section)) {
       glDisable(GL_LIGHTING);
-      if (mesh.section) {
+      // The faces show the selection; seen through, or for a section drawn as an outline, its edges do.
+      if (selected && (mode_ == Mode::SeeThrough || mesh.section)) {
+        glColor3f(1.0f, 0.95f, 0.3f);
+        glLineWidth(2);
+      } else if (mesh.section) {
         glColor3f(1.0f, 0.55f, 0.1f);
         glLineWidth(2);
+      } else if (mode_ == Mode::SeeThrough) {
+        glColor3f(0.75f, 0.82f, 0.9f); // light on the dark background
+        glLineWidth(1);
       } else {
         glColor3f(0.1f, 0.12f, 0.16f);
         glLineWidth(1);
       }
-      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
-      glDrawElements(GL_LINES, GLsizei(mesh.edges.size()), GL_UNSIGNED_INT, mesh.edges.data());
+      glCallList(list.edges);
     }
     glPopMatrix();
   }
@@ -535,12 +339,7 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     PAINTSTRUCT paint;
     HDC target = BeginPaint(window_, &paint);
     if (context_ != nullptr) {
-      LARGE_INTEGER frequency, begin, end;
-      QueryPerformanceFrequency(&frequency);
-      QueryPerformanceCounter(&begin);
-      Draw(target, Moving() && !preview_.empty());
-      QueryPerformanceCounter(&end);
-      lastFrame_ = double(end.QuadPart - begin.QuadPart) * 1000.0 / double(frequency.QuadPart);
+      DrawAndTime(target, Moving() && !preview_.empty());
     }
     EndPaint(window_, &paint);
     return 0;
@@ -550,10 +349,29 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     SetFocus(window_);
     SetCapture(window_);
     dragFrom_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (message == WM_LBUTTONDOWN) {
+      pressedAt_ = dragFrom_;
+      dragged_ = false;
+    }
     (message == WM_LBUTTONDOWN ? orbiting_ : panning_) = true;
     return 0;
   case WM_LBUTTONUP:
   case WM_RBUTTONUP:
+    if (message == WM_LBUTTONUP && orbiting_ && !dragged_) {
+      // A click, not a drag: the object under the pointer, through the projection the view draws with.
+      RECT client;
+      GetClientRect(window_, &client);
+      ViewCamera camera;
+      std::copy(std::begin(target_), std::end(target_), camera.target);
+      camera.distance = distance_;
+      camera.yaw = yaw_;
+      camera.pitch = pitch_;
+      camera.fieldOfView = FieldOfView;
+      const int picked =
+          PickMesh(meshes_, camera, client.right, client.bottom, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      PostMessageW(GetParent(window_), WM_VIEW_PICKED,
+                   picked < 0 ? 0 : WPARAM(meshes_[size_t(picked)].handle), 0);
+    }
     (message == WM_LBUTTONUP ? orbiting_ : panning_) = false;
     if (!orbiting_ && !panning_) {
       ReleaseCapture();
@@ -574,6 +392,9 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_MOUSEMOVE: {
     const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const float dx = float(at.x - dragFrom_.x), dy = float(at.y - dragFrom_.y);
+    if (std::abs(at.x - pressedAt_.x) > 2 || std::abs(at.y - pressedAt_.y) > 2) {
+      dragged_ = true;
+    }
     dragFrom_ = at;
     if (orbiting_) {
       yaw_ -= dx * 0.5f;

@@ -15,8 +15,13 @@
 #include <windows.h>
 
 #include "host/SceneModel.h"
+#include "host/ViewMesh.h"
 
 namespace tsxhost {
+
+// Posted to the view's parent when a click (a press and release without a drag) picks an object in the
+// view: wParam = its handle, 0 when the click was beside every object.
+constexpr UINT WM_VIEW_PICKED = WM_APP + 3;
 
 class GlView {
 public:
@@ -29,8 +34,14 @@ public:
   void Show(const SceneModel& scene);
   // Frames everything shown.
   void Fit();
-  void SetWireframe(bool wireframe);
-  bool Wireframe() const { return wireframe_; }
+  // Shaded faces; every edge over them; or the edges alone, seen through.
+  enum class Mode { Shaded, Wireframe, SeeThrough };
+  void SetMode(Mode mode);
+  Mode GetMode() const { return mode_; }
+  // Sections are drawn as outlines; filled too when asked (they would hide the skin).
+  void SetSectionsFilled(bool filled);
+  // Highlights the selected object (everything in a selected group).
+  void ShowSelection(const SceneModel& scene, TsxHandle selection);
   // Draws one frame now and waits until it is on the screen; gives its time in milliseconds. With
   // `preview`, the frame shows the preview that stands in for a large scene while the view moves.
   double DrawTimed(bool preview = false);
@@ -47,25 +58,20 @@ private:
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   // Draws the frame and copies it into `target`, the view's device context.
   void Draw(HDC target, bool preview);
+  // Draw, timed: the time becomes the last frame's, and is given in milliseconds.
+  double DrawAndTime(HDC target, bool preview);
   // Names the camera in the view's window text and redraws.
   void CameraMoved();
   bool Moving() const { return orbiting_ || panning_ || zooming_; }
   // (Re)makes the hidden surface at that size; the context, if made, becomes current on it.
   bool MakeSurface(int width, int height);
-
-  // One polyhedron as drawn: a vertex of its own per face corner (so that each face has its normal),
-  // faces as triangles, and its edges as lines between its own vertices.
-  struct ShadedVertex {
-    float position[3];
-    int8_t normal[4]; // the face normal, scaled to 127; the fourth byte pads to 16 bytes
+  // The meshes' vertex data compiled into display lists, kept by the GL between frames: the frame at rest
+  // then no longer sends millions of vertices from our arrays.
+  struct MeshLists {
+    unsigned triangles = 0, edges = 0;
   };
-  struct Mesh {
-    float transform[16]; // column-major, for glMultMatrixf
-    std::vector<ShadedVertex> triangles;
-    std::vector<float> positions; // the polyhedron's vertices
-    std::vector<uint32_t> edges;  // pairs of indices into positions
-    bool section = false;
-  };
+  void CompileLists(const std::vector<ViewMesh>& meshes, std::vector<MeshLists>& lists);
+  void DeleteLists();
 
   HWND window_ = nullptr;
   HWND surface_ = nullptr; // hidden; holds the OpenGL context's drawable
@@ -73,17 +79,19 @@ private:
   int surfaceWidth_ = 0, surfaceHeight_ = 0;
   std::vector<uint32_t> pixels_;
   HGLRC context_ = nullptr;
-  std::vector<Mesh> meshes_;
-  // A large scene moves as a coarser copy of itself: its vertices merged cell by cell of a grid over the
-  // scene, so that orbiting a million-face skin stays smooth. Empty for scenes that draw fast enough.
-  std::vector<Mesh> preview_;
+  std::vector<ViewMesh> meshes_;
+  std::vector<ViewMesh> preview_; // for a large scene while the view moves (see ViewMesh.h)
+  std::vector<MeshLists> meshLists_, previewLists_;
+  std::vector<bool> selected_; // per mesh
   float boundsMin_[3] = {-1, -1, -1}, boundsMax_[3] = {1, 1, 1};
   bool haveBounds_ = false;
   // Camera: orbit about `target_` at `distance_`, yaw about the scene's Z axis, pitch above its XY plane.
   float target_[3] = {0, 0, 0};
   float distance_ = 5, yaw_ = -30, pitch_ = 25;
-  bool wireframe_ = false;
-  POINT dragFrom_{};
+  Mode mode_ = Mode::Shaded;
+  bool sectionsFilled_ = false;
+  POINT dragFrom_{}, pressedAt_{};
+  bool dragged_ = false; // since the left button went down
   bool orbiting_ = false, panning_ = false, zooming_ = false;
   double lastFrame_ = 0;
 };

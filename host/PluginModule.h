@@ -55,11 +55,6 @@ private:
   VoidFunction onRightClick_ = nullptr;
 };
 
-// Runs `call`(context) so that a structured exception leaving it comes back as false, with its code and
-// address in `error`, instead of ending the process; so does a C++ exception that ends in abort. `what`
-// names the call in that text.
-bool CallGuarded(void (*call)(void*), void* context, const wchar_t* what, std::wstring& error);
-
 } // namespace tsxhost
 
 #endif

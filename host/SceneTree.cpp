@@ -10,12 +10,12 @@ namespace tsxhost {
 void SceneTree::Create(HWND parent, int id) {
   window_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"Scene",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
-                                TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                                TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_EDITLABELS,
                             0, 0, 0, 0, parent, reinterpret_cast<HMENU>(INT_PTR(id)),
                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
 }
 
-void SceneTree::Show(const SceneModel& scene) {
+void SceneTree::Show(const SceneModel& scene, TsxHandle newest) {
   // Groups the user collapsed stay collapsed; new groups open, so that a new skin is seen at once.
   std::unordered_set<TsxHandle> collapsed;
   for (HTREEITEM item = TreeView_GetRoot(window_); item != nullptr;) {
@@ -47,7 +47,8 @@ void SceneTree::Show(const SceneModel& scene) {
     meshes.emplace(mesh.handle, &mesh);
   }
   std::vector<HTREEITEM> items(scene.nodes.size(), nullptr);
-  HTREEITEM selected = nullptr;
+  HTREEITEM selected = nullptr, newestItem = nullptr;
+  names_.clear();
   for (size_t i = 0; i < scene.nodes.size(); ++i) {
     const SceneNode& node = scene.nodes[i];
     const auto mesh = meshes.find(node.handle);
@@ -55,10 +56,16 @@ void SceneTree::Show(const SceneModel& scene) {
     TVINSERTSTRUCTW insert{};
     insert.hParent = node.parent < 0 ? TVI_ROOT : items[size_t(node.parent)];
     insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
     insert.item.pszText = label.data();
     insert.item.lParam = LPARAM(node.handle);
+    insert.item.stateMask = TVIS_BOLD;
+    insert.item.state = node.handle == newest ? TVIS_BOLD : 0;
     items[i] = TreeView_InsertItem(window_, &insert);
+    names_[node.handle] = node.name;
+    if (node.handle == newest) {
+      newestItem = items[i];
+    }
     if (node.handle == scene.selection) {
       selected = items[i];
     }
@@ -69,12 +76,21 @@ void SceneTree::Show(const SceneModel& scene) {
     }
   }
   TreeView_SelectItem(window_, selected);
-  if (selected != nullptr) {
+  if (newestItem != nullptr) {
+    TreeView_EnsureVisible(window_, newestItem);
+  } else if (selected != nullptr) {
     TreeView_EnsureVisible(window_, selected);
   }
   SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(window_, nullptr, TRUE);
   showing_ = false;
+}
+
+void SceneTree::EditSelectedLabel() {
+  if (HTREEITEM selected = TreeView_GetSelection(window_); selected != nullptr) {
+    SetFocus(window_);
+    TreeView_EditLabel(window_, selected);
+  }
 }
 
 bool SceneTree::OnCustomDraw(NMHDR& header, LRESULT& result) {
@@ -95,8 +111,35 @@ bool SceneTree::OnCustomDraw(NMHDR& header, LRESULT& result) {
   return true;
 }
 
-bool SceneTree::OnNotify(const NMHDR& header) {
+bool SceneTree::OnNotify(const NMHDR& header, LRESULT& result) {
+  result = 0;
   if (header.hwndFrom != window_ || showing_) {
+    return false;
+  }
+  if (header.code == TVN_SELCHANGINGW) {
+    // A tree that takes the focus with nothing selected selects its first node by itself (as the
+    // cause "unknown"): the user chose nothing, so the change is refused. Clicks and keys pass.
+    const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+    result = change.action == TVC_UNKNOWN && change.itemNew.hItem != nullptr ? TRUE : FALSE;
+    return false;
+  }
+  if (header.code == TVN_BEGINLABELEDITW) {
+    // The label says what the node is; the edit is of its name alone.
+    const auto& edit = reinterpret_cast<const NMTVDISPINFOW&>(header);
+    const auto name = names_.find(TsxHandle(edit.item.lParam));
+    if (HWND box = TreeView_GetEditControl(window_); box != nullptr && name != names_.end()) {
+      SetWindowTextW(box, name->second.c_str());
+      SendMessageW(box, EM_SETSEL, 0, -1);
+    }
+    result = FALSE;
+    return false;
+  }
+  if (header.code == TVN_ENDLABELEDITW) {
+    const auto& edit = reinterpret_cast<const NMTVDISPINFOW&>(header);
+    if (edit.item.pszText != nullptr && rename_) {
+      rename_(TsxHandle(edit.item.lParam), edit.item.pszText);
+    }
+    result = FALSE; // the label is made anew from the scene
     return false;
   }
   if (header.code == TVN_SELCHANGEDW) {

@@ -6,8 +6,9 @@ namespace tsxhost {
 
 namespace {
 
-enum Part { Objects, Selection, Blocks, Faults, Frame, PartCount };
-constexpr int PartWidths[PartCount] = {100, 240, 180, -1, 170}; // -1: what the others leave
+enum Part { Objects, Selection, Blocks, Faults, Frame, Message, PartCount };
+// Each part's share of the bar's width, in hundredths: the parts follow the window's width.
+constexpr int PartShares[PartCount] = {8, 20, 18, 13, 17, 24};
 
 } // namespace
 
@@ -28,15 +29,11 @@ void StatusBar::Resize() {
   SendMessageW(window_, WM_SIZE, 0, 0);
   RECT client{};
   GetClientRect(window_, &client);
-  int fixed = 0;
-  for (const int width : PartWidths) {
-    fixed += width > 0 ? width : 0;
-  }
   int edges[PartCount];
-  int right = 0;
+  int share = 0;
   for (int part = 0; part < PartCount; ++part) {
-    right += PartWidths[part] > 0 ? PartWidths[part] : std::max<int>(client.right - fixed, 120);
-    edges[part] = part == PartCount - 1 ? -1 : right;
+    share += PartShares[part];
+    edges[part] = part == PartCount - 1 ? -1 : client.right * share / 100;
   }
   SendMessageW(window_, SB_SETPARTS, PartCount, LPARAM(edges));
 }
@@ -59,9 +56,10 @@ void StatusBar::Show(const StatusFigures& figures) {
   // The part is narrow and the fault's text long: the whole of it shows as the part's tooltip.
   SendMessageW(window_, SB_SETTIPTEXTW, Faults, LPARAM(faulty_ ? faultsText_.c_str() : L""));
   wchar_t frame[64];
-  swprintf(frame, 64, L"%ls, frame %.1f ms", figures.wireframe ? L"Wireframe" : L"Shaded",
-           figures.frameMilliseconds);
+  swprintf(frame, 64, L"%ls, frame %.1f ms", figures.mode.c_str(), figures.frameMilliseconds);
   set(Frame, frame);
+  set(Message, figures.message);
+  SendMessageW(window_, SB_SETTIPTEXTW, Message, LPARAM(figures.message.c_str()));
 }
 
 bool StatusBar::OnDrawItem(const DRAWITEMSTRUCT& item) {

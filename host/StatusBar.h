@@ -18,7 +18,8 @@ struct StatusFigures {
   uint32_t faults = 0;
   std::wstring latestFault;
   double frameMilliseconds = 0;
-  bool wireframe = false;
+  std::wstring mode;    // the view's: "Shaded", "Wireframe", "See-through"
+  std::wstring message; // what the last action did
 };
 
 class StatusBar {

@@ -24,14 +24,14 @@ std::wstring FromAnsi(const std::string& text) {
   return Widen(CP_ACP, text);
 }
 
-std::string ToAnsi(const std::wstring& text) {
+std::string ToUtf8(const std::wstring& text) {
   if (text.empty()) {
     return {};
   }
   const int length =
-      WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
   std::string narrow(size_t(length > 0 ? length : 0), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
   return narrow;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/ExceptionGuard.h"
 #include "host/MainWindow.h"
 #include "host/PluginModule.h"
 
@@ -76,6 +77,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   }
   main.Refresh();
   main.Fit();
+  main.StartHistory();
   if (line->timeRedraws > 0) {
     const tsxhost::MainWindow::RedrawTimes times = main.TimeRedraws(line->timeRedraws);
     char text[256];
@@ -92,7 +94,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // reported like one out of an entry point, and the loop goes on.
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (TranslateAcceleratorW(main.Window(), main.Accelerators(), &message)) {
+    if (!main.EditingLabel() && TranslateAcceleratorW(main.Window(), main.Accelerators(), &message)) {
       continue;
     }
     // The wheel zooms the view it turns over, as in a modeller, wherever the keyboard focus is (the
@@ -102,6 +104,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
             main.ViewWindow()) {
       message.hwnd = main.ViewWindow();
     }
+    LARGE_INTEGER frequency, begin, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&begin);
     DispatchCall call{&message};
     if (!tsxhost::CallGuarded(
             [](void* context) {
@@ -112,6 +117,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
             &call, L"A window procedure", error)) {
       main.ShowFault(error);
     }
+    QueryPerformanceCounter(&end);
+    main.AfterDispatch(double(end.QuadPart - begin.QuadPart) * 1000.0 / double(frequency.QuadPart));
   }
   return 0;
 }

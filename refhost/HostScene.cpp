@@ -147,6 +147,73 @@ void Select(TsxHandle node) {
   Host().selection = node;
 }
 
+bool RenameNode(TsxHandle node, const std::string& name) {
+  std::vector<Node>& nodes = Host().nodes;
+  if (node == 0 || node > nodes.size()) {
+    return false;
+  }
+  const TsxHandle holder = HandleOf(name);
+  if (holder != 0 && holder != node) {
+    return false;
+  }
+  nodes[node - 1].name = name;
+  return true;
+}
+
+namespace {
+
+// True when `node` and each group above it are in their lists, up to the top level.
+bool InTree(const HostState& host, TsxHandle node) {
+  for (TsxHandle at = node; at != 0; at = host.nodes[at - 1].parent) {
+    const TsxHandle parent = host.nodes[at - 1].parent;
+    TsxHandle sibling = parent != 0 ? host.nodes[parent - 1].firstChild : host.firstTopLevel;
+    while (sibling != 0 && sibling != at) {
+      sibling = host.nodes[sibling - 1].next;
+    }
+    if (sibling == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+bool RemoveNode(TsxHandle node) {
+  HostState& host = Host();
+  if (node == 0 || node > host.nodes.size() || !InTree(host, node)) {
+    return false;
+  }
+  Node& removed = host.nodes[node - 1];
+  TsxHandle& first = removed.parent != 0 ? host.nodes[removed.parent - 1].firstChild : host.firstTopLevel;
+  TsxHandle previous = 0;
+  TsxHandle at = first;
+  while (at != 0 && at != node) {
+    previous = at;
+    at = host.nodes[at - 1].next;
+  }
+  if (at == 0) {
+    return false;
+  }
+  // The selection at or under the node goes with it.
+  for (TsxHandle up = host.selection; up != 0; up = host.nodes[up - 1].parent) {
+    if (up == node) {
+      host.selection = 0;
+      break;
+    }
+  }
+  (previous == 0 ? first : host.nodes[previous - 1].next) = removed.next;
+  if (removed.parent == 0) {
+    if (host.lastTopLevel == node) {
+      host.lastTopLevel = previous;
+    }
+    removed.inScene = false;
+  }
+  removed.next = 0;
+  NotifySceneChanged();
+  return true;
+}
+
 void SetMainView(TsxWindow window) {
   Host().mainView = window;
 }

@@ -38,6 +38,15 @@ TsxHandle HandleOf(std::string_view name); // 0 when there is no such node
 std::string NameOf(TsxHandle handle);      // "" for unknown handles and unnamed objects
 void Select(TsxHandle node);               // 0 selects nothing
 
+// --- Editing the scene's tree, for an application that shows it (tsxhost) ---
+// Names `node` `name` ("" leaves it unnamed). False for an unknown handle or a name another node has:
+// a scene file names each node once.
+bool RenameNode(TsxHandle node, const std::string& name);
+// Takes `node`, with everything under it, out of the scene's tree (the host keeps the objects, outside
+// the scene); a selection at or under it becomes none. False for an unknown handle or a node that is not
+// in the tree.
+bool RemoveNode(TsxHandle node);
+
 // --- Fault injection ---
 // Makes allocation number `nth` (counted from 1 since the last LoadScene/ResetCounters) return 0;
 // with `andAllAfter` every later one too. 0 switches it off.

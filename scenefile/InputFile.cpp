@@ -1,17 +1,51 @@
 // InputFile.cpp - reading with the system's reasons kept.
 #include "scenefile/InputFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "scenefile/SceneFile.h"
+#include "scenefile/WidePath.h"
 
 namespace scenefile {
 
 namespace {
+
+// The few file calls that differ between the systems; paths are UTF-8 on both.
+#ifdef _WIN32
+bool IsFolder(const std::string& path) {
+  struct _stat64 status;
+  return ::_wstat64(WidePath(path).c_str(), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
+std::FILE* OpenForReading(const std::string& path) {
+  return ::_wfopen(WidePath(path).c_str(), L"rb");
+}
+// The size of an open regular file, -1 for anything else (a pipe, a device).
+long long SizeOf(std::FILE* file) {
+  struct _stat64 status;
+  return ::_fstat64(::_fileno(file), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG
+             ? static_cast<long long>(status.st_size)
+             : -1;
+}
+#else
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+std::FILE* OpenForReading(const std::string& path) {
+  return std::fopen(path.c_str(), "rb");
+}
+long long SizeOf(std::FILE* file) {
+  struct stat status;
+  return ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode)
+             ? static_cast<long long>(status.st_size)
+             : -1;
+}
+#endif
 
 InputFileError TooLarge(uintmax_t size, bool atLeast) {
   return InputFileError("is too large: " + std::string(atLeast ? "more than " : "") + std::to_string(size) +
@@ -21,18 +55,18 @@ InputFileError TooLarge(uintmax_t size, bool atLeast) {
 
 } // namespace
 
-InputFile::InputFile(const std::string& path) : file_(nullptr), path_(path) {
-  std::error_code error;
+InputFile::InputFile(const std::string& path) : file_(nullptr) {
   // Some systems open a folder as a file, which then fails on its first read with a less clear reason.
-  if (std::filesystem::is_directory(path, error))
+  if (IsFolder(path))
     throw InputFileError("is a folder, not a file");
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = OpenForReading(path);
   if (file_ == nullptr)
     throw InputFileError(std::string("cannot be opened: ") + std::strerror(errno));
   // Refused before a byte is read: a sparse file of gigabytes takes no memory.
-  if (const uintmax_t size = std::filesystem::file_size(path, error); !error && size > MaxInputBytes) {
+  if (const long long size = SizeOf(file_);
+      size >= 0 && static_cast<unsigned long long>(size) > MaxInputBytes) {
     std::fclose(file_);
-    throw TooLarge(size, false);
+    throw TooLarge(static_cast<uintmax_t>(size), false);
   }
 }
 
@@ -52,18 +86,18 @@ size_t InputFile::Read(char* buffer, size_t size) {
 }
 
 std::string InputFile::ReadAll() {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path_, error);
+  const long long size = SizeOf(file_);
+  const bool known = size >= 0;
   const std::string tooLarge =
-      "is too large to read into memory" + (error ? std::string() : " (" + std::to_string(size) + " bytes)");
+      "is too large to read into memory" + (known ? " (" + std::to_string(size) + " bytes)" : std::string());
   std::string text;
-  if (!error && size >= text.max_size())
+  if (known && static_cast<unsigned long long>(size) >= text.max_size())
     throw InputFileError(tooLarge);
-  if (!error && size > MaxInputBytes)
-    throw TooLarge(size, false);
+  if (known && static_cast<unsigned long long>(size) > MaxInputBytes)
+    throw TooLarge(static_cast<uintmax_t>(size), false);
   try {
     // A file of known size in one block (one byte more to see its end); a pipe or a growing file in steps.
-    text.resize(error ? 65536 : size_t(size) + 1);
+    text.resize(known ? size_t(size) + 1 : 65536);
     size_t filled = 0;
     for (;;) {
       if (filled == text.size()) // one byte beyond the bound is enough to see that a pipe passes it

@@ -36,7 +36,6 @@ public:
 
 private:
   std::FILE* file_;
-  std::string path_;
   uint64_t read_ = 0; // bytes read so far
 };
 

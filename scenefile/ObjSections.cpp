@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -17,6 +16,19 @@
 namespace scenefile {
 
 namespace {
+
+// The name of the file at `path` without its folder and its last extension, split by hand: on Windows
+// std::filesystem would take the UTF-8 bytes in the ANSI code page.
+std::string Stem(const std::string& path) {
+#ifdef _WIN32
+  const size_t separator = path.find_last_of("/\\");
+#else
+  const size_t separator = path.find_last_of('/');
+#endif
+  const std::string name = path.substr(separator == std::string::npos ? 0 : separator + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
 // Lines are counted in 64 bits: a file may have more than 2^31 of them.
 using LineNumber = int64_t;
@@ -37,7 +49,7 @@ public:
   explicit Reader(const std::string& fileName) : fileName_(fileName) {}
 
   [[noreturn]] void Fail(LineNumber line, const std::string& reason) const {
-    throw ObjSectionsError(scenefile::Excerpt(fileName_, 200) + ":" + std::to_string(line) + ": " + reason);
+    throw ObjSectionsError(scenefile::FileNameText(fileName_) + ":" + std::to_string(line) + ": " + reason);
   }
 
   void Statement(const std::vector<std::string_view>& words, LineNumber line) {
@@ -307,7 +319,7 @@ scenefile::SceneDescription ReadObjSections(std::istream& in, const std::string&
       [&](char* buffer, size_t size) {
         in.read(buffer, std::streamsize(size));
         if (in.bad())
-          throw ObjSectionsError(scenefile::Excerpt(fileName, 200) + ": cannot be read to its end");
+          throw ObjSectionsError(scenefile::FileNameText(fileName) + ": cannot be read to its end");
         return size_t(in.gcount());
       },
       fileName, groupName);
@@ -316,12 +328,11 @@ scenefile::SceneDescription ReadObjSections(std::istream& in, const std::string&
 scenefile::SceneDescription ReadObjSectionsFile(const std::string& path) {
   try {
     scenefile::InputFile file(path);
-    return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path,
-                        std::filesystem::path(path).stem().string());
+    return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path, Stem(path));
   } catch (const scenefile::InputFileError& error) {
-    throw ObjSectionsError(scenefile::Excerpt(path, 200) + ": " + error.what());
+    throw ObjSectionsError(scenefile::FileNameText(path) + ": " + error.what());
   } catch (const std::bad_alloc&) {
-    throw ObjSectionsError(scenefile::Excerpt(path, 200) + ": is too large to read into memory");
+    throw ObjSectionsError(scenefile::FileNameText(path) + ": is too large to read into memory");
   }
 }
 

@@ -1,5 +1,6 @@
 // OutputFile.cpp - outputs through a temporary file, a flush to the disk and a rename.
 #include "scenefile/SceneFile.h"
+#include "scenefile/WidePath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,17 +31,11 @@ std::string SystemReason(int error) {
 
 // The few file calls that differ between the systems; paths are UTF-8 on both.
 #ifdef _WIN32
-std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring wide(size_t(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-  return wide;
-}
 int OpenNew(const std::string& path, int mode) {
-  return ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, mode);
+  return ::_wopen(WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, mode);
 }
 int OpenForWriting(const std::string& path) {
-  return ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, 0666);
+  return ::_wopen(WidePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, 0666);
 }
 long WriteSome(int fd, const char* data, size_t size) {
   return ::_write(fd, data, unsigned(size > (1u << 30) ? (1u << 30) : size));
@@ -52,11 +47,11 @@ int FlushToDisk(int fd) {
   return ::_commit(fd);
 }
 int RemoveFile(const std::string& path) {
-  return ::_wunlink(Wide(path).c_str());
+  return ::_wunlink(WidePath(path).c_str());
 }
 bool StatusOf(const std::string& path, unsigned& mode) {
   struct _stat64 status;
-  if (::_wstat64(Wide(path).c_str(), &status) != 0)
+  if (::_wstat64(WidePath(path).c_str(), &status) != 0)
     return false;
   mode = status.st_mode;
   return true;
@@ -68,7 +63,8 @@ bool IsFolder(unsigned mode) {
   return (mode & _S_IFMT) == _S_IFDIR;
 }
 int MoveOver(const std::string& from, const std::string& to) {
-  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return 0;
   errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
   return -1;

@@ -59,11 +59,12 @@ bool ActsUnseen(uint32_t point) {
 }
 
 // Writes the character of `length` bytes at the start of `text` to `shown`, escaped when it could cut,
-// move or turn what is printed; gives false when it was escaped.
-bool AppendShown(std::string& shown, std::string_view text, size_t length) {
+// move or turn what is printed (and a backslash, with `escapeBackslash`, so that an escape cannot be
+// forged); gives false when it was escaped.
+bool AppendShown(std::string& shown, std::string_view text, size_t length, bool escapeBackslash = true) {
   const auto first = static_cast<unsigned char>(text[0]);
   char escaped[16];
-  if (length == 1 && (first < 0x20 || first == 0x7F || first == '\\')) {
+  if (length == 1 && (first < 0x20 || first == 0x7F || (escapeBackslash && first == '\\'))) {
     std::snprintf(escaped, sizeof escaped, "\\x%02X", first);
   } else if (length > 1 && ActsUnseen(CodePoint(text, length))) {
     std::snprintf(escaped, sizeof escaped, "\\u%04X", unsigned(CodePoint(text, length)));
@@ -124,9 +125,12 @@ std::string ShownName(std::string_view text, size_t characters) {
   return shown;
 }
 
-std::string Excerpt(std::string_view text, size_t characters) {
+namespace {
+
+// `text` with control characters, characters that act unseen and bytes that are not UTF-8 escaped (and
+// backslashes, with `escapeBackslash`), up to `characters` characters; what is left of `text` stays in it.
+std::string Escaped(std::string_view& text, size_t characters, bool escapeBackslash) {
   std::string shown;
-  const size_t total = text.size();
   size_t count = 0;
   while (!text.empty() && count < characters) {
     const size_t length = SequenceLength(text);
@@ -136,14 +140,26 @@ std::string Excerpt(std::string_view text, size_t characters) {
       shown += escaped;
       text.remove_prefix(1);
     } else {
-      AppendShown(shown, text, length);
+      AppendShown(shown, text, length, escapeBackslash);
       text.remove_prefix(length);
     }
     ++count;
   }
+  return shown;
+}
+
+} // namespace
+
+std::string Excerpt(std::string_view text, size_t characters) {
+  const size_t total = text.size();
+  std::string shown = Escaped(text, characters, true);
   if (!text.empty())
     shown += "... (" + std::to_string(total) + " bytes)";
   return shown;
+}
+
+std::string FileNameText(std::string_view path) {
+  return Escaped(path, std::string_view::npos, false);
 }
 
 } // namespace scenefile

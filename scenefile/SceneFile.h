@@ -151,6 +151,10 @@ std::string ShownName(std::string_view text, size_t characters = std::string_vie
 // \uXXXX as in ShownName, and a text longer than `characters` characters is cut, saying how long it was.
 std::string Excerpt(std::string_view text, size_t characters = 40);
 
+// A file's name for a message, as the user wrote it (a Windows path keeps its backslashes): only control
+// characters and bytes that are not UTF-8 are written as \xNN.
+std::string FileNameText(std::string_view path);
+
 // --- Writing files whole or not at all ---
 //
 // An output goes to a hidden temporary file in the target's folder, is flushed to the disk, and is

@@ -423,7 +423,7 @@ private:
   }
 
   [[noreturn]] void Fail(const std::string& problem) const {
-    throw SceneFileError(Excerpt(name_, 200) + ": " + problem);
+    throw SceneFileError(FileNameText(name_) + ": " + problem);
   }
   [[noreturn]] void FailAt(int index, const std::string& problem) const {
     Fail(Describe(index) + ": " + problem);
@@ -444,13 +444,13 @@ SceneDescription ReadSceneText(std::string_view text, const std::string& name) {
     try {
       document = ParseJsonText(text);
     } catch (const JsonTextError& error) {
-      throw SceneFileError(Excerpt(name, 200) + ":" + std::to_string(error.line) + ":" +
+      throw SceneFileError(FileNameText(name) + ":" + std::to_string(error.line) + ":" +
                            std::to_string(error.column) + ": " + error.what());
     }
     return SceneReader(name).Read(document);
   } catch (const std::bad_alloc&) {
     // The document and the scene it describes take several times the text's size.
-    throw SceneFileError(Excerpt(name, 200) + ": is too large to read into memory (" +
+    throw SceneFileError(FileNameText(name) + ": is too large to read into memory (" +
                          std::to_string(text.size()) + " bytes)");
   }
 }
@@ -460,7 +460,7 @@ SceneDescription ReadSceneFile(const std::string& path) {
   try {
     text = InputFile(path).ReadAll();
   } catch (const InputFileError& error) {
-    throw SceneFileError(Excerpt(path, 200) + ": " + error.what());
+    throw SceneFileError(FileNameText(path) + ": " + error.what());
   }
   return ReadSceneText(text, path);
 }

@@ -7,9 +7,13 @@
 # corpus so far and every input kept under tests/fuzz/regressions. Fails when a fuzzer finds an input
 # that breaks a promise.
 #
-# Usage: scripts/fuzz.sh [--short] [--harness NAME]... [--time SECONDS] [--runs N] [--jobs N]
+# Usage: scripts/fuzz.sh [--short] [--large] [--harness NAME]... [--time SECONDS] [--runs N] [--jobs N]
 #                        [-- LIBFUZZER_OPTIONS...]
 #   --short        each harness in one process for 20 seconds (what scripts/test-all.sh runs)
+#   --large        the readers' harnesses (unless --harness names others) on inputs of up to 4 MB, each
+#                  input's picture drawn and written as well (tsxskin --png); a run of its own, with its
+#                  own corpora (HARNESS-large), as large inputs slow the search for small faults; its
+#                  seeds include a star of 300 sections of 301 points (OBJ 330 KB, scene file 2.2 MB)
 #   --harness H    only harness H (skin, scene-file, obj-sections); may be given more than once
 #   --time S       each process fuzzes for S seconds (default 3600)
 #   --runs N       each process stops after N inputs instead
@@ -26,9 +30,11 @@ runs=""
 jobs=$(($(nproc) > 3 ? $(nproc) - 2 : 1))
 harnesses=()
 extra=()
+large=""
 while [ $# -gt 0 ]; do
   case "$1" in
   --short) seconds=20 jobs=1 ;;
+  --large) large=1 ;;
   --harness)
     case "$2" in
     skin | scene-file | obj-sections) harnesses+=("$2") ;;
@@ -43,6 +49,13 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+if [ -n "$large" ]; then
+  [ ${#harnesses[@]} -gt 0 ] || harnesses=(scene-file obj-sections)
+  for harness in "${harnesses[@]}"; do
+    [ "$harness" != skin ] || { echo "fuzz.sh: --large is for the readers' harnesses" >&2; exit 64; }
+  done
+  export VELDAMO_FUZZ_PICTURE=1
+fi
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(skin scene-file obj-sections)
 
 "$root/scripts/install-native-deps.sh"
@@ -60,6 +73,27 @@ mkdir -p "$artifacts" "$logs" "$seeds/skin" "$seeds/scene-file" "$seeds/obj-sect
 "$fuzz/tests/reliability/skin_fuzz_tool" seeds "$seeds/skin" examples/*.json examples/errors/*.json >/dev/null
 cp examples/*.json examples/errors/*.json "$seeds/scene-file/"
 cp examples/*.obj "$seeds/obj-sections/"
+if [ -n "$large" ]; then
+  # Large seeds, so that the search starts among inputs of a size the small seeds take long to grow to: a
+  # star of 301 points, alternately 1 and 100 out, in 300 sections each turned 97 points further (every face
+  # of the skin spans the picture), as OBJ sections and as a scene file.
+  python3 - "$seeds" <<'EOF_SEEDS'
+import json, math, sys
+n, count, v = 301, 300, []
+for k in range(n):
+    r, a = (1 if k % 2 == 0 else 100), 2 * math.pi * k / n
+    v.append([round(r * math.cos(a), 4), round(r * math.sin(a), 4)])
+obj = ["v %g %g 0" % tuple(p) for p in v]
+nodes = []
+for i in range(count):
+    order = [(k + 97 * i) % n for k in range(n)]
+    obj += ["o s%d" % i, "f " + " ".join(str(m + 1) for m in order)]
+    nodes.append({"name": "s%d" % i, "type": "polyhedron", "vertices": [v[m] + [i] for m in order]})
+open(sys.argv[1] + "/obj-sections/large-star.obj", "w").write("\n".join(obj) + "\n")
+scene = {"selection": "Star", "nodes": [{"name": "Star", "type": "group", "children": nodes}]}
+open(sys.argv[1] + "/scene-file/large-star.json", "w").write(json.dumps(scene))
+EOF_SEEDS
+fi
 VELDAMO_FUZZ_SEEDS=$seeds "$fuzz/tests/refhost/refhost_tests" --gtest_filter='SceneFile.Refuses*' >/dev/null
 VELDAMO_FUZZ_SEEDS=$seeds "$fuzz/tests/tools/tsxskin_tools_unit_test" --gtest_filter='ObjSections.BadFiles*' \
   >/dev/null
@@ -84,6 +118,13 @@ for harness in "${harnesses[@]}"; do
   esac
   if [ -n "$runs" ]; then options+=("-runs=$runs"); else options+=("-max_total_time=$seconds"); fi
   corpus=$fuzz/fuzz-corpus/$harness
+  if [ -n "$large" ]; then
+    # The last -max_len given counts, and with -len_control=0 it holds from the start instead of growing
+    # slowly from small inputs. A large input takes seconds to audit, skin and draw twice under the
+    # sanitizers (the large seeds about 40 s): only one past the timeout is a finding.
+    options+=(-max_len=4194304 -len_control=0 -rss_limit_mb=2560 -timeout=120 -report_slow_units=120)
+    corpus=$corpus-large
+  fi
   mkdir -p "$corpus" "$logs/$harness"
   # Each job is one fuzzing process with the options above, logging to fuzz-N.log; they share the corpus.
   parallel=() log=fuzz-0.log

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "skin/SkinCommand.h"
 #include "tools/Counted.h"
 #include "tools/JsonOut.h"
 
@@ -108,6 +109,14 @@ void WriteSection(std::ostringstream& out, const SectionAudit& s, bool applyAxes
     WriteStart(out, s, applyAxesRotation);
 }
 
+// Why some of the walk's sections are missing from the audit, and how many.
+std::string LeftOutText(const SceneAudit& audit) {
+  return Counted(audit.leftOutSections, "section", "sections") + " of " + std::to_string(audit.walkSections) +
+         " left out: the command holds " + std::to_string(skin::MaxSections) +
+         " at most; past them the audit keeps " + std::to_string(KeptPastSectionLimit) +
+         " more entries of the walk and its last " + std::to_string(KeptPastSectionLimit);
+}
+
 std::string OutcomeText(const SceneAudit& audit) {
   const AuditOutcome& outcome = audit.outcome;
   if (outcome.SkinMade())
@@ -130,10 +139,21 @@ std::string AuditText(const SceneAudit& audit, const std::string& sceneName) {
   out << "Sections in walk order:\n";
   if (audit.sections.empty())
     out << "  none\n";
-  for (const SectionAudit& s : audit.sections)
+  int next = 0; // the number the next section has when none is left out
+  for (const SectionAudit& s : audit.sections) {
+    if (s.index > next)
+      out << "  ... " << LeftOutText(audit) << ": sections " << next << " to " << s.index - 1 << "\n";
     WriteSection(out, s, audit.applyAxesRotation);
+    next = s.index + 1;
+  }
+  if (next < audit.walkSections)
+    out << "  ... " << LeftOutText(audit) << ": sections " << next << " to " << audit.walkSections - 1
+        << "\n";
   for (const std::string& other : audit.otherEntries)
     out << "  not a section: " << other << "\n";
+  if (audit.leftOutOtherEntries > 0)
+    out << "  not a section: " << Counted(audit.leftOutOtherEntries, "more entry", "more entries")
+        << " left out\n";
 
   if (!audit.pairs.empty()) {
     out << "\nRing pairs (summed vertex distance at the alignment the skin gets, against the best cyclic "
@@ -255,6 +275,13 @@ std::string AuditJson(const SceneAudit& audit, const std::string& sceneName) {
     WriteSectionJson(out, s);
   out.EndArray();
   out.Key("otherEntries").StringArray(audit.otherEntries);
+  out.Key("walkSections").Int(audit.walkSections);
+  out.Key("leftOut").StartObject();
+  out.Key("sections").Int(audit.leftOutSections);
+  out.Key("otherEntries").Int(audit.leftOutOtherEntries);
+  out.Key("text");
+  audit.leftOutSections + audit.leftOutOtherEntries > 0 ? out.String(LeftOutText(audit)) : out.Null();
+  out.EndObject();
   out.Key("pairs").StartArray();
   for (const PairAudit& pair : audit.pairs) {
     out.StartObject();

@@ -13,7 +13,8 @@ namespace tsxskin {
 std::string AuditText(const SceneAudit& audit, const std::string& sceneName);
 
 // The same facts as JSON text: scene, applyAxesRotation, selection, ringVertexCount, ringStartInSkin,
-// sections, otherEntries, pairs, outcome, warnings, passed.
+// sections, otherEntries, walkSections, leftOut (sections, otherEntries, text), pairs, outcome, warnings,
+// passed.
 std::string AuditJson(const SceneAudit& audit, const std::string& sceneName);
 
 } // namespace tsxskin

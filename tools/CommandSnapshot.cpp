@@ -53,8 +53,7 @@ std::optional<std::vector<int32_t>> RunRingMapping() {
   return skin::MapRingStarts(cylinder);
 }
 
-std::vector<WalkEntry> WalkSelection(TsxHandle group) {
-  std::vector<WalkEntry> entries;
+void WalkSelection(TsxHandle group, const std::function<void(const WalkEntry&)>& visit) {
   // Each level keeps its path as an id into `paths`, never as text: at any depth the walk takes memory in
   // proportion to the number of nodes. Only the entries get their path's text, which has a bounded size.
   WalkPaths paths;
@@ -65,8 +64,8 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
   std::vector<Level> stack{
       {tsxGNodeGetFirstChild(group), paths.Add(WalkPaths::None, refhost::NameOf(group))}};
   if (stack.back().next == 0)
-    entries.push_back({group, scenefile::ShownName(refhost::NameOf(group)), paths.Text(stack.back().path),
-                       ObjTypeGroup, true});
+    visit({group, scenefile::ShownName(refhost::NameOf(group)), paths.Text(stack.back().path), ObjTypeGroup,
+           true});
   while (!stack.empty()) {
     Level& level = stack.back();
     const TsxHandle node = level.next;
@@ -85,9 +84,8 @@ std::vector<WalkEntry> WalkSelection(TsxHandle group) {
         continue;
       }
     }
-    entries.push_back({node, name, paths.Text(path), type, type == ObjTypeGroup});
+    visit({node, name, paths.Text(path), type, type == ObjTypeGroup});
   }
-  return entries;
 }
 
 } // namespace tsxskin::audit

@@ -5,6 +5,7 @@
 #define VELDAMO_COMMAND_SNAPSHOT_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +37,10 @@ struct WalkEntry {
   bool emptyGroup = false;
 };
 
-// The entries of the selected group's tree, depth first in the host's child order: every object
-// that is not a group, and every empty group.
-std::vector<WalkEntry> WalkSelection(TsxHandle group);
+// Hands `visit` the entries of the selected group's tree, depth first in the host's child order: every
+// object that is not a group, and every empty group. None is kept, so that a caller that keeps only some
+// of a walk of millions of entries takes memory for those alone.
+void WalkSelection(TsxHandle group, const std::function<void(const WalkEntry&)>& visit);
 
 } // namespace tsxskin::audit
 

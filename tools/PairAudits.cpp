@@ -24,6 +24,23 @@ double RingSize(const Ring& ring) {
   return size;
 }
 
+// " has 2 vertices whose place is not a finite number, the first vertex 3 at (nan, 0, inf)" for a ring
+// whose points, moved by the section's transform as the skin takes them, are not all finite; "" when they
+// are.
+std::string NotFiniteText(const SectionAudit& s) {
+  int count = 0, first = -1;
+  for (size_t i = 0; i < s.worldRing.size(); ++i)
+    if (!s.worldRing[i].allFinite() && count++ == 0)
+      first = int(i);
+  if (count == 0)
+    return "";
+  const Vector3f& p = s.ring[size_t(first)];
+  const bool moved = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  return " has " + Counted(count, "vertex", "vertices") + " whose place is not a finite number" +
+         Format(", the first vertex %d at (%g, %g, %g)%s", first, double(p.x), double(p.y), double(p.z),
+                moved ? " moved by its vertex transform" : "");
+}
+
 } // namespace
 
 PairAudit AuditPair(const SectionAudit& a, const SectionAudit& b, int32_t startPosA, int32_t startPosB) {
@@ -66,6 +83,16 @@ void CollectWarnings(SceneAudit& audit) {
       warn("refused", s.index, s.name + " " + problem);
     if (s.ring.empty())
       continue;
+    if (const std::string notFinite = NotFiniteText(s); !notFinite.empty())
+      warn("not-finite", s.index,
+           s.name + notFinite +
+               (audit.outcome.conversionFailure && audit.outcome.offendingSection == s.index
+                    ? "; the Skin command's conversion of its keys to integers refuses them: " +
+                          *audit.outcome.conversionFailure
+                : audit.outcome.SkinMade()
+                    ? "; the Skin command carries them into the skin as they are, and its OBJ writes them as "
+                      "nan or inf, which tsxskin's OBJ reader refuses"
+                    : "; the Skin command stops before it makes a skin of them"));
     if (s.area == 0)
       warn("no-area", s.index, s.name + " encloses no area");
     else if (s.planarity > 1e-3 * RingSize(ToRing(s.ring)))

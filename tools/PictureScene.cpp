@@ -28,12 +28,15 @@ std::string AuditNote(const SceneAudit& audit) {
 }
 
 // Section i's ring in the skin, from its start position on, following the section's vertex order:
-// ring block S-1-i, position j at the block's index R-1-j.
-Ring SkinRing(const PictureMesh& skin, int section, int sections, int perRing, int32_t startPosition) {
+// ring block S-1-i, position j at the block's index R-1-j. Only the block indices in `kept` when it is given.
+Ring SkinRing(const PictureMesh& skin, int section, int sections, int perRing, int32_t startPosition,
+              const std::vector<bool>* kept = nullptr) {
   Ring ring;
   const int block = sections - 1 - section;
   for (int t = 0; t < perRing; ++t) {
     const int position = (startPosition + t) % perRing;
+    if (kept && !(*kept)[size_t(perRing - 1 - position)])
+      continue;
     const size_t index = size_t(block) * size_t(perRing) + size_t(perRing - 1 - position);
     if (index < skin.vertices.size())
       ring.push_back(skin.vertices[index]);
@@ -123,15 +126,24 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
     const int ringLimit = std::min(gridLimit, std::max(2, int(sections / factor)));
     const int vertexLimit = std::min(gridLimit, std::max(3, int(perRing / factor)));
     std::string coarseNote;
+    std::vector<bool> keptPositions; // by index in a ring's block, those drawn; empty for all
     if ((sections > ringLimit || perRing > vertexLimit) && IsCylinderGrid(view.faces, sections, perRing)) {
       const int ringStep = (sections - 2) / (ringLimit - 1) + 1,
                 vertexStep = (perRing - 2) / (vertexLimit - 1) + 1;
       std::set<int> drawnBlocks; // section i's ring is the skin's ring S - 1 - i
       for (int i : drawn)
         drawnBlocks.insert(sections - 1 - i);
-      skin.faces =
-          CoarseGrid(Sampled(sections, ringStep, drawnBlocks), Sampled(perRing, vertexStep), perRing);
-      coarseNote = "skin drawn through every " + Ordinal(ringStep) + " ring and every " +
+      // The rings drawn follow the same positions, their starts among them, so that they lie on the edges
+      // of the skin as drawn; drawn whole, each of their parts that spans the picture costs its length.
+      std::set<int> starts;
+      for (int i : drawn)
+        starts.insert(perRing - 1 - result.ringStartInSkin[size_t(i)] % perRing);
+      const std::vector<int> positions = Sampled(perRing, vertexStep, starts);
+      keptPositions.assign(size_t(perRing), false);
+      for (int m : positions)
+        keptPositions[size_t(m)] = true;
+      skin.faces = CoarseGrid(Sampled(sections, ringStep, drawnBlocks), positions, perRing);
+      coarseNote = "skin and rings drawn through every " + Ordinal(ringStep) + " ring and every " +
                    Ordinal(vertexStep) + " vertex; ";
     } else {
       skin.faces = std::move(view.faces);
@@ -140,7 +152,8 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
       PictureRing ring;
       ring.name =
           size_t(i) < audit.sections.size() ? audit.sections[size_t(i)].name : "section " + std::to_string(i);
-      ring.points = SkinRing(skin, i, sections, perRing, result.ringStartInSkin[size_t(i)]);
+      ring.points = SkinRing(skin, i, sections, perRing, result.ringStartInSkin[size_t(i)],
+                             keptPositions.empty() ? nullptr : &keptPositions);
       ring.start = 0;
       content.rings.push_back(std::move(ring));
     }
@@ -181,10 +194,15 @@ PictureContent MakePictureContent(const RunResult& result, const SceneAudit& aud
     content.message = "conversion failure: " + *result.conversionFailure;
   else if (!result.messages.empty())
     content.message = result.messages.back().text;
-  if (content.rings.size() < usable)
+  // Sections past the command's limit that the audit only counted are left out of the picture too.
+  const size_t walked = usable + size_t(audit.leftOutSections);
+  if (content.rings.size() < walked)
     content.note = Counted(long(content.rings.size()), "section", "sections") + " of " +
-                   std::to_string(usable) + " drawn, every " + Ordinal(long(step)) + "; " +
-                   std::to_string(usable - content.rings.size()) + " left out";
+                   std::to_string(walked) + " drawn, every " + Ordinal(long(step)) + "; " +
+                   std::to_string(walked - content.rings.size()) + " left out";
+  if (audit.leftOutSections > 0)
+    content.note +=
+        ", " + std::to_string(audit.leftOutSections) + " of them past the command's limit unaudited";
   if (audit.outcome.stopsAt)
     content.note += (content.note.empty() ? "" : "; ") + std::string("the Skin command stops at ") +
                     *audit.outcome.stopsAt;

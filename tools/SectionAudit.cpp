@@ -3,6 +3,7 @@
 #include "tools/SectionAudit.h"
 
 #include <cstring>
+#include <deque>
 
 #include "scenefile/SceneFile.h"
 #include "skin/SkinCommand.h"
@@ -38,29 +39,24 @@ SceneAudit AuditScene(const refhost::SceneDescription& scene, bool applyAxesRota
 
   const TsxHandle selection = tsxGetCurrentSelection();
   audit.selection = scenefile::ShownName(refhost::NameOf(selection));
-  const std::vector<WalkEntry> walk = selection != 0 && tsxSobjGetType(selection) == ObjTypeGroup
-                                          ? WalkSelection(selection)
-                                          : std::vector<WalkEntry>{};
-  if (walk.empty() && !audit.outcome.SkinMade())
-    audit.outcome.stopsAt = selection == 0 ? std::nullopt : std::optional(audit.selection);
-
+  const bool walked = selection != 0 && tsxSobjGetType(selection) == ObjTypeGroup;
   const bool stoppedInWalk = !audit.outcome.SkinMade() && audit.outcome.code != skin::errCylinderFailed &&
-                             audit.outcome.code != skin::errNoObjectSelected && !walk.empty();
-  int firstVertexCount = 0;
-  for (const WalkEntry& entry : walk) {
-    const int index = int(audit.sections.size());
-    const bool isSection = entry.type == ObjTypePolyhedron;
-    // The command stops at the first entry after the sections it captured.
-    if (stoppedInWalk && !audit.outcome.stopsAt && !(isSection && index < captured)) {
-      audit.outcome.stopsAt = entry.path;
-      if (isSection)
-        audit.outcome.offendingSection = index;
-    }
-    if (!isSection) {
+                             audit.outcome.code != skin::errNoObjectSelected && walked;
+  // Entries past the first `headEntries` wait among the last `KeptPastSectionLimit` until the walk ends.
+  constexpr long headEntries = long(skin::MaxSections) + KeptPastSectionLimit;
+  struct Waiting {
+    WalkEntry entry;
+    int index;
+  };
+  std::deque<Waiting> tail;
+  long entries = 0;
+  int firstVertexCount = 0, sectionIndex = 0;
+  auto keep = [&](const WalkEntry& entry, int index) {
+    if (entry.type != ObjTypePolyhedron) {
       audit.otherEntries.push_back(entry.path + (entry.emptyGroup
                                                      ? " (an empty group)"
                                                      : Format(" (an object of type %d)", entry.type)));
-      continue;
+      return;
     }
     SectionAudit s = AuditSection(entry, index, firstVertexCount, applyAxesRotation);
     if (index == 0)
@@ -75,7 +71,31 @@ SceneAudit AuditScene(const refhost::SceneDescription& scene, bool applyAxesRota
             {"rule-mismatch", index, s.name + ": the audit read another ring than the capture"});
     }
     audit.sections.push_back(std::move(s));
-  }
+  };
+  if (walked)
+    WalkSelection(selection, [&](const WalkEntry& entry) {
+      const bool isSection = entry.type == ObjTypePolyhedron;
+      const int index = sectionIndex;
+      sectionIndex += isSection ? 1 : 0;
+      // The command stops at the first entry after the sections it captured.
+      if (stoppedInWalk && !audit.outcome.stopsAt && !(isSection && index < captured)) {
+        audit.outcome.stopsAt = entry.path;
+        if (isSection)
+          audit.outcome.offendingSection = index;
+      }
+      if (entries++ < headEntries)
+        return keep(entry, index);
+      tail.push_back({entry, index});
+      if (tail.size() > size_t(KeptPastSectionLimit)) {
+        ++(tail.front().entry.type == ObjTypePolyhedron ? audit.leftOutSections : audit.leftOutOtherEntries);
+        tail.pop_front();
+      }
+    });
+  for (const Waiting& waiting : tail)
+    keep(waiting.entry, waiting.index);
+  audit.walkSections = sectionIndex;
+  if (entries == 0 && !audit.outcome.SkinMade())
+    audit.outcome.stopsAt = selection == 0 ? std::nullopt : std::optional(audit.selection);
 
   if (mapped)
     for (size_t i = 0; i + 1 < audit.sections.size(); ++i)

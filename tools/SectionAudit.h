@@ -59,7 +59,7 @@ struct PairAudit {
 
 struct AuditWarning {
   std::string kind; // "error", "refused", "near-tie", "twist", "winds-against", "faces-inward", "not-flat",
-                    // "no-area", "rule-mismatch"
+                    // "no-area", "rule-mismatch", "not-finite"
   int section = -1; // the section concerned, or the first of a pair; -1 for the whole command
   std::string text;
 };
@@ -73,11 +73,17 @@ struct AuditOutcome {
   bool SkinMade() const { return code == 0 && !conversionFailure; }
 };
 
+// Past the sections the command can hold it refuses the group anyway: of a longer walk the audit keeps
+// the entries up to this many past that limit and the last this many, and counts the ones between.
+constexpr int KeptPastSectionLimit = 8;
+
 struct SceneAudit {
   bool applyAxesRotation = false;
-  std::string selection; // the selected node's name, "" for none
-  std::vector<SectionAudit> sections;
+  std::string selection;                 // the selected node's name, "" for none
+  std::vector<SectionAudit> sections;    // in walk order; see leftOutSections for gaps in their numbers
   std::vector<std::string> otherEntries; // paths of walk entries that are neither sections nor full groups
+  long walkSections = 0;                 // the sections of the walk, audited or left out
+  long leftOutSections = 0, leftOutOtherEntries = 0; // entries of a long walk neither audited nor kept
   uint16_t ringVertexCount = 0;
   std::vector<int32_t> ringStartInSkin; // from the real ring mapping, when the skin will be made
   std::vector<PairAudit> pairs;

@@ -96,7 +96,13 @@ std::string WriteSkinPicture(const PictureContent& content, const PictureOptions
 
 } // namespace tsxskin
 
-#if defined(__SANITIZE_ADDRESS__)
+// gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELDAMO_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELDAMO_ADDRESS_SANITIZER)
 // The caches fontconfig, pango and cairo keep for the life of the process are never given back (doing so
 // while pango's font thread may hold them aborts the program): the leak checker is told to expect them.
 extern "C" const char* __lsan_default_suppressions() {

@@ -75,6 +75,14 @@ void TSXAPI refhostSelect(TsxHandle node) {
   refhost::Select(node);
 }
 
+int32_t TSXAPI refhostRenameNode(TsxHandle node, const char* name) {
+  return name != nullptr && refhost::RenameNode(node, name) ? 0 : 1;
+}
+
+int32_t TSXAPI refhostRemoveNode(TsxHandle node) {
+  return refhost::RemoveNode(node) ? 0 : 1;
+}
+
 void TSXAPI refhostFailAllocation(uint32_t nth, int32_t andAllAfter) {
   refhost::FailAllocation(nth, andAllAfter != 0);
 }

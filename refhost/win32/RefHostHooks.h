@@ -80,6 +80,12 @@ typedef struct RefhostNodeInfo {
 int32_t TSXAPI refhostNodeInfo(TsxHandle node, RefhostNodeInfo* info, char* name, int32_t nameSize);
 /* The selected node, 0 for none. */
 TsxHandle TSXAPI refhostSelection(void);
+/* Names `node` `name` (UTF-8; "" leaves it unnamed); 0 on success, 1 for an unknown handle or a name
+ * another node has. */
+int32_t TSXAPI refhostRenameNode(TsxHandle node, const char* name);
+/* Takes `node`, with everything under it, out of the scene's tree; a selection at or under it becomes
+ * none. 0 on success, 1 for an unknown handle or a node not in the tree. Tells the scene-changed callback. */
+int32_t TSXAPI refhostRemoveNode(TsxHandle node);
 
 /* Polyhedron `object`'s vertex, face and corner counts; 0 on success, 1 for anything else. */
 int32_t TSXAPI refhostPolyhedronSize(TsxHandle object, int32_t* vertices, int32_t* faces, int32_t* corners);

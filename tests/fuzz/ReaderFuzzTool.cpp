@@ -4,6 +4,7 @@
 //                                             harness of FORMAT (scene-file, obj-sections) does; exit
 //                                             status 1 when a promise is broken
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ constexpr const char* Usage = "usage: reader_fuzz_tool replay scene-file|obj-sec
 
 int Replay(readerfuzz::InputFormat format, const std::vector<std::string>& arguments) {
   return fuzzreplay::ReplayInputs("reader_fuzz_tool", arguments, [format](const std::string& bytes) {
-    const readerfuzz::ReaderReport report = readerfuzz::CheckReaderRun(format, bytes);
+    const char* picture = std::getenv("VELDAMO_FUZZ_PICTURE"); // as the fuzzer: draw the picture too
+    const readerfuzz::ReaderReport report =
+        readerfuzz::CheckReaderRun(format, bytes, picture != nullptr && std::string(picture) == "1");
     return fuzzreplay::InputVerdict{report.refused
                                         ? "refused: " + report.refusal.substr(0, 120)
                                         : std::to_string(report.skinsMade) + " of 2 commands made a skin",

@@ -62,6 +62,13 @@ TEST(HostCommandLine, ReadsEveryGoodLine) {
       {{L"--time-redraws", L"1"}, L"", L"", std::nullopt, 1},
       {{L"--time-redraws", L"100000"}, L"", L"", std::nullopt, 100000},
       {{L"-"}, L"", L"-", std::nullopt, 0}, // a file of that name, not an option
+      // An option's value is the next word, whatever it begins with.
+      {{L"--select", L"-Ring"}, L"", L"", L"-Ring", 0},
+      {{L"--select", L"--"}, L"", L"", L"--", 0},
+      {{L"--plugin", L"--select", L"Vase"}, L"--select", L"Vase", std::nullopt, 0},
+      // After "--" every word is a scene, one that begins with a dash too.
+      {{L"--select", L"A", L"--", L"-odd.json"}, L"", L"-odd.json", L"A", 0},
+      {{L"--", L"--plugin"}, L"", L"--plugin", std::nullopt, 0},
   };
   for (const GoodLine& good : lines) {
     SCOPED_TRACE(Described(good.arguments));
@@ -87,22 +94,33 @@ TEST(HostCommandLine, RefusesEveryBadLineSayingWhy) {
       {{L"vase.json", L"--help"}, L"unknown option --help"},
       {{L"-s", L"Vase"}, L"unknown option -s"},
       {{L"--plugin"}, L"--plugin needs a plug-in file"},
-      {{L"--plugin", L"--select", L"Vase"}, L"--plugin needs a plug-in file"},
-      {{L"--plugin", L""}, L"--plugin needs a plug-in file"},
-      {{L"--plugin", L"a.tsx", L"--plugin", L"b.tsx"}, L"--plugin is given twice"},
+      {{L"--plugin", L""}, L"--plugin needs a plug-in file, not an empty word"},
+      {{L"--select", L""}, L"--select needs the name of a node, not an empty word"},
       {{L"vase.json", L"twisted.json"}, L"more than one scene: vase.json and twisted.json"},
       {{L"/s/vase.json", L"/s/bottle.obj"}, L"more than one scene: Z:\\s\\vase.json and Z:\\s\\bottle.obj"},
+      {{L"--", L"a.json", L"b.json"}, L"more than one scene: a.json and b.json"},
       {{L"vase.json", L"--select"}, L"--select needs the name of a node"},
-      {{L"--select", L"--plugin", L"a.tsx"}, L"--select needs the name of a node"},
-      {{L"--select", L"A", L"--select", L"B"}, L"--select is given twice"},
       {{L""}, L"an empty scene file name"},
+      {{L"--", L""}, L"an empty scene file name"},
       {{L"--time-redraws"}, L"--time-redraws needs a number of frames"},
-      {{L"--time-redraws", L"0"}, L"--time-redraws needs a number of frames from 1 to 100000, not \"0\""},
+      // Every option, given twice, is refused alike.
+      {{L"--plugin", L"a.tsx", L"--plugin", L"b.tsx"}, L"--plugin is given twice"},
+      {{L"--select", L"A", L"--select", L"B"}, L"--select is given twice"},
+      {{L"--time-redraws", L"5", L"--time-redraws", L"5"}, L"--time-redraws is given twice"},
+      // A number is digits only; one outside 1 to 100000 is out of range, whatever its sign.
+      {{L"--time-redraws", L"-7"},
+       L"--time-redraws -7 is out of range: the number of frames is from 1 to 100000"},
+      {{L"--time-redraws", L"0"},
+       L"--time-redraws 0 is out of range: the number of frames is from 1 to 100000"},
       {{L"--time-redraws", L"100001"},
-       L"--time-redraws needs a number of frames from 1 to 100000, not \"100001\""},
-      {{L"--time-redraws", L"12x"}, L"--time-redraws needs a number of frames from 1 to 100000, not \"12x\""},
+       L"--time-redraws 100001 is out of range: the number of frames is from 1 to 100000"},
       {{L"--time-redraws", L"99999999999999999999"},
-       L"--time-redraws needs a number of frames from 1 to 100000, not \"99999999999999999999\""},
+       L"--time-redraws 99999999999999999999 is out of range: the number of frames is from 1 to 100000"},
+      {{L"--time-redraws", L"7 "}, L"--time-redraws takes a whole number of frames, not \"7 \""},
+      {{L"--time-redraws", L" 7"}, L"--time-redraws takes a whole number of frames, not \" 7\""},
+      {{L"--time-redraws", L"+7"}, L"--time-redraws takes a whole number of frames, not \"+7\""},
+      {{L"--time-redraws", L"-"}, L"--time-redraws takes a whole number of frames, not \"-\""},
+      {{L"--time-redraws", L"12x"}, L"--time-redraws takes a whole number of frames, not \"12x\""},
   };
   for (const BadLine& bad : lines) {
     SCOPED_TRACE(Described(bad.arguments));

@@ -3,8 +3,13 @@
 //   window CLASS TITLE          a visible top-level window: "HWND LEFT TOP RIGHT BOTTOM", or "none"
 //   child HWND CLASS TEXT       a visible window inside HWND, the same answer
 //   owner HWND                  its owner window, 0 for none
+//   client HWND                 the screen rectangle of its client area: "0 LEFT TOP RIGHT BOTTOM"
 //   text HWND                   its text
 //   checked HWND                a check box's state: 0 or 1
+//   enabled HWND                whether the window takes input: 0 or 1
+//   focus HWND                  the window with the keyboard focus in HWND's thread, 0 for none
+//   send HWND MESSAGE WPARAM    sends the message (numbers) and waits until it is handled: its result
+//   drop HWND PATH              drops the file on the window as the shell does (WM_DROPFILES): "dropped"
 //   itemtext HWND ID            the text of a dialog's control (a message box's text has id 65535)
 //   treeitems HWND              the labels of a tree view's items, in order, separated by " | "
 //   treeitem HWND PREFIX        the screen rectangle of the first tree item whose label begins so
@@ -21,6 +26,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,22 +36,18 @@
 #include <string>
 #include <vector>
 
+#include "host/Text.h"
 #include "tests/windows/Screenshot.h"
 
 namespace {
 
 std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring wide(size_t(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-  return wide;
+  return tsxhost::FromUtf8(text);
 }
 
+// An answer is one line: line breaks and tabs in a text become spaces.
 std::string Narrow(const std::wstring& text) {
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(size_t(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
+  std::string narrow = tsxhost::ToUtf8(text);
   for (char& c : narrow) {
     if (c == '\n' || c == '\r' || c == '\t') {
       c = ' ';
@@ -115,7 +117,7 @@ public:
     }
   }
   ~RemoteBuffer() {
-    if (address_ != nullptr) {
+    if (address_ != nullptr && !kept_) {
       VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
     }
     if (process_ != nullptr) {
@@ -123,6 +125,7 @@ public:
     }
   }
   bool Ok() const { return address_ != nullptr; }
+  void Keep() { kept_ = true; }
   char* Address() const { return static_cast<char*>(address_); }
   bool Write(size_t offset, const void* data, size_t size) {
     return WriteProcessMemory(process_, Address() + offset, data, size, nullptr);
@@ -135,6 +138,7 @@ private:
   HANDLE process_ = nullptr;
   void* address_ = nullptr;
   size_t size_;
+  bool kept_ = false;
 };
 
 constexpr size_t TextChars = 1024;
@@ -244,6 +248,16 @@ std::string Answer(const std::vector<std::string>& words) {
     EnumChildWindows(Handle(arg(1)), &Visit, LPARAM(&search));
     return Rect(search.found);
   }
+  if (command == "client") {
+    RECT rect{};
+    if (!GetClientRect(Handle(arg(1)), &rect)) {
+      return "none";
+    }
+    MapWindowPoints(Handle(arg(1)), nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    char text[96];
+    std::snprintf(text, sizeof text, "0 %ld %ld %ld %ld", rect.left, rect.top, rect.right, rect.bottom);
+    return text;
+  }
   if (command == "owner") {
     return std::to_string(reinterpret_cast<uintptr_t>(GetWindow(Handle(arg(1)), GW_OWNER)));
   }
@@ -253,6 +267,39 @@ std::string Answer(const std::vector<std::string>& words) {
   if (command == "itemtext") {
     const HWND item = GetDlgItem(Handle(arg(1)), std::atoi(arg(2).c_str()));
     return item == nullptr ? "none" : Narrow(TextOf(item));
+  }
+  if (command == "enabled") {
+    return IsWindowEnabled(Handle(arg(1))) ? "1" : "0";
+  }
+  if (command == "focus") {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(Handle(arg(1)), nullptr), &thread)) {
+      return "failed";
+    }
+    return std::to_string(reinterpret_cast<uintptr_t>(thread.hwndFocus));
+  }
+  if (command == "send") {
+    return std::to_string(SendMessageW(Handle(arg(1)), UINT(std::strtoul(arg(2).c_str(), nullptr, 10)),
+                                       WPARAM(std::strtoul(arg(3).c_str(), nullptr, 10)), 0));
+  }
+  if (command == "drop") {
+    // The shell's drop: a DROPFILES block with the wide path list, in the receiving process's memory
+    // (an HDROP there is a fixed memory handle, which is its address).
+    const HWND window = Handle(arg(1));
+    const std::wstring path = Wide(arg(2));
+    std::vector<char> block(sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t), 0);
+    auto* files = reinterpret_cast<DROPFILES*>(block.data());
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::copy(path.begin(), path.end(), reinterpret_cast<wchar_t*>(block.data() + sizeof(DROPFILES)));
+    RemoteBuffer buffer(window, block.size());
+    if (!buffer.Ok() || !buffer.Write(0, block.data(), block.size())) {
+      return "failed";
+    }
+    const bool posted = PostMessageW(window, WM_DROPFILES, WPARAM(buffer.Address()), 0);
+    buffer.Keep(); // the receiver frees it with DragFinish
+    return posted ? "dropped" : "failed";
   }
   if (command == "checked") {
     return std::to_string(SendMessageW(Handle(arg(1)), BM_GETCHECK, 0, 0));

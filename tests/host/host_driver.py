@@ -77,7 +77,11 @@ def hover(x, y):
 
 
 def click(rect, button=1):
-    move_pointer(*rect.centre())
+    click_at(*rect.centre(), button=button)
+
+
+def click_at(x, y, button=1):
+    move_pointer(x, y)
     xdotool("click", button)
 
 
@@ -203,10 +207,13 @@ class Host:
         keys("alt+" + menu_key)
         keys(item_key)
 
-    def file_dialog(self, title, path):
-        """Types `path` into the common file dialog of that title and accepts it."""
+    def file_dialog(self, title, path=None):
+        """Types `path` into the common file dialog of that title, over the name it shows, and accepts it;
+        with no `path`, accepts the name it shows."""
         dialog = wait_for(f"the dialog {title!r}", lambda: self.probe.rect("window", "#32770", title))
-        type_text(windows_path(path))
+        if path is not None:
+            keys("End", "shift+Home")
+            type_text(windows_path(path))
         keys("Return")
         wait_for(f"the dialog {title!r} closed", lambda: self.probe.rect("window", "#32770", title) is None)
         return dialog
@@ -239,8 +246,25 @@ class Host:
             raise Failure(f"screenshot {path}: {answer}")
         print(f"screenshot: {path}")
 
-    def close(self):
+    def answer_save_question(self, button):
+        """Waits for the question the host asks before it drops a changed scene and presses `button`:
+        "&Save" or "Do&n't save" by a click, "Escape" (Cancel, whose text is the system's) by its key."""
+        box = wait_for("the question whether to save", lambda: self.probe.rect("window", "#32770", "tsxhost"))
+        message = self.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
+        if "has changed since it was opened or saved" not in message:
+            raise Failure(f"the host asks {message!r}")
+        if button == "Escape":
+            keys("Escape")
+        else:
+            click(wait_for(f"the button {button!r}",
+                           lambda: self.probe.rect("child", box.handle, "Button", button)))
+        wait_for("the question answered", lambda: self.probe.rect("window", "#32770", "tsxhost") is None)
+
+    def close(self, unsaved=False):
+        """File > Exit; with `unsaved`, the scene has changed and its changes are dropped."""
         self.menu("f", "x")
+        if unsaved:
+            self.answer_save_question("Do&n't save")
         try:
             status = self.process.wait(timeout=TIMEOUT)
         finally:

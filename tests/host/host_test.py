@@ -13,8 +13,13 @@ import struct
 import subprocess
 import sys
 
-from host_driver import MESSAGE_BOX_TEXT, Failure, Host, Skipped, click, drag, hover, keys, wait_for, wheel, windows_path
+from host_driver import (MESSAGE_BOX_TEXT, Failure, Host, Rect, Skipped, click, click_at, drag, hover, keys, type_text,
+                         wait_for, wheel, windows_path)
 from view_picture import settled_picture, view_window, wait_camera
+
+
+WM_TIMER = 0x0113
+STATUS_TIMER = 1  # the main window's timer that refreshes the status bar
 
 
 # --- Skins compared with native tsxskin's -----------------------------------------------------------
@@ -24,12 +29,13 @@ def float_bits(text):
 
 
 def saved_skins(path):
-    """The polyhedra of the saved scene that no file wrote: the unnamed ones, as (vertices, faces)."""
+    """The polyhedra of the saved scene that a command made (the host names them "Skin 1", "Skin 2", ...),
+    as (vertices, faces)."""
     with open(path, encoding="utf-8") as file:
         scene = json.load(file, parse_float=str, parse_int=str)
     skins = []
     for node in scene["nodes"]:
-        if node.get("type") == "polyhedron" and "name" not in node:
+        if node.get("type") == "polyhedron" and node.get("name", "").startswith("Skin "):
             vertices = [tuple(float_bits(c) for c in vertex) for vertex in node["vertices"]]
             faces = [tuple(int(i) for i in face) for face in node["faces"]]
             skins.append((vertices, faces))
@@ -81,9 +87,16 @@ def skin_through_the_tool_window(options, scene, tick, saved_name):
         after = wait_for("a new object in the tree", lambda: (lambda items: items if len(items) > len(before) else None)(
             host.tree_items()))
         added = [item for item in after if item not in before]
-        if len(added) != 1 or "(polyhedron," not in added[0]:
-            raise Failure(f"the tree gained {added}, expected one polyhedron")
+        if len(added) != 1 or not added[0].startswith("Skin 1 (polyhedron,"):
+            raise Failure(f"the tree gained {added}, expected one polyhedron named Skin 1")
         print(f"the tree shows the new object: {added[0]}")
+        # The status bar says what was made, the tree marks it as the newest.
+        made = wait_for("the message of what was made", lambda: (lambda t: t if t.startswith("Skin 1: ") else None)(
+            host.status_text(5)))
+        vertices, faces = added[0].split("(polyhedron, ")[1].rstrip(")").split(", ")
+        if not made.startswith(f"Skin 1: {vertices}, {faces}, in ") or not made.endswith(" ms"):
+            raise Failure(f"the status bar says {made!r} for {added[0]!r}")
+        print(f"the status bar says: {made!r}")
         if not host.status_text(1).startswith("Selection: " + group.split(" (")[0]):
             raise Failure(f"the selection moved: {host.status_text(1)}")
         if host.status_text(2) != "Blocks outstanding: 0" or host.status_text(3) != "Host faults: 0":
@@ -131,10 +144,208 @@ def case_error_message(options):
         print(f"the error box shows: {message!r}")
         if message != "VLX : 04 - Each section must have the same number of vertices.":
             raise Failure(f"the error box shows {message!r}")
+        # The status bar, refreshed by its timer while the box is up, shows the figure after the last
+        # command, not the blocks the command holds in the middle of itself.
+        host.probe.ask("send", host.main.handle, WM_TIMER, STATUS_TIMER)
+        if host.status_text(2) != "Blocks outstanding: 0":
+            raise Failure(f"while the command's box is up the status bar shows {host.status_text(2)!r}")
         keys("Return")
         wait_for("the error box dismissed by Enter", lambda: host.probe.rect("window", "#32770", "エラー") is None)
         if host.tree_items() != before or host.status_text(0) != objects:
             raise Failure(f"the failed command changed the scene: {host.tree_items()} / {host.status_text(0)}")
+        host.close()
+
+
+def case_tree_blank_click(options):
+    """A click beside every node of the tree selects nothing, whether or not the tree had the keyboard
+    focus: the tree taking the focus does not select its first node, and "Skin!" then says so."""
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
+        view = view_window(host)
+        wait_for("the scene in the tree", host.tree_items)
+        blank = (host.tree.left + 40, host.tree.bottom - 20)
+        if host.probe.rect("treeitem", host.tree.handle, "Ring4") is None:
+            raise Failure("the tree has no Ring4 to stand above its blank space")
+        for attempt in range(2):
+            # The view takes the keyboard focus; its corner shows no object.
+            click_at(view.left + 8, view.top + 8)
+            wait_for("the view focused", lambda: host.probe.ask("focus", host.main.handle) == str(view.handle))
+            click_at(*blank)
+            wait_for("the tree focused", lambda: host.probe.ask("focus", host.main.handle) == str(host.tree.handle))
+            wait_for("nothing selected", lambda: host.status_text(1) == "Selection: none")
+            if host.probe.ask("treeselected", host.tree.handle) != "":
+                raise Failure(f"the tree marks {host.probe.ask('treeselected', host.tree.handle)!r} after a blank click")
+        tool = host.open_tool_window()
+        before = host.tree_items()
+        click(host.tool_control(tool, "Skin!"))
+        host.dismiss_message("エラー", "VLX : 01 - No object selected.")
+        if host.tree_items() != before:
+            raise Failure("a skin was made with nothing selected")
+        host.close()
+
+
+def case_host_dialog_disables_plugin(options):
+    """While a modal dialog of the host is up, the plug-in's tool window takes no click: "Skin!" makes
+    nothing under the Open dialog; once it is closed, the tool window takes clicks again."""
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
+        before = host.tree_items()
+        tool = host.open_tool_window()
+        skin = host.tool_control(tool, "Skin!")
+        host.menu("f", "o")
+        wait_for("the dialog 'Open scene'", lambda: host.probe.rect("window", "#32770", "Open scene"))
+        wait_for("the tool window disabled", lambda: host.probe.ask("enabled", tool.handle) == "0")
+        click(skin)
+        keys("Escape")
+        wait_for("the dialog closed", lambda: host.probe.rect("window", "#32770", "Open scene") is None)
+        wait_for("the tool window enabled again", lambda: host.probe.ask("enabled", tool.handle) == "1")
+        if host.tree_items() != before:
+            raise Failure(f"Skin! ran under the host's dialog: {host.tree_items()}")
+        click(skin)
+        wait_for("Skin! working again", lambda: len(host.tree_items()) > len(before))
+        host.close(unsaved=True)
+
+
+def case_unsaved_scene_asked(options):
+    """A changed scene is not dropped without a word: opening another one or closing the host asks
+    whether to save it (Save, Don't save, Cancel); a scene as opened or saved is dropped without one."""
+    scene = os.path.join(options.examples, "vase.json")
+    saved = os.path.join(options.output, "vase-saved-on-exit.json")
+    if os.path.exists(saved):
+        os.remove(saved)
+    with Host(options, windows_path(scene)) as host:
+        before = host.tree_items()
+        tool = host.open_tool_window()
+        click(host.tool_control(tool, "Skin!"))
+        wait_for("the skin in the tree", lambda: len(host.tree_items()) > len(before))
+        # Don't save: the other scene opens (here the same file again), and the skin is gone.
+        host.menu("f", "o")
+        host.answer_save_question("Do&n't save")
+        host.file_dialog("Open scene", scene)
+        wait_for("the scene as opened", lambda: host.tree_items() == before)
+        # Opened, not changed: no question.
+        click(host.tool_control(tool, "Skin!"))
+        wait_for("the skin in the tree again", lambda: len(host.tree_items()) > len(before))
+        # Cancel: the host stays, with its scene.
+        host.menu("f", "x")
+        host.answer_save_question("Escape")
+        wait_for("the main window still there", lambda: host.probe.rect("window", "TsxHostMainWindow", "*"))
+        # Save: the Save as dialog, then the host closes.
+        host.menu("f", "x")
+        host.answer_save_question("&Save")
+        host.file_dialog("Save scene as", saved)
+        status = host.process.wait(timeout=90)
+        if status != 0:
+            raise Failure(f"tsxhost ended with status {status}")
+        host.probe.close()
+    if len(saved_skins(saved)) != 1:
+        raise Failure(f"{saved} holds {len(saved_skins(saved))} skins, expected 1")
+
+
+def case_unicode_file_names(options):
+    """Files whose names lie outside the ANSI code page, one in Japanese and one with an emoji: opened
+    from the command line, named in the title, saved through the Save as dialog, which starts in the
+    scene's folder with its name filled in; a refusal names the file as it is."""
+    with open(os.path.join(options.examples, "vase.json"), encoding="utf-8") as file:
+        vase = file.read()
+    for name in ["花瓶の断面.json", "vase-\U0001F3FA.json"]:
+        scene = os.path.join(options.output, name)
+        with open(scene, "w", encoding="utf-8") as file:
+            file.write(vase)
+        with Host(options, windows_path(scene)) as host:
+            wait_for(f"{name} in the tree", lambda: "Vase (group)" in host.tree_items())
+            title = host.probe.ask("text", host.main.handle)
+            if title != "tsxhost - " + name:
+                raise Failure(f"the title is {title!r}")
+            os.remove(scene)  # written again by Save as, under the name the dialog offers
+            host.menu("f", "s")
+            host.file_dialog("Save scene as")
+            wait_for(f"{name} written", lambda: os.path.exists(scene))
+            with open(scene, encoding="utf-8") as file:
+                if json.load(file)["nodes"][0]["name"] != "Vase":
+                    raise Failure(f"{name} does not hold the vase")
+            print(f"{name}: opened and saved")
+            host.close()
+    bad = os.path.join(options.output, "壊れた-\U0001F4A5.json")
+    with open(bad, "w", encoding="utf-8") as file:
+        file.write("{")
+    with Host(options, windows_path(bad)) as host:
+        host.dismiss_message("tsxhost", windows_path(bad) + ":")
+        host.close()
+
+
+def case_edit_delete_undo_rename(options):
+    """Edit > Delete takes the selected object out, Undo brings it back and Redo takes it out again; F2
+    renames a node in the tree, and Undo takes the name back; an open is undone too. Made objects are
+    named Skin 1, Skin 2, and saved with those names."""
+    scene = os.path.join(options.examples, "vase.json")
+    saved = os.path.join(options.output, "vase-edited.json")
+    with Host(options, windows_path(scene)) as host:
+        opened = host.tree_items()
+        tool = host.open_tool_window()
+        for name in ["Skin 1", "Skin 2"]:
+            click(host.tool_control(tool, "Skin!"))
+            wait_for(f"{name} in the tree", lambda: any(i.startswith(name + " (polyhedron") for i in host.tree_items()))
+        two = host.tree_items()
+        host.select_in_tree("Skin 1 (polyhedron")
+        host.menu("e", "d")
+        wait_for("Skin 1 deleted", lambda: not any(i.startswith("Skin 1 ") for i in host.tree_items()))
+        wait_for("the deletion told", lambda: host.status_text(5) == "Skin 1 deleted")
+        host.focus_main()
+        keys("ctrl+z")
+        wait_for("Skin 1 back", lambda: host.tree_items() == two)
+        keys("ctrl+y")
+        wait_for("Skin 1 deleted again", lambda: not any(i.startswith("Skin 1 ") for i in host.tree_items()))
+        keys("ctrl+z")
+        wait_for("Skin 1 back again", lambda: host.tree_items() == two)
+        # F2 in the tree: the name alone is edited.
+        host.select_in_tree("Skin 2 (polyhedron")
+        keys("F2")
+        edit = wait_for("the name's edit box", lambda: host.probe.rect("child", host.tree.handle, "Edit", "Skin 2"))
+        type_text("Neck")
+        keys("Return")
+        wait_for("the node renamed", lambda: any(i.startswith("Neck (polyhedron") for i in host.tree_items()))
+        if host.probe.rect("child", host.tree.handle, "Edit", "*") is not None or edit is None:
+            raise Failure("the edit box stayed")
+        host.focus_main()
+        keys("ctrl+z")
+        wait_for("the old name back", lambda: host.tree_items() == two)
+        keys("ctrl+y")
+        wait_for("the new name again", lambda: any(i.startswith("Neck (polyhedron") for i in host.tree_items()))
+        host.save_scene(saved)
+        with open(saved, encoding="utf-8") as file:
+            names = [node.get("name") for node in json.load(file)["nodes"]]
+        if "Skin 1" not in names or "Neck" not in names:
+            raise Failure(f"the saved scene names {names}")
+        # An open is undone like any change: the scene before it comes back.
+        host.menu("f", "o")
+        host.file_dialog("Open scene", scene)
+        wait_for("the scene as opened", lambda: host.tree_items() == opened)
+        host.focus_main()
+        keys("ctrl+z")
+        wait_for("the edited scene back", lambda: any(i.startswith("Neck (polyhedron") for i in host.tree_items()))
+        host.close(unsaved=True)
+
+
+def case_splitter_and_drop(options):
+    """The splitter between the tree and the view is dragged by the pointer and shares the width anew; a
+    scene file dropped on the window opens."""
+    with Host(options, windows_path(os.path.join(options.examples, "vase.json"))) as host:
+        view = view_window(host)
+        tree = host.probe.rect("child", host.main.handle, "SysTreeView32", "*")
+        gap = (tree.right + 2, (tree.top + tree.bottom) // 2)
+        if not tree.right < gap[0] < view.left:
+            raise Failure(f"no splitter between the tree {tree.right} and the view {view.left}")
+        drag(Rect(["0", gap[0], gap[1], gap[0] + 1, gap[1] + 1]), 1, 100, 0)
+        wider = wait_for("the tree 100 pixels wider", lambda: (lambda r: r if r.right - r.left == tree.right - tree.left
+                                                               + 100 else None)(
+            host.probe.rect("child", host.main.handle, "SysTreeView32", "*")))
+        moved = view_window(host)
+        if moved.left - view.left != 100 or moved.right != view.right:
+            raise Failure(f"the view went from {view.left}..{view.right} to {moved.left}..{moved.right}")
+        print(f"the splitter moved the tree's edge from {tree.right} to {wider.right}")
+        twisted = os.path.join(options.examples, "twisted.json")
+        if host.probe.ask("drop", host.main.handle, windows_path(twisted)) != "dropped":
+            raise Failure("the drop was not sent")
+        wait_for("the dropped scene open", lambda: host.probe.ask("text", host.main.handle) == "tsxhost - twisted.json")
         host.close()
 
 
@@ -197,7 +408,7 @@ def case_keyboard(options):
                      lambda: host.probe.rect("window", "*", "About...") is None)
         if len(host.tree_items()) != len(before) + 2:
             raise Failure(f"the about window's keys changed the scene: {host.tree_items()}")
-        host.close()
+        host.close(unsaved=True)
 
 
 def case_unload_and_load(options):
@@ -225,7 +436,8 @@ def case_bad_scene_kept(options):
         box = wait_for("the refusal", lambda: host.probe.rect("window", "#32770", "tsxhost"))
         message = host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT)
         print(f"the refusal shows: {message!r}")
-        if "bad-scene.json" not in message or "names no node" not in message:
+        # The file is named as the user wrote it, backslashes and all.
+        if windows_path(bad) + ":" not in message or "names no node" not in message:
             raise Failure(f"the refusal does not give the reader's message: {message!r}")
         keys("Return")
         wait_for("the refusal dismissed", lambda: host.probe.rect("window", "#32770", "tsxhost") is None)
@@ -236,7 +448,7 @@ def case_bad_scene_kept(options):
 
 def case_obj_sections_export(options):
     """OBJ sections open as tsxskin reads them; the new skin, selected in the tree, is exported as OBJ with
-    tsxskin's writer."""
+    tsxskin's writer, under its name."""
     sections = os.path.join(options.examples, "bottle.obj")
     with Host(options, windows_path(sections)) as host:
         before = host.tree_items()
@@ -252,15 +464,17 @@ def case_obj_sections_export(options):
         host.menu("f", "e")
         host.file_dialog("Export selection as OBJ", exported)
         wait_for(f"{exported} written", lambda: os.path.exists(exported))
-        host.close()
+        host.close(unsaved=True)
     if not options.tsxskin:
         raise Skipped("no native tsxskin given, so the exported skin is not compared")
     native = os.path.join(options.output, "bottle.native.obj")
     subprocess.run([options.tsxskin, sections, "--obj", native], check=True, stderr=subprocess.DEVNULL)
+    # The export names the object, so that the file opens again as OBJ sections; the rest is the skin.
+    name = added.split(" (polyhedron")[0]
     with open(exported, "rb") as got, open(native, "rb") as expected:
-        if got.read() != expected.read():
-            raise Failure(f"{exported} differs from native tsxskin's {native}")
-    print("the exported skin of bottle.obj is byte for byte native tsxskin's")
+        if got.read() != f"o {name}\n".encode() + expected.read():
+            raise Failure(f"{exported} is not 'o {name}' and native tsxskin's {native}")
+    print(f"the exported skin of bottle.obj is 'o {name}' and byte for byte native tsxskin's")
 
 
 def case_faulty_plugin(options):
@@ -416,6 +630,62 @@ def case_view_modes(options):
         host.menu("v", "s")
         wait_for("the shaded mode named again", lambda: host.status_text(4).startswith("Shaded"))
         settled_picture(host, view, "box-shaded-again", lambda p: p.differing(shaded) < 0.002)
+        host.close()
+
+
+SECTION_AND_BOX_SCENE = {
+    "selection": "Box",
+    "nodes": [
+        BOX_SCENE["nodes"][0],
+        {"name": "Ring", "type": "polyhedron",
+         "vertices": [[2, -1.5, 0], [5, -1.5, 0], [5, 1.5, 0], [2, 1.5, 0]],
+         "faces": [[0, 1, 2, 3], [3, 2, 1, 0]]},
+    ],
+}
+
+
+def case_view_selection_sections_see_through(options):
+    """The view highlights the selection; sections are outlines unless View > Show sections filled; View >
+    See-through wireframe draws the edges alone."""
+    scene = os.path.join(options.output, "box-and-ring.json")
+    with open(scene, "w", encoding="utf-8") as file:
+        json.dump(SECTION_AND_BOX_SCENE, file)
+    with Host(options, windows_path(scene)) as host:
+        view = view_window(host)
+        wait_for("the shaded mode named", lambda: host.status_text(4).startswith("Shaded"))
+        selected = settled_picture(host, view, "box-selected", lambda p: p.covered(p.background())["count"] > 500)
+        background = selected.background()
+        # Nothing selected: the box loses its highlight.
+        click_at(host.tree.left + 40, host.tree.bottom - 20)
+        wait_for("nothing selected", lambda: host.status_text(1) == "Selection: none")
+        plain = settled_picture(host, view, "box-plain", lambda p: p.differing(selected) > 0.01)
+        print(f"the highlight of the selection covers {plain.differing(selected):.2%} of the view")
+        # Sections filled: the ring's inside covers more of the view.
+        outlines = plain.covered(background)["count"]
+        host.menu("v", "l")
+        filled = settled_picture(host, view, "ring-filled",
+                                 lambda p: p.covered(background)["count"] > outlines * 1.1)
+        print(f"the ring as an outline covers {outlines} pixels, filled {filled.covered(background)['count']}")
+        host.menu("v", "l")
+        settled_picture(host, view, "ring-outline-again", lambda p: p.differing(plain) < 0.002)
+        # See-through: the faces go, the edges stay.
+        host.menu("v", "t")
+        wait_for("the see-through mode named", lambda: host.status_text(4).startswith("See-through"))
+        through = settled_picture(host, view, "see-through",
+                                  lambda p: 0 < p.covered(background)["count"] < outlines * 0.6)
+        print(f"see-through: {through.covered(background)['count']} pixels against {outlines} shaded")
+        host.screenshot("host-see-through.png")
+        # A click in the view picks the object under the pointer (where the highlight showed the box), a
+        # click beside every object picks nothing.
+        host.menu("v", "s")
+        wait_for("the shaded mode named again", lambda: host.status_text(4).startswith("Shaded"))
+        x, y = selected.changed_centre(plain)
+        client = host.probe.rect("client", view.handle)
+        click_at(client.left + x, client.top + y)
+        wait_for("the box picked", lambda: host.status_text(1).startswith("Selection: Box"))
+        click_at(client.left + 4, client.top + 4)
+        wait_for("nothing picked", lambda: host.status_text(1) == "Selection: none")
+        print(f"a click at {(x, y)} in the view picked the box")
         host.close()
 
 

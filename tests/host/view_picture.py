@@ -45,6 +45,17 @@ class Picture:
         rgb = self.rgb
         return sum(1 for i in range(0, len(rgb), 3) if max(rgb[i], rgb[i + 1], rgb[i + 2]) < 50)
 
+    def changed_centre(self, other):
+        """The centre of the pixels that differ from `other`'s, (x, y) in the view; None when none do."""
+        count, sum_x, sum_y = 0, 0, 0
+        a, b, width = self.rgb, other.rgb, self.width
+        for i in range(0, min(len(a), len(b)), 3):
+            if a[i:i + 3] != b[i:i + 3]:
+                count += 1
+                sum_x += (i // 3) % width
+                sum_y += (i // 3) // width
+        return (sum_x // count, sum_y // count) if count else None
+
     def differing(self, other):
         """The fraction of pixels that differ from `other`'s (1 when the sizes differ)."""
         if (self.width, self.height) != (other.width, other.height):

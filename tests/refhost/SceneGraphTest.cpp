@@ -149,6 +149,47 @@ TEST_F(SceneGraph, MadeObjectsCanBeDiscardedLeavingTheLoadedScene) {
   EXPECT_EQ(refhost::SceneObjects(), (std::vector<TsxHandle>{1, 5}));
 }
 
+TEST_F(SceneGraph, RenameKeepsEachNameOnce) {
+  EXPECT_TRUE(refhost::RenameNode(5, "Skin 1"));
+  EXPECT_EQ(refhost::NameOf(5), "Skin 1");
+  EXPECT_EQ(refhost::HandleOf("Lamp"), 0u);
+  EXPECT_FALSE(refhost::RenameNode(2, "Skin 1")); // another node's name
+  EXPECT_EQ(refhost::NameOf(2), "S0");
+  EXPECT_TRUE(refhost::RenameNode(5, "Skin 1")); // its own name again
+  EXPECT_TRUE(refhost::RenameNode(5, ""));       // unnamed
+  EXPECT_EQ(refhost::NameOf(5), "");
+  EXPECT_FALSE(refhost::RenameNode(0, "X"));
+  EXPECT_FALSE(refhost::RenameNode(6, "X"));
+}
+
+TEST_F(SceneGraph, RemoveTakesANodeOutOfItsListWithWhatIsUnderIt) {
+  // A child in the middle of its group's list, then the group holding the selection, then the last top
+  // level node.
+  EXPECT_TRUE(refhost::RemoveNode(3));
+  EXPECT_EQ(tsxGNodeGetNext(2), 0u);
+  EXPECT_EQ(refhost::CurrentScene().nodes.size(), 3u); // Vase, S0, Lamp
+  EXPECT_EQ(tsxGetCurrentSelection(), 1u);
+  EXPECT_FALSE(refhost::RemoveNode(3)); // no longer in the tree
+  EXPECT_FALSE(refhost::RemoveNode(4)); // under a removed node
+  EXPECT_TRUE(refhost::RemoveNode(1));
+  EXPECT_EQ(tsxGetCurrentSelection(), 0u);
+  EXPECT_EQ(refhost::SceneObjects(), std::vector<TsxHandle>{5});
+  EXPECT_TRUE(refhost::RemoveNode(5));
+  EXPECT_TRUE(refhost::SceneObjects().empty());
+  // An object added afterwards is the only one at the top.
+  const TsxHandle added = tsxCreateCylinder(4, 2, 1, 1, 1);
+  tsxSceneAddObject(added, 0);
+  EXPECT_EQ(refhost::SceneObjects(), std::vector<TsxHandle>{added});
+  EXPECT_FALSE(refhost::RemoveNode(0));
+  EXPECT_FALSE(refhost::RemoveNode(99));
+}
+
+TEST_F(SceneGraph, RemovingASelectedChildSelectsNothing) {
+  refhost::Select(4);
+  EXPECT_TRUE(refhost::RemoveNode(3));
+  EXPECT_EQ(tsxGetCurrentSelection(), 0u);
+}
+
 TEST_F(SceneGraph, ViewOfANonPolyhedronIsEmpty) {
   const refhost::PolyhedronView view = refhost::ViewPolyhedron(1);
   EXPECT_TRUE(view.vertices.empty());

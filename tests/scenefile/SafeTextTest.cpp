@@ -68,6 +68,26 @@ TEST(SafeText, ExcerptEscapesWhatCouldCutOrMislead) {
   }
 }
 
+TEST(SafeText, FileNamesShowAsWrittenWithOnlyBadBytesEscaped) {
+  struct Row {
+    const char* what;
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {"a Windows path keeps its backslashes", "Z:\\tmp\\scene.json", "Z:\\tmp\\scene.json"},
+      {"Japanese and an emoji kept", "/tmp/\xE8\x8A\xB1-\xF0\x9F\x99\x82.json",
+       "/tmp/\xE8\x8A\xB1-\xF0\x9F\x99\x82.json"},
+      {"control characters escaped", "a\nb\x7F", "a\\x0Ab\\x7F"},
+      {"NUL escaped", std::string("a\0b", 3), "a\\x00b"},
+      {"bad byte escaped", "scene\xFF.json", "scene\\xFF.json"},
+      {"long, not cut", std::string(300, 'w'), std::string(300, 'w')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(scenefile::FileNameText(row.in), row.out);
+  }
+}
+
 } // namespace
 
 namespace {

@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "refhost/RefHost.h"
 #include "scenefile/SceneFile.h"
 #include "tools/AuditReport.h"
+#include "tools/PictureScene.h"
 #include "tools/SectionAudit.h"
+#include "tools/SkinPicture.h"
 #include "tools/SkinReport.h"
 #include "tools/SkinRun.h"
 
@@ -22,7 +27,8 @@ constexpr size_t LongestRefusal = 1024;
 
 class Checker {
 public:
-  Checker(InputFormat format, ReaderReport& report) : format_(format), report_(report) {}
+  Checker(InputFormat format, ReaderReport& report, bool drawPicture)
+      : format_(format), report_(report), drawPicture_(drawPicture) {}
 
   std::optional<refhost::SceneDescription> Read(std::string_view bytes) {
     try {
@@ -63,6 +69,8 @@ public:
       return;
     }
     CheckHost("the command" + option, result.outstandingBlocks);
+    if (drawPicture_) // before anything loads the host anew: the picture reads the skin there
+      DrawPicture(*audit, result, option);
     Write("the report" + option, [&] { return tsxskin::ReportJson(result); });
     if (result.SkinMade()) {
       ++report_.skinsMade;
@@ -141,6 +149,28 @@ private:
     return "";
   }
 
+  void DrawPicture(const tsxskin::SceneAudit& audit, const tsxskin::RunResult& result,
+                   const std::string& option) {
+    std::filesystem::path path;
+    try {
+      path = std::filesystem::temp_directory_path() /
+             ("veldamo-reader-fuzz-" + std::to_string(getpid()) + ".png");
+      const tsxskin::PictureOptions options;
+      const tsxskin::PictureContent content =
+          tsxskin::MakePictureContent(result, audit, InputName(format_), options);
+      if (const std::string failure = tsxskin::WriteSkinPicture(content, options, path.string());
+          !failure.empty())
+        Problem("the picture" + option + " cannot be written: " + failure);
+      else if (std::filesystem::file_size(path) == 0)
+        Problem("the picture" + option + " is empty");
+    } catch (const std::exception& error) {
+      Problem("the picture" + option + " threw: " + error.what());
+    }
+    std::error_code ignored;
+    if (!path.empty())
+      std::filesystem::remove(path, ignored);
+  }
+
   void Problem(const std::string& text) { report_.problems.push_back(text); }
 
   void Refused(const std::string& message) {
@@ -203,6 +233,7 @@ private:
 
   InputFormat format_;
   ReaderReport& report_;
+  bool drawPicture_;
 };
 
 } // namespace
@@ -222,9 +253,9 @@ std::optional<InputFormat> FormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
-ReaderReport CheckReaderRun(InputFormat format, std::string_view bytes) {
+ReaderReport CheckReaderRun(InputFormat format, std::string_view bytes, bool drawPicture) {
   ReaderReport report;
-  Checker checker(format, report);
+  Checker checker(format, report, drawPicture);
   if (const std::optional<refhost::SceneDescription> scene = checker.Read(bytes)) {
     checker.RoundTrip(*scene);
     checker.AuditAndSkin(*scene, false);

@@ -34,7 +34,9 @@ struct ReaderReport {
 // - the audit's text, its JSON, the report's JSON and the skin's OBJ can all be written;
 // - the audit foretells the command: the same error code, message, conversion failure, ring vertex
 //   count and (for a skin) the same ring starts.
-ReaderReport CheckReaderRun(InputFormat format, std::string_view bytes);
+// With `drawPicture` each run also lays out and draws the picture (tsxskin --png) into a file of the
+// system's temporary folder, which must be written; it is removed at once.
+ReaderReport CheckReaderRun(InputFormat format, std::string_view bytes, bool drawPicture = false);
 
 } // namespace readerfuzz
 

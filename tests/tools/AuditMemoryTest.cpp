@@ -103,6 +103,25 @@ TEST(AuditMemory, GrowsInProportionToTheDepthOfTheGroupTree) {
   EXPECT_LT(peaks[1], size_t(depth) * 2048) << peaks[1] << " bytes";
 }
 
+// `count` sections of one triangle each in one group.
+refhost::SceneDescription ManySections(int count) {
+  refhost::SceneDescription scene;
+  scene.selection = scene.AddGroup("G");
+  for (int i = 0; i < count; ++i)
+    scene.AddPolyhedron("a", 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  return scene;
+}
+
+TEST(AuditMemory, SectionsPastTheCommandsLimitAreCountedNotKept) {
+  // The host holds each section in about 700 bytes; an audit that kept them all took 1,700 per section.
+  constexpr int count = 100'000;
+  const refhost::SceneDescription scene = ManySections(count);
+  tsxskin::SceneAudit audit;
+  const size_t peak = AuditPeakBytes(scene, audit);
+  EXPECT_LT(audit.sections.size(), 1100u);
+  EXPECT_LT(peak, size_t(count) * 1024) << peak << " bytes";
+}
+
 TEST(AuditMemory, DeepPathsAreShownWithTheirMiddleLeftOut) {
   const refhost::SceneDescription scene = NestedGroups(20'000);
   tsxskin::SceneAudit audit;

@@ -80,10 +80,10 @@ TEST(PictureScene, ASkinFinerThanThePixelsIsDrawnThroughACoarserGridTheSameWayOu
   };
   const Row rows[] = {
       // Coarse past half the picture's larger side, or past one face per 32 pixels of its area.
-      {100, 170, 160, 120, true, "skin drawn through every 6th ring and every 6th vertex"},
-      {100, 170, 480, 360, true, "skin drawn through every 2nd ring and every 2nd vertex"},
+      {100, 170, 160, 120, true, "skin and rings drawn through every 6th ring and every 6th vertex"},
+      {100, 170, 480, 360, true, "skin and rings drawn through every 2nd ring and every 2nd vertex"},
       {40, 100, 480, 360, false, ""},
-      {20, 400, 160, 120, true, "skin drawn through every 5th ring and every 6th vertex"},
+      {20, 400, 160, 120, true, "skin and rings drawn through every 5th ring and every 6th vertex"},
       {10, 16, 160, 120, false, ""},
   };
   for (const Row& row : rows) {
@@ -95,7 +95,7 @@ TEST(PictureScene, ASkinFinerThanThePixelsIsDrawnThroughACoarserGridTheSameWayOu
     const std::vector<std::vector<int32_t>>& faces = content.skin->faces;
     if (!row.coarse) {
       EXPECT_EQ(faces.size(), fullFaces);
-      EXPECT_FALSE(Contains(content.note, "skin drawn through")) << content.note;
+      EXPECT_FALSE(Contains(content.note, "drawn through")) << content.note;
       continue;
     }
     const size_t limit = size_t(std::max(row.width, row.height) / 2);
@@ -109,8 +109,9 @@ TEST(PictureScene, ASkinFinerThanThePixelsIsDrawnThroughACoarserGridTheSameWayOu
       const Eigen::Vector3d centre = tsxskin::Centroid(corners), normal = tsxskin::NewellNormal(corners);
       ASSERT_GT(normal.dot(Eigen::Vector3d(centre.x(), centre.y(), 0)), 0) << "face " << f;
     }
-    // The drawn rings are rings of the grid: many of their points are corners of its faces (a ring left
-    // out of the grid has none, standing at another height).
+    // The drawn rings are rings of the grid, coarsened with it: each of their points is a corner of its
+    // faces (a ring left out of the grid has none, standing at another height), and a ring drawn with all
+    // its vertices over a coarse skin would cost a stroke for each, however fine.
     std::set<std::array<double, 3>> corners;
     for (const std::vector<int32_t>& face : faces)
       for (int32_t index : face) {
@@ -121,7 +122,9 @@ TEST(PictureScene, ASkinFinerThanThePixelsIsDrawnThroughACoarserGridTheSameWayOu
       size_t onGrid = 0;
       for (const Eigen::Vector3d& p : ring.points)
         onGrid += corners.count({p.x(), p.y(), p.z()});
-      EXPECT_GE(onGrid, ring.points.size() / 12) << ring.name;
+      EXPECT_EQ(onGrid, ring.points.size()) << ring.name;
+      EXPECT_LE(ring.points.size(), limit + content.rings.size()) << ring.name;
+      EXPECT_LT(ring.points.size(), size_t(row.perRing)) << ring.name;
     }
   }
 }

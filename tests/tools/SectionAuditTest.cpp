@@ -2,18 +2,24 @@
 // where the command stops, and the ring measures underneath.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "skin/SkinCommand.h"
+#include "tests/support/JsonTestSupport.h"
+#include "tools/AuditReport.h"
 #include "tools/SectionAudit.h"
 #include "tools/SkinRun.h"
 
 namespace {
 
+using jsontest::Json;
 using tsxskin::NearTieKind;
 using tsxskin::SceneAudit;
 
@@ -348,6 +354,100 @@ TEST(SectionAudit, ConversionFailureIsForetoldAtItsSection) {
   EXPECT_FALSE(audit.sections[1].start);
 }
 
+TEST(SectionAudit, PastTheSectionLimitKeepsTheFirstAndLastFewAndCountsTheRest) {
+  struct Row {
+    int sections, emptyGroupsAfter;
+    size_t keptSections, keptOthers;
+    long leftOutSections, leftOutOthers;
+  };
+  const int kept = skin::MaxSections + tsxskin::KeptPastSectionLimit; // before the last few
+  const Row rows[] = {
+      {kept + tsxskin::KeptPastSectionLimit, 0, size_t(kept + tsxskin::KeptPastSectionLimit), 0, 0, 0},
+      {kept + tsxskin::KeptPastSectionLimit + 1, 0, size_t(kept + tsxskin::KeptPastSectionLimit), 0, 1, 0},
+      {5000, 0, size_t(kept + tsxskin::KeptPastSectionLimit), 0, 5000 - kept - tsxskin::KeptPastSectionLimit,
+       0},
+      {skin::MaxSections, 30, size_t(skin::MaxSections), 16, 0, 14},
+      {kept + 3, 30, size_t(kept), 8, 3, 22},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.sections) + " sections, " + std::to_string(row.emptyGroupsAfter) +
+                 " empty groups");
+    refhost::SceneDescription s;
+    s.selection = s.AddGroup("G");
+    for (int i = 0; i < row.sections; ++i)
+      s.AddPolyhedron("S" + std::to_string(i), 0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    for (int i = 0; i < row.emptyGroupsAfter; ++i)
+      s.AddGroup("E" + std::to_string(i), 0);
+    const SceneAudit audit = tsxskin::AuditScene(s, false);
+    EXPECT_EQ(audit.sections.size(), row.keptSections);
+    EXPECT_EQ(audit.otherEntries.size(), row.keptOthers);
+    EXPECT_EQ(audit.walkSections, row.sections);
+    EXPECT_EQ(audit.leftOutSections, row.leftOutSections);
+    EXPECT_EQ(audit.leftOutOtherEntries, row.leftOutOthers);
+    // The sections kept keep their numbers in the walk, the last one included.
+    if (row.emptyGroupsAfter == 0) {
+      EXPECT_EQ(audit.sections.back().index, row.sections - 1);
+      EXPECT_EQ(audit.sections.back().name, "S" + std::to_string(row.sections - 1));
+    }
+    const std::string text = tsxskin::AuditText(audit, "many");
+    EXPECT_EQ(text.find("left out") != std::string::npos, row.leftOutSections + row.leftOutOthers > 0);
+    if (row.leftOutSections > 0) {
+      EXPECT_NE(text.find("  ... " + std::to_string(row.leftOutSections) + " section"), std::string::npos);
+    }
+    const Json json = Json::parse(tsxskin::AuditJson(audit, "many"));
+    EXPECT_EQ(json["walkSections"].get<long>(), row.sections);
+    EXPECT_EQ(json["leftOut"]["sections"].get<long>(), row.leftOutSections);
+    EXPECT_EQ(json["leftOut"]["otherEntries"].get<long>(), row.leftOutOthers);
+    EXPECT_EQ(json["sections"].size(), row.keptSections);
+    // The command's refusal is foretold all the same.
+    EXPECT_EQ(audit.outcome.code, row.sections + row.emptyGroupsAfter > skin::MaxSections
+                                      ? (row.sections > skin::MaxSections ? skin::errUnsuitableGrouping
+                                                                          : skin::errUnsuitableObject)
+                                      : 0);
+  }
+}
+
+TEST(SectionAudit, WarnsOfPlacesThatAreNotFiniteAndTellsWhatTheCommandDoesWithThem) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* name;
+    int vertex, axis; // the bad coordinate; vertex -1 for the transform's translation in x
+    float value;
+    bool skinMade;
+    const char* says;
+  };
+  // Vertices 1 and 3 of the square are the start's candidates, whose distances are keyed; 0 and 2 are not.
+  const Row rows[] = {
+      {"y not a number off the candidates", 0, 1, nan, true, "vertex 0 at (1, nan, 0)"},
+      {"z infinite off the candidates", 2, 2, -inf, true, "vertex 2 at (-1, 0, -inf)"},
+      {"x not a number at a candidate", 1, 0, nan, false, "refuses them: 'NAN' は整数ではありません"},
+      {"the transform's translation", -1, 0, nan, true, "4 vertices whose place"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<Section> sections = Stack({{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, 3);
+    if (row.vertex >= 0) {
+      Vector3f& v = sections[1].ring[size_t(row.vertex)];
+      (row.axis == 0 ? v.x : row.axis == 1 ? v.y : v.z) = row.value;
+    } else {
+      sections[1].transform.m[0][3] = row.value;
+    }
+    const refhost::SceneDescription scene = GroupOf(sections);
+    const SceneAudit audit = tsxskin::AuditScene(scene, false);
+    EXPECT_EQ(audit.outcome.SkinMade(), row.skinMade);
+    EXPECT_EQ(tsxskin::RunSkinCommand(scene, {}, false).SkinMade(), row.skinMade);
+    EXPECT_FALSE(audit.Passed());
+    const auto warning = std::find_if(audit.warnings.begin(), audit.warnings.end(),
+                                      [](const tsxskin::AuditWarning& w) { return w.kind == "not-finite"; });
+    ASSERT_NE(warning, audit.warnings.end());
+    EXPECT_EQ(warning->section, 1);
+    EXPECT_NE(warning->text.find(row.says), std::string::npos) << warning->text;
+    EXPECT_NE(warning->text.find(row.skinMade ? "carries them into the skin" : "conversion"),
+              std::string::npos)
+        << warning->text;
+  }
+}
+
 TEST(SectionAudit, GivesEveryBlockBackAndBreaksNoHostRule) {
   for (bool option : {false, true}) {
     tsxskin::AuditScene(GroupOf(Stack(Polygon(6, 1), 4)), option);
@@ -386,6 +486,47 @@ TEST(SectionAudit, MeasuresPlanarityAreaAndWinding) {
     EXPECT_NEAR(s.area, row.area, 0.05);
     EXPECT_EQ(s.winding, row.winding);
     EXPECT_EQ(HasWarning(audit, "not-flat"), row.planarity > 0);
+  }
+}
+
+TEST(RingGeometry, BestShiftIsTheLowestShiftOfTheLeastSummedDistanceBitForBit) {
+  // Against the definition, one PairDistance per shift: random rings, where shifts end early or late, a
+  // star whose every shift runs to the end, and rings of equal sums at several shifts.
+  std::mt19937 random(16);
+  std::uniform_real_distribution<double> place(-100, 100);
+  auto randomRing = [&](size_t n) {
+    tsxskin::Ring ring(n);
+    for (Eigen::Vector3d& p : ring)
+      p = {place(random), place(random), place(random)};
+    return ring;
+  };
+  auto star = [](size_t n, size_t turn, double z) {
+    tsxskin::Ring ring;
+    for (size_t k = 0; k < n; ++k) {
+      const size_t m = (k + turn) % n;
+      const double r = m % 2 == 0 ? 1 : 100, angle = 2 * std::numbers::pi * double(m) / double(n);
+      ring.push_back({r * std::cos(angle), r * std::sin(angle), z});
+    }
+    return ring;
+  };
+  std::vector<std::pair<tsxskin::Ring, tsxskin::Ring>> pairs;
+  for (size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 31, 64, 257})
+    pairs.push_back({randomRing(n), randomRing(n)});
+  pairs.push_back({star(1001, 0, 0), star(1001, 337, 1)});
+  pairs.push_back({star(101, 5, 0), star(101, 60, 1)});
+  pairs.push_back({tsxskin::ToRing(Polygon(12, 1)), tsxskin::ToRing(Polygon(12, 1, 15))}); // ties
+  const tsxskin::Ring flat(9, Eigen::Vector3d(1, 2, 3));
+  pairs.push_back({flat, flat}); // every shift ties at 0
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(a.size());
+    int shift = 0;
+    double least = tsxskin::PairDistance(a, b, 0);
+    for (int s = 1; s < int(a.size()); ++s)
+      if (const double d = tsxskin::PairDistance(a, b, s); d < least)
+        shift = s, least = d;
+    const tsxskin::BestShift best = tsxskin::FindBestShift(a, b);
+    EXPECT_EQ(best.shift, shift);
+    EXPECT_EQ(best.distance, least); // exactly: the same sums in the same order
   }
 }
 

@@ -1,0 +1,432 @@
+#include "host/ViewMesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tsxhost {
+
+namespace {
+
+// Cells of the preview's grid along the scene's longest side.
+constexpr double PreviewCells = 64;
+
+bool Finite(const Vector3f& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Vector3f Apply(const Transform3f& m, const Vector3f& p) {
+  return {m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3],
+          m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3],
+          m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
+}
+
+// Merges the vertices of polyhedra cell by cell of a grid (each cell's vertex at the mean of those in
+// it) and keeps the triangles and edges whose corners land in different cells, once each: vertex
+// clustering. Polyhedra given to one builder share its cells, so that a thousand close sections become
+// a few dozen outlines. The preview is in scene coordinates, its transform the identity.
+class PreviewBuilder {
+public:
+  PreviewBuilder(const double origin[3], double cell, bool sections) : cell_(cell) {
+    std::copy(origin, origin + 3, origin_);
+    preview_.section = sections;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(identity), std::end(identity), preview_.transform);
+  }
+
+  // First every polyhedron's vertices...
+  void AddVertices(const SceneMesh& source) {
+    std::vector<int64_t>& clusterOf = clusterOf_.emplace_back(source.vertices.size(), -1);
+    for (size_t v = 0; v < source.vertices.size(); ++v) {
+      const Vector3f world = Apply(source.transform, source.vertices[v]);
+      if (!Finite(source.vertices[v]) || !Finite(world)) {
+        continue;
+      }
+      const auto [found, added] = cells_.emplace(CellOf(world), uint32_t(counts_.size()));
+      if (added) {
+        sums_.insert(sums_.end(), {0.0, 0.0, 0.0});
+        counts_.push_back(0);
+      }
+      const uint32_t cluster = found->second;
+      sums_[3 * cluster] += world.x;
+      sums_[3 * cluster + 1] += world.y;
+      sums_[3 * cluster + 2] += world.z;
+      ++counts_[cluster];
+      clusterOf[v] = cluster;
+    }
+  }
+
+  // ...then their faces, in the same order.
+  void AddFaces(const SceneMesh& source, size_t index) {
+    if (preview_.positions.empty()) {
+      preview_.positions.resize(counts_.size() * 3);
+      for (size_t c = 0; c < counts_.size(); ++c) {
+        for (size_t axis = 0; axis < 3; ++axis) {
+          preview_.positions[3 * c + axis] = float(sums_[3 * c + axis] / counts_[c]);
+        }
+      }
+    }
+    const std::vector<int64_t>& clusterOf = clusterOf_[index];
+    // A section's second face is its first reversed.
+    const size_t shownFaces = preview_.section ? 1 : source.faceSizes.size();
+    std::vector<int64_t> clusters;
+    size_t start = 0;
+    for (size_t f = 0; f < source.faceSizes.size(); start += size_t(source.faceSizes[f]), ++f) {
+      const size_t count = size_t(source.faceSizes[f]);
+      if (f >= shownFaces || count < 2) {
+        continue;
+      }
+      const int32_t* corners = source.corners.data() + start;
+      clusters.assign(count, -1);
+      bool drawable = true;
+      for (size_t c = 0; c < count && drawable; ++c) {
+        drawable =
+            corners[c] >= 0 && size_t(corners[c]) < clusterOf.size() && clusterOf[size_t(corners[c])] >= 0;
+        clusters[c] = drawable ? clusterOf[size_t(corners[c])] : -1;
+      }
+      if (!drawable) {
+        continue;
+      }
+      for (size_t c = 0; c < count; ++c) {
+        AddEdge(clusters[c], clusters[(c + 1) % count]);
+      }
+      for (size_t c = 1; c + 1 < count; ++c) {
+        AddTriangle(clusters[0], clusters[c], clusters[c + 1]);
+      }
+    }
+  }
+
+  ViewMesh Take() { return std::move(preview_); }
+
+private:
+  uint64_t CellOf(const Vector3f& world) const {
+    const double coordinates[3] = {world.x, world.y, world.z};
+    uint64_t key = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const auto index = uint64_t(std::clamp((coordinates[axis] - origin_[axis]) / cell_, 0.0, 2097150.0));
+      key = (key << 21) | index;
+    }
+    return key;
+  }
+
+  void AddEdge(int64_t a, int64_t b) {
+    if (a != b && edges_.insert((uint64_t(std::min(a, b)) << 32) | uint64_t(std::max(a, b))).second) {
+      preview_.edges.push_back(uint32_t(a));
+      preview_.edges.push_back(uint32_t(b));
+    }
+  }
+
+  void AddTriangle(int64_t a, int64_t b, int64_t c) {
+    if (a == b || b == c || a == c) {
+      return;
+    }
+    int64_t sorted[3] = {a, b, c};
+    std::sort(std::begin(sorted), std::end(sorted));
+    if (!triangles_.insert({sorted[0], sorted[1], sorted[2]}).second) {
+      return;
+    }
+    const float* p[3] = {&preview_.positions[3 * size_t(a)], &preview_.positions[3 * size_t(b)],
+                         &preview_.positions[3 * size_t(c)]};
+    const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    ShadedVertex corner{};
+    for (int axis = 0; axis < 3 && length > 0; ++axis) {
+      corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
+    }
+    for (const float* position : p) {
+      std::copy(position, position + 3, corner.position);
+      preview_.triangles.push_back(corner);
+    }
+  }
+
+  struct TripleHash {
+    size_t operator()(const std::array<int64_t, 3>& t) const {
+      return std::hash<uint64_t>()(uint64_t(t[0]) * 0x9E3779B97F4A7C15ull ^
+                                   uint64_t(t[1]) * 0xC2B2AE3D27D4EB4Full ^ uint64_t(t[2]));
+    }
+  };
+
+  double origin_[3];
+  double cell_;
+  ViewMesh preview_;
+  std::unordered_map<uint64_t, uint32_t> cells_;
+  std::vector<double> sums_;
+  std::vector<uint32_t> counts_;
+  std::vector<std::vector<int64_t>> clusterOf_;
+  std::unordered_set<uint64_t> edges_;
+  std::unordered_set<std::array<int64_t, 3>, TripleHash> triangles_;
+};
+
+} // namespace
+
+ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold) {
+  ViewGeometry view;
+  std::vector<ViewMesh>& meshes = view.meshes;
+  float* boundsMin = view.boundsMin;
+  float* boundsMax = view.boundsMax;
+  bool& haveBounds = view.haveBounds;
+  for (const SceneMesh& source : scene.meshes) {
+    ViewMesh& mesh = meshes.emplace_back();
+    mesh.handle = source.handle;
+    mesh.section = source.IsSection();
+    const Transform3f& m = source.transform;
+    const float columnMajor[16] = {m.m[0][0], m.m[1][0], m.m[2][0], 0, m.m[0][1], m.m[1][1], m.m[2][1], 0,
+                                   m.m[0][2], m.m[1][2], m.m[2][2], 0, m.m[0][3], m.m[1][3], m.m[2][3], 1};
+    std::copy(std::begin(columnMajor), std::end(columnMajor), mesh.transform);
+    const size_t vertexCount = source.vertices.size();
+    mesh.positions.resize(vertexCount * 3);
+    for (size_t v = 0; v < vertexCount; ++v) {
+      const Vector3f& p = source.vertices[v];
+      mesh.positions[3 * v] = p.x;
+      mesh.positions[3 * v + 1] = p.y;
+      mesh.positions[3 * v + 2] = p.z;
+      if (!Finite(p)) {
+        continue;
+      }
+      const Vector3f world = Apply(m, p);
+      if (!Finite(world)) {
+        continue;
+      }
+      const float coordinates[3] = {world.x, world.y, world.z};
+      for (int axis = 0; axis < 3; ++axis) {
+        boundsMin[axis] = haveBounds ? std::min(boundsMin[axis], coordinates[axis]) : coordinates[axis];
+        boundsMax[axis] = haveBounds ? std::max(boundsMax[axis], coordinates[axis]) : coordinates[axis];
+      }
+      haveBounds = true;
+    }
+    // A section's second face is its first reversed: one outline and one set of triangles serve.
+    const size_t shownFaces = mesh.section ? 1 : source.faceSizes.size();
+    size_t triangleCorners = 0;
+    for (size_t f = 0; f < shownFaces; ++f) {
+      triangleCorners += size_t(std::max(source.faceSizes[f] - 2, 0)) * 3;
+    }
+    mesh.triangles.reserve(triangleCorners);
+    size_t start = 0;
+    for (size_t f = 0; f < source.faceSizes.size(); start += size_t(source.faceSizes[f]), ++f) {
+      if (f >= shownFaces) {
+        continue;
+      }
+      const int32_t* corners = source.corners.data() + start;
+      const size_t count = size_t(source.faceSizes[f]);
+      // Faces with an index outside the vertex array or a non-finite corner are bad host data: not drawn.
+      bool drawable = count >= 2;
+      for (size_t c = 0; c < count && drawable; ++c) {
+        drawable = corners[c] >= 0 && size_t(corners[c]) < vertexCount &&
+                   Finite(source.vertices[size_t(corners[c])]);
+      }
+      if (!drawable) {
+        continue;
+      }
+      for (size_t c = 0; c < count; ++c) {
+        mesh.edges.push_back(uint32_t(corners[c]));
+        mesh.edges.push_back(uint32_t(corners[(c + 1) % count]));
+      }
+      if (count < 3) {
+        continue;
+      }
+      // Newell's normal, as the host gives it.
+      double n[3] = {0, 0, 0};
+      for (size_t c = 0; c < count; ++c) {
+        const Vector3f& a = source.vertices[size_t(corners[c])];
+        const Vector3f& b = source.vertices[size_t(corners[(c + 1) % count])];
+        n[0] += (double(a.y) - b.y) * (double(a.z) + b.z);
+        n[1] += (double(a.z) - b.z) * (double(a.x) + b.x);
+        n[2] += (double(a.x) - b.x) * (double(a.y) + b.y);
+      }
+      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      ShadedVertex corner{};
+      if (length > 0) {
+        for (int axis = 0; axis < 3; ++axis) {
+          corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
+        }
+      }
+      const auto put = [&](int32_t index) {
+        const Vector3f& p = source.vertices[size_t(index)];
+        corner.position[0] = p.x;
+        corner.position[1] = p.y;
+        corner.position[2] = p.z;
+        mesh.triangles.push_back(corner);
+      };
+      for (size_t c = 1; c + 1 < count; ++c) {
+        put(corners[0]);
+        put(corners[c]);
+        put(corners[c + 1]);
+      }
+    }
+  }
+  size_t primitives = 0;
+  for (const ViewMesh& mesh : meshes) {
+    primitives += mesh.triangles.size() / 3 + mesh.edges.size() / 2;
+  }
+  if (primitives > previewThreshold && haveBounds) {
+    double longest = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      longest = std::max(longest, double(boundsMax[axis]) - boundsMin[axis]);
+    }
+    const double origin[3] = {boundsMin[0], boundsMin[1], boundsMin[2]};
+    const double cell = std::max(longest / PreviewCells, 1e-30);
+    for (const bool sections : {false, true}) {
+      PreviewBuilder builder(origin, cell, sections);
+      std::vector<size_t> chosen;
+      for (size_t m = 0; m < scene.meshes.size(); ++m) {
+        if (meshes[m].section == sections) {
+          chosen.push_back(m);
+          builder.AddVertices(scene.meshes[m]);
+        }
+      }
+      for (size_t i = 0; i < chosen.size(); ++i) {
+        builder.AddFaces(scene.meshes[chosen[i]], i);
+      }
+      view.preview.push_back(builder.Take());
+    }
+  }
+  return view;
+}
+
+std::vector<bool> SelectedMeshes(const SceneModel& scene, TsxHandle selection) {
+  // Nodes come parents first: a node is selected when it is the selection or its parent is selected.
+  std::vector<bool> nodeSelected(scene.nodes.size(), false);
+  std::unordered_map<TsxHandle, bool> byHandle;
+  for (size_t i = 0; i < scene.nodes.size(); ++i) {
+    const SceneNode& node = scene.nodes[i];
+    nodeSelected[i] = selection != 0 &&
+                      (node.handle == selection ||
+                       (node.parent >= 0 && size_t(node.parent) < i && nodeSelected[size_t(node.parent)]));
+    byHandle[node.handle] = nodeSelected[i];
+  }
+  std::vector<bool> selected;
+  for (const SceneMesh& mesh : scene.meshes) {
+    const auto found = byHandle.find(mesh.handle);
+    selected.push_back(found != byHandle.end() && found->second);
+  }
+  return selected;
+}
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// 4 x 4 matrices, column-major as the GL keeps them.
+struct Matrix {
+  double m[16];
+  static Matrix Identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
+  Matrix operator*(const Matrix& b) const {
+    Matrix r{};
+    for (int column = 0; column < 4; ++column) {
+      for (int row = 0; row < 4; ++row) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) {
+          sum += m[k * 4 + row] * b.m[column * 4 + k];
+        }
+        r.m[column * 4 + row] = sum;
+      }
+    }
+    return r;
+  }
+};
+
+Matrix Translation(double x, double y, double z) {
+  Matrix t = Matrix::Identity();
+  t.m[12] = x;
+  t.m[13] = y;
+  t.m[14] = z;
+  return t;
+}
+
+// As glRotate about the X or the Z axis.
+Matrix Rotation(double degrees, bool aboutX) {
+  const double c = std::cos(degrees * Pi / 180), s = std::sin(degrees * Pi / 180);
+  Matrix r = Matrix::Identity();
+  if (aboutX) {
+    r.m[5] = c, r.m[6] = s, r.m[9] = -s, r.m[10] = c;
+  } else {
+    r.m[0] = c, r.m[1] = s, r.m[4] = -s, r.m[5] = c;
+  }
+  return r;
+}
+
+// The product the view loads: the frustum, then the camera's turn and distance.
+Matrix ViewProjection(const ViewCamera& camera, double aspect) {
+  const double nearPlane = camera.NearPlane(), farPlane = camera.FarPlane();
+  const double top = nearPlane * std::tan(camera.fieldOfView / 2 * Pi / 180), right = top * aspect;
+  Matrix frustum{};
+  frustum.m[0] = nearPlane / right;
+  frustum.m[5] = nearPlane / top;
+  frustum.m[10] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+  frustum.m[11] = -1;
+  frustum.m[14] = -2 * farPlane * nearPlane / (farPlane - nearPlane);
+  return frustum * Translation(0, 0, -camera.distance) * Rotation(-(90 - camera.pitch), true) *
+         Rotation(-camera.yaw, false) * Translation(-camera.target[0], -camera.target[1], -camera.target[2]);
+}
+
+} // namespace
+
+double ViewCamera::NearPlane() const {
+  return std::max(distance * 0.01, 1e-4);
+}
+
+double ViewCamera::FarPlane() const {
+  return distance * 4.0 + 1;
+}
+
+int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int width, int height, int x,
+             int y) {
+  if (width <= 0 || height <= 0) {
+    return -1;
+  }
+  const Matrix viewProjection = ViewProjection(camera, double(width) / height);
+  // The pixel's centre in normalised device coordinates (y up).
+  const double px = (x + 0.5) / width * 2 - 1, py = 1 - (y + 0.5) / height * 2;
+  int picked = -1;
+  double nearest = 2; // depths lie in -1..1
+  for (size_t m = 0; m < meshes.size(); ++m) {
+    const ViewMesh& mesh = meshes[m];
+    Matrix model{};
+    std::copy(std::begin(mesh.transform), std::end(mesh.transform), model.m);
+    const Matrix all = viewProjection * model;
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+      double ndc[3][3];
+      bool visible = true;
+      for (int c = 0; c < 3 && visible; ++c) {
+        const float* p = mesh.triangles[t + size_t(c)].position;
+        double clip[4];
+        for (int row = 0; row < 4; ++row) {
+          clip[row] = all.m[row] * p[0] + all.m[4 + row] * p[1] + all.m[8 + row] * p[2] + all.m[12 + row];
+        }
+        visible = clip[3] > 1e-12;
+        for (int axis = 0; axis < 3 && visible; ++axis) {
+          ndc[c][axis] = clip[axis] / clip[3];
+        }
+      }
+      if (!visible) {
+        continue;
+      }
+      // Barycentric weights of the point in the projected triangle; inside when all have one sign.
+      const double area = (ndc[1][0] - ndc[0][0]) * (ndc[2][1] - ndc[0][1]) -
+                          (ndc[2][0] - ndc[0][0]) * (ndc[1][1] - ndc[0][1]);
+      if (std::abs(area) < 1e-18) {
+        continue;
+      }
+      const double w1 =
+          ((px - ndc[0][0]) * (ndc[2][1] - ndc[0][1]) - (ndc[2][0] - ndc[0][0]) * (py - ndc[0][1])) / area;
+      const double w2 =
+          ((ndc[1][0] - ndc[0][0]) * (py - ndc[0][1]) - (px - ndc[0][0]) * (ndc[1][1] - ndc[0][1])) / area;
+      const double w0 = 1 - w1 - w2;
+      if (w0 < 0 || w1 < 0 || w2 < 0) {
+        continue;
+      }
+      const double depth = w0 * ndc[0][2] + w1 * ndc[1][2] + w2 * ndc[2][2];
+      if (depth >= -1 && depth <= 1 && depth < nearest) {
+        nearest = depth;
+        picked = int(m);
+      }
+    }
+  }
+  return picked;
+}
+
+} // namespace tsxhost

@@ -1,0 +1,69 @@
+// ViewMesh.h - the scene as the 3D view draws it, made without GL or Win32 (so that it is tested
+// natively): each polyhedron as flat-shaded triangles and its edges, the bounds of the scene, and for a
+// large scene the preview that stands in for it while the view moves.
+#ifndef VELDAMO_HOST_VIEWMESH_H
+#define VELDAMO_HOST_VIEWMESH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/SceneModel.h"
+
+namespace tsxhost {
+
+struct ShadedVertex {
+  float position[3];
+  int8_t normal[4]; // the face normal, scaled to 127; the fourth byte pads to 16 bytes
+};
+
+// One polyhedron as drawn: a vertex of its own per face corner (so that each face has its normal), faces
+// as triangles, and its edges as lines between its own vertices.
+struct ViewMesh {
+  TsxHandle handle = 0; // the polyhedron's; 0 in the preview
+  float transform[16];  // column-major, for glMultMatrixf
+  std::vector<ShadedVertex> triangles;
+  std::vector<float> positions; // the polyhedron's vertices
+  std::vector<uint32_t> edges;  // pairs of indices into positions
+  bool section = false;         // a section's second face (its first reversed) is not drawn
+};
+
+struct ViewGeometry {
+  std::vector<ViewMesh> meshes; // one per polyhedron of the scene, in its order
+  // A large scene moves as a coarser copy of itself: its vertices merged cell by cell of a grid over the
+  // scene, sections apart from the rest, in scene coordinates. Empty for scenes that draw fast enough.
+  std::vector<ViewMesh> preview;
+  bool haveBounds = false; // some vertex is finite
+  float boundsMin[3] = {-1, -1, -1}, boundsMax[3] = {1, 1, 1};
+};
+
+// Above this many triangles and edges a scene moves as its preview.
+constexpr size_t PreviewThreshold = 200000;
+
+// The scene's polyhedra as the view draws them. Faces with an index outside the vertex array or a corner
+// that is not finite are bad host data and are not drawn; such vertices do not count in the bounds.
+ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold = PreviewThreshold);
+
+// The view's camera: it orbits `target` at `distance`, turned by `yaw` about the scene's Z axis and
+// `pitch` above its XY plane (degrees), with a vertical field of view of `fieldOfView` degrees.
+struct ViewCamera {
+  float target[3] = {0, 0, 0};
+  float distance = 5, yaw = -30, pitch = 25;
+  float fieldOfView = 40;
+  double NearPlane() const;
+  double FarPlane() const;
+};
+
+// The polyhedron (an index into `meshes`) whose faces cover the point (x, y) of a view `width` x
+// `height` pixels (from its top left), the nearest one where several do; -1 for none. It projects the
+// faces as the view draws them.
+int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int width, int height, int x,
+             int y);
+
+// For each of the scene's polyhedra (in the order of scene.meshes), whether it is `selection` or lies
+// under it (a selected group highlights everything in it).
+std::vector<bool> SelectedMeshes(const SceneModel& scene, TsxHandle selection);
+
+} // namespace tsxhost
+
+#endif

@@ -1,0 +1,215 @@
+// The 3D view's geometry (host/ViewMesh): plain C++ without GL or Win32, so it runs in the native suite.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/ViewMesh.h"
+
+namespace {
+
+using tsxhost::BuildViewGeometry;
+using tsxhost::SceneMesh;
+using tsxhost::SceneModel;
+using tsxhost::ViewGeometry;
+
+Transform3f Identity() {
+  Transform3f t{};
+  for (int i = 0; i < 3; ++i) {
+    t.m[i][i] = 1;
+  }
+  return t;
+}
+
+SceneMesh Mesh(std::vector<Vector3f> vertices, std::vector<std::vector<int32_t>> faces) {
+  SceneMesh mesh;
+  mesh.vertices = std::move(vertices);
+  for (const auto& face : faces) {
+    mesh.faceSizes.push_back(int32_t(face.size()));
+    mesh.corners.insert(mesh.corners.end(), face.begin(), face.end());
+  }
+  mesh.transform = Identity();
+  return mesh;
+}
+
+// A unit square in the XY plane, counter-clockwise seen from +Z.
+const std::vector<Vector3f> Square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+
+TEST(ViewMesh, AFaceBecomesAFanOfTrianglesWithItsNormalAndItsEdges) {
+  SceneModel scene;
+  scene.meshes.push_back(Mesh(Square, {{0, 1, 2, 3}}));
+  const ViewGeometry view = BuildViewGeometry(scene);
+  ASSERT_EQ(view.meshes.size(), 1u);
+  const auto& mesh = view.meshes[0];
+  ASSERT_EQ(mesh.triangles.size(), 6u);
+  const int corners[6] = {0, 1, 2, 0, 2, 3};
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(mesh.triangles[i].position[0], Square[size_t(corners[i])].x);
+    EXPECT_EQ(mesh.triangles[i].position[1], Square[size_t(corners[i])].y);
+    EXPECT_EQ(mesh.triangles[i].normal[0], 0);
+    EXPECT_EQ(mesh.triangles[i].normal[1], 0);
+    EXPECT_EQ(mesh.triangles[i].normal[2], 127);
+  }
+  EXPECT_EQ(mesh.edges, (std::vector<uint32_t>{0, 1, 1, 2, 2, 3, 3, 0}));
+  EXPECT_FALSE(mesh.section);
+  EXPECT_TRUE(view.preview.empty());
+}
+
+TEST(ViewMesh, ASectionIsDrawnByItsFirstFaceOnly) {
+  SceneModel scene;
+  scene.meshes.push_back(Mesh(Square, {{0, 1, 2, 3}, {3, 2, 1, 0}}));
+  const ViewGeometry view = BuildViewGeometry(scene);
+  const auto& mesh = view.meshes[0];
+  EXPECT_TRUE(mesh.section);
+  EXPECT_EQ(mesh.triangles.size(), 6u);
+  EXPECT_EQ(mesh.edges.size(), 8u);
+  EXPECT_EQ(mesh.triangles[0].normal[2], 127);
+}
+
+TEST(ViewMesh, BadHostDataIsNotDrawnNorCountedInTheBounds) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* what;
+    std::vector<Vector3f> vertices;
+    std::vector<std::vector<int32_t>> faces;
+    size_t triangles;
+  };
+  const Row rows[] = {
+      {"an index past the vertices", Square, {{0, 1, 4}, {0, 1, 2}, {0, 2, 3}}, 6},
+      {"a negative index", Square, {{0, -1, 2}, {0, 1, 2}, {0, 2, 3}}, 6},
+      {"a corner not finite",
+       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {nan, 0, 5}},
+       {{0, 1, 2}, {0, 2, 3}, {2, 1, 0}},
+       6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SceneModel scene;
+    scene.meshes.push_back(Mesh(row.vertices, row.faces));
+    const ViewGeometry view = BuildViewGeometry(scene);
+    EXPECT_EQ(view.meshes[0].triangles.size(), row.triangles);
+    ASSERT_TRUE(view.haveBounds);
+    EXPECT_EQ(view.boundsMin[2], 0);
+    EXPECT_EQ(view.boundsMax[2], 0);
+  }
+  SceneModel empty;
+  empty.meshes.push_back(Mesh({{nan, nan, nan}}, {}));
+  EXPECT_FALSE(BuildViewGeometry(empty).haveBounds);
+}
+
+TEST(ViewMesh, TheBoundsAreInSceneCoordinatesAndTheTransformColumnMajor) {
+  SceneModel scene;
+  SceneMesh mesh = Mesh(Square, {{0, 1, 2, 3}});
+  mesh.transform.m[0][3] = 10; // moved by 10 along X, scaled by 2 along Y
+  mesh.transform.m[1][1] = 2;
+  scene.meshes.push_back(mesh);
+  const ViewGeometry view = BuildViewGeometry(scene);
+  EXPECT_EQ(view.boundsMin[0], 10);
+  EXPECT_EQ(view.boundsMax[0], 11);
+  EXPECT_EQ(view.boundsMax[1], 2);
+  EXPECT_EQ(view.meshes[0].transform[12], 10); // the translation's column
+  EXPECT_EQ(view.meshes[0].transform[5], 2);
+  // The triangles keep the polyhedron's own coordinates: the transform is the GL's.
+  EXPECT_EQ(view.meshes[0].triangles[1].position[0], 1);
+}
+
+TEST(ViewMesh, ALargeSceneHasAPreviewWithCloseVerticesMergedAndSectionsApart) {
+  // A strip of 100 thin quads along X, and two sections; over the threshold of 50.
+  SceneModel scene;
+  std::vector<Vector3f> vertices;
+  std::vector<std::vector<int32_t>> faces;
+  for (int i = 0; i <= 100; ++i) {
+    vertices.push_back({float(i), 0, 0});
+    vertices.push_back({float(i), 0.001f, 0});
+  }
+  for (int32_t i = 0; i < 100; ++i) {
+    faces.push_back({2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1});
+  }
+  scene.meshes.push_back(Mesh(vertices, faces));
+  scene.meshes.push_back(
+      Mesh({{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}}, {{0, 1, 2, 3}, {3, 2, 1, 0}}));
+  const ViewGeometry view = BuildViewGeometry(scene, 50);
+  ASSERT_EQ(view.preview.size(), 2u);
+  EXPECT_FALSE(view.preview[0].section);
+  EXPECT_TRUE(view.preview[1].section);
+  // 64 cells along the strip's 100 units: the strip's two rows fall into one row of cells, so its quads
+  // collapse into edges between cells, and fewer than the 202 vertices remain.
+  EXPECT_LT(view.preview[0].positions.size() / 3, 202u / 2);
+  EXPECT_GT(view.preview[0].edges.size(), 0u);
+  // The section's outline is kept, its corners far apart in cells of their own.
+  EXPECT_EQ(view.preview[1].edges.size() / 2, 4u);
+  EXPECT_EQ(view.preview[1].triangles.size(), 6u);
+  EXPECT_TRUE(BuildViewGeometry(scene).preview.empty());
+}
+
+TEST(ViewMesh, TheSelectionHighlightsItselfOrEverythingInItsGroup) {
+  // Vase (1) holds S0 (2) and Inner (3), which holds S1 (4); Box (5) is at the top.
+  SceneModel scene;
+  scene.nodes = {{1, ObjTypeGroup, L"Vase", -1},
+                 {2, ObjTypePolyhedron, L"S0", 0},
+                 {3, ObjTypeGroup, L"Inner", 0},
+                 {4, ObjTypePolyhedron, L"S1", 2},
+                 {5, ObjTypePolyhedron, L"Box", -1}};
+  for (const TsxHandle handle : {2u, 4u, 5u}) {
+    scene.meshes.push_back(Mesh(Square, {{0, 1, 2, 3}}));
+    scene.meshes.back().handle = handle;
+  }
+  struct Row {
+    TsxHandle selection;
+    std::vector<bool> selected;
+  };
+  const Row rows[] = {
+      {0, {false, false, false}}, {1, {true, true, false}},  {3, {false, true, false}},
+      {4, {false, true, false}},  {5, {false, false, true}}, {99, {false, false, false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.selection);
+    EXPECT_EQ(tsxhost::SelectedMeshes(scene, row.selection), row.selected);
+  }
+  EXPECT_EQ(BuildViewGeometry(scene).meshes[2].handle, 5u);
+}
+
+SceneMesh Box(float x, float y, float z) {
+  std::vector<Vector3f> corners;
+  for (int i = 0; i < 8; ++i) {
+    corners.push_back(
+        {x + ((i & 1) ? 1.0f : -1.0f), y + ((i & 2) ? 1.0f : -1.0f), z + ((i & 4) ? 1.0f : -1.0f)});
+  }
+  return Mesh(corners, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
+}
+
+TEST(ViewMesh, APickFindsTheNearestObjectUnderThePointer) {
+  // Seen from -Y (yaw 0, pitch 0): X to the right, Z up. A box at the origin, one behind it (+Y), one to
+  // the right.
+  SceneModel scene;
+  scene.meshes = {Box(0, 0, 0), Box(0, 6, 0), Box(4, 0, 0)};
+  const ViewGeometry view = BuildViewGeometry(scene);
+  tsxhost::ViewCamera camera;
+  camera.yaw = 0;
+  camera.pitch = 0;
+  camera.distance = 20;
+  const int size = 400;
+  struct Row {
+    const char* what;
+    int x, y, picked;
+  };
+  // At distance 20 with 40 degrees of view, a unit spans about 200 / (20 * tan 20°) = 27.5 pixels.
+  const Row rows[] = {
+      {"the middle: the front box, not the one behind", 200, 200, 0},
+      {"right of the front box: the third", 200 + 110, 200, 2},
+      {"above everything: nothing", 200, 20, -1},
+      {"the corner: nothing", 2, 2, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(tsxhost::PickMesh(view.meshes, camera, size, size, row.x, row.y), row.picked);
+  }
+  // Turned half round, the box behind is in front.
+  camera.yaw = 180;
+  EXPECT_EQ(tsxhost::PickMesh(view.meshes, camera, size, size, 200, 200), 1);
+  EXPECT_EQ(tsxhost::PickMesh(view.meshes, camera, 0, size, 200, 200), -1);
+}
+
+} // namespace
