@@ -8,22 +8,4 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(VELDAMO_MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${VELDAMO_MINGW_TRIPLET}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${VELDAMO_MINGW_TRIPLET}-g++-win32)
-set(CMAKE_RC_COMPILER ${VELDAMO_MINGW_TRIPLET}-windres)
-set(CMAKE_DLLTOOL ${VELDAMO_MINGW_TRIPLET}-dlltool)
-set(CMAKE_OBJDUMP ${VELDAMO_MINGW_TRIPLET}-objdump)
-
-# Libraries and headers come from the MinGW tree only; programs run on the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${VELDAMO_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# RapidJSON's headers only, as in the i686 build (cmake/mingw-i686.cmake says why).
-set(RapidJSON_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw-packages/RapidJSON CACHE PATH "" FORCE)
-
-# As in the i686 build: -O2, which GCC 12 compiles without false -Wrestrict errors in libstdc++.
-set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

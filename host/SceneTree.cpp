@@ -124,6 +124,13 @@ bool SceneTree::OnNotify(const NMHDR& header, LRESULT& result) {
     return false;
   }
   if (header.code == TVN_BEGINLABELEDITW) {
+    // A click on the selected node starts its edit a double-click time later; by then the keyboard may
+    // be in another window (a plug-in's), whose focus the edit box must not take. F2 and Edit > Rename
+    // give the tree the focus first.
+    if (GetFocus() != window_) {
+      result = TRUE;
+      return false;
+    }
     // The label says what the node is; the edit is of its name alone.
     const auto& edit = reinterpret_cast<const NMTVDISPINFOW&>(header);
     const auto name = names_.find(TsxHandle(edit.item.lParam));

@@ -94,7 +94,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // reported like one out of an entry point, and the loop goes on.
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!main.EditingLabel() && TranslateAcceleratorW(main.Window(), main.Accelerators(), &message)) {
+    // The keys of the Edit menu act on the scene only from the host's own windows: in a plug-in's window
+    // Delete, Ctrl+Z and the rest are that window's, as in trueSpace.
+    const bool ownWindow = message.hwnd == main.Window() || IsChild(main.Window(), message.hwnd);
+    if (ownWindow && !main.EditingLabel() &&
+        TranslateAcceleratorW(main.Window(), main.Accelerators(), &message)) {
       continue;
     }
     // The wheel zooms the view it turns over, as in a modeller, wherever the keyboard focus is (the

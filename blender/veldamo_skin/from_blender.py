@@ -77,9 +77,9 @@ def _mesh_faces(mesh):
 
 
 def _mesh_vertices(mesh) -> np.ndarray:
-    vertices = np.empty(len(mesh.vertices) * 3, dtype=np.float32)
-    mesh.vertices.foreach_get("co", vertices)
-    return vertices.reshape(-1, 3)
+    vertices = np.empty((len(mesh.vertices), 3), dtype=np.float32)
+    mesh.vertices.foreach_get("co", vertices.reshape(-1))  # a view: Blender fills the array itself
+    return vertices
 
 
 _RINGS = {}
@@ -96,16 +96,19 @@ def _ring(count: int) -> np.ndarray:
 
 def _one_polygon(mesh, count: int):
     """The polygon of a one-polygon mesh as the two faces of a section, or None when the polygon leaves
-    out some of the mesh's vertices."""
+    out some of the mesh's vertices. A group holds hundreds of these, so each is read with as few calls
+    into Blender as there can be: the polygon's two numbers and one copy of its corners."""
     polygon = mesh.polygons[0]
     if polygon.loop_total != count:
         return None
-    loops = np.empty(len(mesh.loops), dtype=np.uint32)
-    mesh.loops.foreach_get("vertex_index", loops)
-    ring = loops[polygon.loop_start:polygon.loop_start + count].view(np.int32)
-    in_order = bool(np.array_equal(ring, _ring(count)))
-    sizes = np.array([count, count], dtype=np.uint32)
-    return sizes, np.concatenate((ring, ring[::-1])), in_order
+    start = polygon.loop_start
+    loops = mesh.loops
+    # Unsigned 32-bit buffers are the ones Blender copies whole; any other type it walks item by item.
+    corners = np.empty(len(loops), dtype=np.uint32)
+    loops.foreach_get("vertex_index", corners)
+    ring = corners[start:start + count].view(np.int32)
+    in_order = bool((ring == _ring(count)).all())
+    return np.array([count, count], dtype=np.uint32), np.concatenate((ring, ring[::-1])), in_order
 
 
 def _polyhedron(obj, parent_directions: np.ndarray, world: np.ndarray) -> Optional[Node]:

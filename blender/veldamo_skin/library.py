@@ -46,8 +46,13 @@ def _refusal(error) -> CommandRefused:
     return CommandRefused([(message.kind, message.text) for message in report.messages])
 
 
-def _axes(veldamo, node: Node):
-    return veldamo.Axes(position=node.axes_position, orientation=node.axes_orientation)
+def _axes(node: Node) -> np.ndarray:
+    """The node's axes as the (4, 3) float32 array the module reads in place: the position, then the X, Y
+    and Z directions (cheaper than building an Axes for each of a thousand sections)."""
+    axes = np.empty((4, 3), dtype=np.float32)
+    axes[0] = node.axes_position
+    axes[1:] = node.axes_orientation
+    return axes
 
 
 def _faces(node: Node):
@@ -66,12 +71,12 @@ def _to_scene(veldamo, description: SceneDescription):
 
         def add(node: Node, parent) -> None:
             if node.kind == GROUP:
-                handle = scene.add_group(node.name, parent=parent, axes=_axes(veldamo, node))
+                handle = scene.add_group(node.name, parent=parent, axes=_axes(node))
                 for child in node.children:
                     add(child, handle)
             elif node.kind == POLYHEDRON:
                 handle = scene.add_polyhedron(node.vertices, _faces(node), name=node.name, parent=parent,
-                                              transform=node.transform, axes=_axes(veldamo, node))
+                                              transform=node.transform, axes=_axes(node))
             else:
                 handle = scene.add_object(int(node.kind), node.name, parent=parent)
             handles[node.name] = handle

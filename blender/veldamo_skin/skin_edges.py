@@ -17,6 +17,9 @@ from typing import Optional, Tuple
 import numpy as np
 
 
+_COMPARED_CORNERS = 1 << 16  # how many corners of the quads are compared at a time
+
+
 def _ring_step_edges(first: np.ndarray, second: np.ndarray, rings: int, ring: int) -> Optional[np.ndarray]:
     """The ring edge from each vertex of ``first`` to the one of ``second`` beside it on the same ring;
     None when any pair is no such edge."""
@@ -32,8 +35,9 @@ def _ring_step_edges(first: np.ndarray, second: np.ndarray, rings: int, ring: in
 def cylinder_edges(vertex_count: int, rings: int, ring: int, sizes: np.ndarray,
                    corners: np.ndarray) -> Optional[Tuple[np.ndarray, np.ndarray]]:
     """(edges (E, 2), the edge of each corner) as uint32 arrays, or None when the faces are not the
-    skin's layout for ``rings`` rings of ``ring`` vertices. Works in uint32 and broadcasts row against
-    column, so that no temporary is larger than one column of the result."""
+    skin's layout for ``rings`` rings of ``ring`` vertices. Every array is one ring's pattern plus each
+    ring's offset, added in one broadcast straight into its contiguous place: no strided writes, and no
+    temporary larger than a block of rings."""
     quads = (rings - 1) * ring
     if ring < 3 or rings < 1 or vertex_count != rings * ring or len(sizes) != quads + 2:
         return None
@@ -42,20 +46,24 @@ def cylinder_edges(vertex_count: int, rings: int, ring: int, sizes: np.ndarray,
     if np.any(sizes[:quads] != 4) or sizes[quads] != ring or sizes[quads + 1] != ring:
         return None
     u = np.uint32
-    m = np.arange(ring, dtype=u)[None, :]
-    after = np.roll(m, -1, axis=1)
-    start = (np.arange(rings - 1, dtype=u) * u(ring))[:, None]  # first vertex of ring q
+    m = np.arange(ring, dtype=u)
+    after = np.roll(m, -1)
+    start = (np.arange(rings - 1, dtype=u) * u(ring))[:, None, None]  # first vertex of ring q
     rungs = u(rings * ring)  # the number of the first edge between rings
+    pattern = np.stack((m, after, after + u(ring), m + u(ring)), axis=1)
     laid = corners[:4 * quads].view(u).reshape(rings - 1, ring, 4)
-    for column, expected in enumerate((start + m, start + after, start + u(ring) + after, start + u(ring) + m)):
-        if not np.array_equal(laid[:, :, column], expected):
+    # Compared a block of rings at a time: a block stays in the cache, and no array the size of all the
+    # corners is made only to be compared once.
+    block = max(1, _COMPARED_CORNERS // (4 * ring))
+    expected = np.empty((min(block, rings - 1), ring, 4), dtype=u)
+    for first in range(0, rings - 1, block):
+        part = laid[first:first + block]
+        np.add(start[first:first + block], pattern, out=expected[:len(part)])
+        if not np.array_equal(part, expected[:len(part)]):
             return None
     loop_edges = np.empty(4 * quads + 2 * ring, dtype=u)
-    quad_edges = loop_edges[:4 * quads].reshape(rings - 1, ring, 4)
-    quad_edges[:, :, 0] = start + m
-    quad_edges[:, :, 1] = rungs + start + after
-    quad_edges[:, :, 2] = start + u(ring) + m
-    quad_edges[:, :, 3] = rungs + start + m
+    np.add(start, np.stack((m, after + rungs, m + u(ring), m + rungs), axis=1),
+           out=loop_edges[:4 * quads].reshape(rings - 1, ring, 4))
     for offset in (4 * quads, 4 * quads + ring):
         cap = corners[offset:offset + ring].astype(np.int64)
         edges = _ring_step_edges(cap, np.roll(cap, -1), rings, ring)
@@ -63,9 +71,7 @@ def cylinder_edges(vertex_count: int, rings: int, ring: int, sizes: np.ndarray,
             return None
         loop_edges[offset:offset + ring] = edges
     edges = np.empty((rings * ring + quads, 2), dtype=u)
-    every = (np.arange(rings, dtype=u) * u(ring))[:, None]
-    edges[:rings * ring, 0].reshape(rings, ring)[:] = every + m
-    edges[:rings * ring, 1].reshape(rings, ring)[:] = every + after
-    edges[rings * ring:, 0].reshape(rings - 1, ring)[:] = start + m
-    edges[rings * ring:, 1].reshape(rings - 1, ring)[:] = start + u(ring) + m
+    every = (np.arange(rings, dtype=u) * u(ring))[:, None, None]
+    np.add(every, np.stack((m, after), axis=1), out=edges[:rings * ring].reshape(rings, ring, 2))
+    np.add(start, np.stack((m, m + u(ring)), axis=1), out=edges[rings * ring:].reshape(rings - 1, ring, 2))
     return edges, loop_edges

@@ -385,8 +385,14 @@ def case_keyboard(options):
         # Enter on the box presses the default button, "Skin!".
         keys("Return")
         skins_made(1)
-        # Shift+Tab twice goes back to "Skin!", and Space presses it.
-        keys("shift+Tab", "shift+Tab", "space")
+        # The tree's late label edit (the click on the selected group) must not have taken the keyboard.
+        focus = int(host.probe.ask("focus", tool.handle))
+        if focus != box.handle:
+            raise Failure(f"after the skin the keyboard is in {focus} ({host.probe.ask('text', focus)!r}), "
+                          f"not on the box {box.handle}")
+        # Delete in the plug-in's window is the window's key, not Edit > Delete of the selected node: the
+        # count below would come one short. Shift+Tab twice goes back to "Skin!", and Space presses it.
+        keys("Delete", "shift+Tab", "shift+Tab", "space")
         skins_made(2)
         # Enter on "Close" presses "Close".
         keys("Tab", "Return")
