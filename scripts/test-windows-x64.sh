@@ -8,14 +8,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-tsxskin=${VELDAMO_NATIVE_TSXSKIN:-}
-if [ -z "$tsxskin" ]; then
-  tsxskin=$root/build/native/tools/tsxskin
-  if [ ! -x "$tsxskin" ]; then
-    cmake --preset native
-    cmake --build --preset native --target tsxskin
-  fi
-fi
+. "$root/scripts/native-tsxskin.sh"
 
 cmake --preset windows-x64 -DVELDAMO_NATIVE_TSXSKIN="$tsxskin"
 cmake --build --preset windows-x64 -j "$(nproc)"

@@ -10,14 +10,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-tsxskin=${VELDAMO_NATIVE_TSXSKIN:-}
-if [ -z "$tsxskin" ]; then
-  tsxskin=$root/build/native/tools/tsxskin
-  if [ ! -x "$tsxskin" ]; then
-    cmake --preset native
-    cmake --build --preset native --target tsxskin
-  fi
-fi
+. "$root/scripts/native-tsxskin.sh"
 
 # A build folder configured with another compiler than the toolchain file names (an older checkout used the
 # posix thread model) is configured afresh: CMake never detects the compiler of a folder again.
