@@ -162,6 +162,21 @@ static void test_skin(void) {
     CHECK_OK(skin_arrays_of(again, &second));
     CHECK(same_skin(&skin, &second));
     CHECK(second.xyz != skin.xyz);
+    { /* its polyhedra read back whole after the commands: as those of the same scene built anew */
+      const float *vertices = NULL, *fresh_vertices = NULL;
+      size_t vertex_count = 0, fresh_count = 0;
+      vs_scene fresh = 0;
+      vs_node s2 = 0, fresh_s2 = 0;
+      CHECK_OK(make_tube(&fresh, 3, 4, 0.3f));
+      CHECK_OK(vs_scene_find_node(scene, "S2", &s2));
+      CHECK_OK(vs_scene_find_node(fresh, "S2", &fresh_s2));
+      CHECK_OK(vs_node_polyhedron(scene, s2, &vertices, &vertex_count, NULL, NULL, NULL, NULL, NULL, NULL));
+      CHECK_OK(vs_node_polyhedron(fresh, fresh_s2, &fresh_vertices, &fresh_count, NULL, NULL, NULL, NULL,
+                                  NULL, NULL));
+      CHECK(vertex_count == 4 && fresh_count == 4 && vertices != NULL && fresh_vertices != NULL &&
+            memcmp(vertices, fresh_vertices, 12 * sizeof(float)) == 0);
+      CHECK_OK(vs_scene_free(fresh));
+    }
     CHECK_OK(vs_scene_free(scene));
     CHECK_OK(vs_outcome_free(again));
     CHECK(skin.vertex_count == 12 && skin.xyz[3 * 11 + 2] == skin.xyz[3 * 8 + 2]); /* it outlives its scene */
