@@ -1,7 +1,11 @@
 // SceneApi.cpp - building a scene in memory: groups, polyhedra, other objects, the selection, and
 // reading back what a scene holds.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "capi/Boundary.h"
@@ -59,6 +63,90 @@ vs_node Append(Scene& scene, scenefile::NodeDescription node) {
   return handle;
 }
 
+// A polyhedron's node from the caller's arrays, checked as vs_scene_add_polyhedron documents; its name
+// and parent are the caller's to set.
+scenefile::NodeDescription PolyhedronNode(const float* vertices, size_t vertex_count,
+                                          const uint32_t* face_sizes, size_t face_count,
+                                          const int32_t* corners, const float* transform, const float* axes) {
+  if (vertex_count > VS_MAX_VERTICES)
+    Refuse(VS_ERR_LIMIT, "vertex_count " + std::to_string(vertex_count) + " is more than " +
+                             std::to_string(VS_MAX_VERTICES));
+  if (vertex_count > 0)
+    RequirePointer(vertices, "vertices");
+  if (face_count > VS_MAX_CORNERS)
+    Refuse(VS_ERR_LIMIT,
+           "face_count " + std::to_string(face_count) + " is more than " + std::to_string(VS_MAX_CORNERS));
+  scenefile::NodeDescription node;
+  node.kind = scenefile::NodeKind::Polyhedron;
+  node.axes = AxesFrom(axes);
+  node.transform = TransformFrom(transform);
+  static_assert(sizeof(Vector3f) == 3 * sizeof(float), "a vertex is three floats, unpadded");
+  node.vertices.resize(vertex_count);
+  if (vertex_count > 0)
+    std::memcpy(node.vertices.data(), vertices, vertex_count * sizeof(Vector3f));
+  if (face_count == 0) {
+    // The two sides of one flat polygon, as a section has.
+    std::vector<int32_t> ring(vertex_count);
+    std::iota(ring.begin(), ring.end(), 0);
+    node.faces = {ring, std::vector<int32_t>(ring.rbegin(), ring.rend())};
+    return node;
+  }
+  RequirePointer(face_sizes, "face_sizes");
+  size_t cornerCount = 0;
+  for (size_t f = 0; f < face_count; ++f) {
+    cornerCount += face_sizes[f];
+    if (cornerCount > VS_MAX_CORNERS)
+      Refuse(VS_ERR_LIMIT, "the faces have more than " + std::to_string(VS_MAX_CORNERS) + " corners");
+  }
+  if (cornerCount > 0)
+    RequirePointer(corners, "corners");
+  node.faces.resize(face_count);
+  size_t corner = 0;
+  for (size_t f = 0; f < face_count; ++f) {
+    std::vector<int32_t>& face = node.faces[f];
+    face.assign(corners + corner, corners + corner + face_sizes[f]);
+    for (size_t c = 0; c < face.size(); ++c)
+      if (face[c] < 0 || static_cast<size_t>(face[c]) >= vertex_count)
+        Refuse(VS_ERR_INVALID_ARGUMENT, "corner " + std::to_string(c) + " of face " + std::to_string(f) +
+                                            " names vertex " + std::to_string(face[c]) +
+                                            ", but the polyhedron has " + std::to_string(vertex_count) +
+                                            " vertices");
+    corner += face.size();
+  }
+  return node;
+}
+
+// Appends `nodes` in order, each with its name and a new handle, and gives their handles. All or
+// nothing: a failure (no memory, no handles left) leaves the scene as it was.
+std::vector<vs_node> AppendAll(Scene& scene, std::vector<scenefile::NodeDescription> nodes) {
+  std::vector<vs_node> handles(nodes.size());
+  for (vs_node& handle : handles)
+    handle = NewHandle();
+  const size_t before = scene.description.nodes.size();
+  scene.description.nodes.reserve(before + nodes.size());
+  scene.nodeHandles.reserve(before + nodes.size());
+  std::vector<const std::string*> named;
+  try {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (!nodes[i].name.empty()) {
+        scene.namedNodes.emplace(nodes[i].name, static_cast<int>(before + i));
+        named.push_back(&nodes[i].name);
+      }
+    }
+  } catch (...) {
+    for (const std::string* name : named)
+      scene.namedNodes.erase(*name);
+    throw;
+  }
+  // Room was reserved: nothing from here on allocates.
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    scene.description.nodes.push_back(std::move(nodes[i]));
+    scene.nodeHandles.push_back(handles[i]);
+  }
+  scene.flatFaces.clear();
+  scene.revision = NewRevision();
+  return handles;
+}
 } // namespace
 
 extern "C" {
@@ -104,56 +192,62 @@ int32_t vs_scene_add_polyhedron(vs_scene scene, vs_node parent, const char* name
     const int parentIndex = CheckedParent(target, parent);
     const std::string text = CheckedName(target, name);
     CheckRoom(target);
-    if (vertex_count > VS_MAX_VERTICES)
-      Refuse(VS_ERR_LIMIT, "vertex_count " + std::to_string(vertex_count) + " is more than " +
-                               std::to_string(VS_MAX_VERTICES));
-    if (vertex_count > 0)
-      RequirePointer(vertices, "vertices");
-    if (face_count > VS_MAX_CORNERS)
-      Refuse(VS_ERR_LIMIT,
-             "face_count " + std::to_string(face_count) + " is more than " + std::to_string(VS_MAX_CORNERS));
-    scenefile::NodeDescription node;
+    scenefile::NodeDescription node =
+        PolyhedronNode(vertices, vertex_count, face_sizes, face_count, corners, transform, axes);
     node.name = text;
-    node.kind = scenefile::NodeKind::Polyhedron;
     node.parent = parentIndex;
-    node.axes = AxesFrom(axes);
-    node.transform = TransformFrom(transform);
-    node.vertices.resize(vertex_count);
-    for (size_t v = 0; v < vertex_count; ++v)
-      node.vertices[v] = {vertices[3 * v], vertices[3 * v + 1], vertices[3 * v + 2]};
-    if (face_count == 0) {
-      // The two sides of one flat polygon, as a section has.
-      std::vector<int32_t> ring(vertex_count);
-      for (size_t v = 0; v < vertex_count; ++v)
-        ring[v] = static_cast<int32_t>(v);
-      node.faces = {ring, std::vector<int32_t>(ring.rbegin(), ring.rend())};
-    } else {
-      RequirePointer(face_sizes, "face_sizes");
-      size_t cornerCount = 0;
-      for (size_t f = 0; f < face_count; ++f) {
-        cornerCount += face_sizes[f];
-        if (cornerCount > VS_MAX_CORNERS)
-          Refuse(VS_ERR_LIMIT, "the faces have more than " + std::to_string(VS_MAX_CORNERS) + " corners");
-      }
-      if (cornerCount > 0)
-        RequirePointer(corners, "corners");
-      node.faces.resize(face_count);
-      size_t corner = 0;
-      for (size_t f = 0; f < face_count; ++f) {
-        std::vector<int32_t>& face = node.faces[f];
-        face.assign(corners + corner, corners + corner + face_sizes[f]);
-        for (size_t c = 0; c < face.size(); ++c)
-          if (face[c] < 0 || static_cast<size_t>(face[c]) >= vertex_count)
-            Refuse(VS_ERR_INVALID_ARGUMENT, "corner " + std::to_string(c) + " of face " + std::to_string(f) +
-                                                " names vertex " + std::to_string(face[c]) +
-                                                ", but the polyhedron has " + std::to_string(vertex_count) +
-                                                " vertices");
-        corner += face.size();
-      }
-    }
     const vs_node handle = Append(target, std::move(node));
     if (out_node != nullptr)
       *out_node = handle;
+  });
+}
+
+int32_t vs_scene_add_polyhedra(vs_scene scene, vs_node parent, size_t count, const char* const* names,
+                               const float* vertices, const size_t* vertex_counts, const size_t* face_counts,
+                               const uint32_t* face_sizes, const int32_t* corners, const float* transforms,
+                               const float* axes, vs_node* out_nodes) {
+  return Guarded([&] {
+    Scene& target = SceneOf(scene);
+    const int parentIndex = CheckedParent(target, parent);
+    if (count > VS_MAX_NODES - std::min<size_t>(target.description.nodes.size(), VS_MAX_NODES))
+      Refuse(VS_ERR_LIMIT, "count " + std::to_string(count) + " polyhedra would give the scene more than " +
+                               std::to_string(VS_MAX_NODES) + " nodes");
+    if (count == 0)
+      return;
+    RequirePointer(vertex_counts, "vertex_counts");
+    std::vector<scenefile::NodeDescription> nodes(count);
+    std::unordered_set<std::string> batchNames;
+    // Where the next polyhedron's entries start in the stacked arrays; each sum is checked against the
+    // limits before it can overflow.
+    size_t vertex = 0;
+    size_t face = 0;
+    size_t corner = 0;
+    for (size_t i = 0; i < count; ++i) {
+      try {
+        const size_t vertexCount = vertex_counts[i];
+        const size_t faceCount = face_counts != nullptr ? face_counts[i] : 0;
+        nodes[i] = PolyhedronNode(vertices != nullptr ? vertices + 3 * vertex : nullptr, vertexCount,
+                                  face_sizes != nullptr ? face_sizes + face : nullptr, faceCount,
+                                  corners != nullptr ? corners + corner : nullptr,
+                                  transforms != nullptr ? transforms + 12 * i : nullptr,
+                                  axes != nullptr ? axes + 12 * i : nullptr);
+        nodes[i].name = CheckedName(target, names != nullptr ? names[i] : nullptr);
+        if (!nodes[i].name.empty() && !batchNames.insert(nodes[i].name).second)
+          Refuse(VS_ERR_INVALID_ARGUMENT, "the name \"" + nodes[i].name + "\" is given twice");
+        nodes[i].parent = parentIndex;
+        vertex += vertexCount;
+        face += faceCount;
+        if (faceCount > 0)
+          for (const std::vector<int32_t>& made : nodes[i].faces)
+            corner += made.size();
+      } catch (Refusal& refusal) {
+        refusal.message = "polyhedron " + std::to_string(i) + ": " + refusal.message;
+        throw;
+      }
+    }
+    const std::vector<vs_node> handles = AppendAll(target, std::move(nodes));
+    if (out_nodes != nullptr)
+      std::copy(handles.begin(), handles.end(), out_nodes);
   });
 }
 

@@ -9,6 +9,7 @@
 // back for the next command, as a long-running host's allocator does: a command then writes into memory
 // touched before instead of fresh pages. When the last scene goes, the host gives everything back.
 #include <string>
+#include <vector>
 
 #include "capi/Boundary.h"
 #include "capi/Registry.h"
@@ -20,7 +21,8 @@ namespace {
 
 uint64_t LoadedRevision = 0; // the revision of the scene the host holds; 0 for none
 
-// Gives the host `scene` in the state it was loaded in.
+// Gives the host `scene` in the state it was loaded in, without its polyhedra's vertices: those the
+// scene lends it for each command (LentVertices).
 void HoldScene(const Scene& scene) {
   refhost::SetBlockRecycling(true);
   if (LoadedRevision != 0 && LoadedRevision == scene.revision) {
@@ -29,10 +31,30 @@ void HoldScene(const Scene& scene) {
     return;
   }
   LoadedRevision = 0;
-  refhost::LoadScene(scene.description);
+  refhost::LoadScene(scene.description, refhost::LoadedVertices::Lent);
   refhost::SetCallLogging(false);
   LoadedRevision = scene.revision;
 }
+
+// The scene's vertex arrays, moved into the host's polyhedra for the time of one command and moved back
+// when it ends, however it ends: a scene of a thousand sections is not copied a second time, and stays
+// the caller's, whole, for the next command, a file or a read.
+class LentVertices {
+public:
+  explicit LentVertices(Scene& scene) : scene_(scene) { Swap(); }
+  ~LentVertices() { Swap(); }
+  LentVertices(const LentVertices&) = delete;
+  LentVertices& operator=(const LentVertices&) = delete;
+
+private:
+  void Swap() noexcept {
+    std::vector<scenefile::NodeDescription>& nodes = scene_.description.nodes;
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].kind == scenefile::NodeKind::Polyhedron)
+        refhost::SwapLoadedVertices(static_cast<TsxHandle>(i + 1), nodes[i].vertices);
+  }
+  Scene& scene_;
+};
 
 void FillOutcome(Outcome& outcome, const skin::RecordedCommand& command) {
   const skin::CommandStateView state = skin::CommandState();
@@ -73,7 +95,7 @@ extern "C" {
 
 int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome) {
   return Guarded([&] {
-    const Scene& source = SceneOf(scene);
+    Scene& source = SceneOf(scene);
     RequirePointer(out_outcome, "out_outcome");
     if ((flags & ~uint32_t{VS_APPLY_AXES_ROTATION}) != 0)
       Refuse(VS_ERR_INVALID_ARGUMENT, "flags " + std::to_string(flags) + " has bits that are no VS_ flag");
@@ -83,7 +105,10 @@ int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome) {
     // Whatever goes wrong from here on, the next command loads the scene afresh.
     const uint64_t revision = LoadedRevision;
     LoadedRevision = 0;
-    const skin::RecordedCommand command = skin::RunRecordedCommand((flags & VS_APPLY_AXES_ROTATION) != 0);
+    const skin::RecordedCommand command = [&] {
+      const LentVertices lent(source);
+      return skin::RunRecordedCommand((flags & VS_APPLY_AXES_ROTATION) != 0);
+    }();
     FillOutcome(*outcome, command);
     const skin::CommandStateView state = skin::CommandState();
     if (outcome->result == VS_SKIN_MADE && state.skinObject != 0) {

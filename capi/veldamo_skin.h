@@ -152,6 +152,27 @@ VS_API int32_t vs_scene_add_polyhedron(vs_scene scene, vs_node parent, const cha
                                        size_t face_count, const int32_t* corners, const float* transform,
                                        const float* axes, vs_node* out_node);
 
+/* Adds `count` polyhedra as the last children of `parent`, in order, as `count` calls of
+ * vs_scene_add_polyhedron would, from arrays stacked polyhedron after polyhedron (one call instead of a
+ * thousand for a group of sections):
+ * - vertex_counts: count entries; `vertices` holds the vertices of all of them, 3 floats each, the first
+ *   polyhedron's first (NULL only when every count is 0);
+ * - face_counts: count entries, or NULL for all 0: a polyhedron of face count 0 gets the two sides of one
+ *   flat polygon, as above. face_sizes holds the sizes of all their faces and corners the corners of all
+ *   those faces, one polyhedron's after another's (either may be NULL when nothing is in it);
+ * - names: count entries (each NULL or "" for an unnamed node), or NULL for all unnamed; a name must not
+ *   be used by another node of the scene nor twice in the call;
+ * - transforms: count x 12 floats, axes: count x 12 floats, as above; NULL for all identity;
+ * - out_nodes: room for count handles, or NULL.
+ * Every polyhedron is checked as vs_scene_add_polyhedron checks it, and the message of a refusal starts
+ * with the polyhedron's place ("polyhedron 3: "). All or nothing: on any status but VS_OK no node was
+ * added. count 0 adds nothing; a count that would take the scene past VS_MAX_NODES gives VS_ERR_LIMIT. */
+VS_API int32_t vs_scene_add_polyhedra(vs_scene scene, vs_node parent, size_t count, const char* const* names,
+                                      const float* vertices, const size_t* vertex_counts,
+                                      const size_t* face_counts, const uint32_t* face_sizes,
+                                      const int32_t* corners, const float* transforms, const float* axes,
+                                      vs_node* out_nodes);
+
 /* Adds an object of another kind, by its type code (not VS_TYPE_POLYHEDRON or VS_TYPE_GROUP: those are
  * refused with VS_ERR_INVALID_ARGUMENT). The Skin command refuses a group that holds one. */
 VS_API int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int32_t type_code,

@@ -18,7 +18,7 @@ turn about Z against the group it hangs in, and a section tilted against its gro
 
 from __future__ import annotations
 
-from typing import Iterable, Optional
+from typing import Iterable, List, Optional
 
 import numpy as np
 
@@ -76,45 +76,60 @@ def _mesh_faces(mesh):
     return sizes, corners.view(np.int32)
 
 
-def _mesh_vertices(mesh) -> np.ndarray:
-    vertices = np.empty((len(mesh.vertices), 3), dtype=np.float32)
-    mesh.vertices.foreach_get("co", vertices.reshape(-1))  # a view: Blender fills the array itself
-    return vertices
+class _Scratch:
+    """One buffer of corner indices, kept between sections and reads: a section's corners are only looked
+    at, and a fresh array for each of a thousand sections costs fresh pages."""
+
+    buffer = np.empty(0, dtype=np.uint32)
+
+    @classmethod
+    def corners(cls, loops) -> np.ndarray:
+        count = len(loops)
+        if len(cls.buffer) < count:
+            cls.buffer = np.empty(max(count, 2 * len(cls.buffer)), dtype=np.uint32)
+        corners = cls.buffer[:count]
+        # Unsigned 32-bit buffers are the ones Blender copies whole; any other type it walks item by item.
+        loops.foreach_get("vertex_index", corners)
+        return corners
 
 
 _RINGS = {}
 
 
-def _ring(count: int) -> np.ndarray:
-    """0 .. count-1 as int32, kept: every section of a group has the same count."""
+def _ring_bytes(count: int) -> bytes:
+    """The bytes of 0 .. count-1 as int32, kept: every section of a group has the same count. Compared
+    as bytes, a section's ring is checked in a tenth of the time numpy's comparison takes."""
     ring = _RINGS.get(count)
     if ring is None:
-        ring = _RINGS[count] = np.arange(count, dtype=np.int32)
-        ring.flags.writeable = False
+        ring = _RINGS[count] = np.arange(count, dtype=np.int32).tobytes()
     return ring
 
 
+_NO_SIZES = np.zeros(0, dtype=np.uint32)
+_NO_CORNERS = np.zeros(0, dtype=np.int32)
+_NO_SIZES.flags.writeable = False
+_NO_CORNERS.flags.writeable = False
+
+
 def _one_polygon(mesh, count: int):
-    """The polygon of a one-polygon mesh as the two faces of a section, or None when the polygon leaves
-    out some of the mesh's vertices. A group holds hundreds of these, so each is read with as few calls
-    into Blender as there can be: the polygon's two numbers and one copy of its corners."""
+    """The polygon of a one-polygon mesh as the two faces of a section: (face sizes, corners, whether the
+    ring runs 0 .. count-1, when the library makes the faces itself and none are given), or None when the
+    polygon leaves out some of the mesh's vertices. A group holds hundreds of these, so each is read with
+    as few calls into Blender as there can be: the polygon's two numbers and one copy of its corners."""
     polygon = mesh.polygons[0]
     if polygon.loop_total != count:
         return None
     start = polygon.loop_start
-    loops = mesh.loops
-    # Unsigned 32-bit buffers are the ones Blender copies whole; any other type it walks item by item.
-    corners = np.empty(len(loops), dtype=np.uint32)
-    loops.foreach_get("vertex_index", corners)
-    ring = corners[start:start + count].view(np.int32)
-    in_order = bool((ring == _ring(count)).all())
-    return np.array([count, count], dtype=np.uint32), np.concatenate((ring, ring[::-1])), in_order
+    ring = _Scratch.corners(mesh.loops)[start:start + count].view(np.int32)
+    if ring.tobytes() == _ring_bytes(count):
+        return _NO_SIZES, _NO_CORNERS, True
+    return np.array([count, count], dtype=np.uint32), np.concatenate((ring, ring[::-1])), False
 
 
-def _polyhedron(obj, parent_directions: np.ndarray, world: np.ndarray) -> Optional[Node]:
-    """The mesh object as a polyhedron, or None when the command cannot hold it as one."""
-    mesh = obj.data
-    vertices = _mesh_vertices(mesh)
+def _polyhedron(obj, mesh, vertices: np.ndarray, parent_directions: np.ndarray,
+                world: np.ndarray) -> Optional[Node]:
+    """The mesh object as a polyhedron, or None when the command cannot hold it as one. ``vertices``: the
+    room for the mesh's vertices, filled here."""
     count = len(vertices)
     polygons = len(mesh.polygons)
     if polygons == 0:
@@ -129,9 +144,28 @@ def _polyhedron(obj, parent_directions: np.ndarray, world: np.ndarray) -> Option
         if polygons == 2 and np.any(sizes != count):
             return None
         in_order = False
+    mesh.vertices.foreach_get("co", vertices.reshape(-1))  # a view: Blender fills the array itself
     return Node(name=obj.name, kind=POLYHEDRON, vertices=vertices, face_sizes=sizes, corners=corners,
                 faces_are_ring=in_order, transform=world[:3].copy(), axes_position=world[:3, 3].copy(),
                 axes_orientation=parent_directions)
+
+
+def _members(children: List, directions: np.ndarray, worlds: _Worlds) -> List[Node]:
+    """The nodes of an empty's children, in outliner order. The meshes' vertices are read into one array,
+    one mesh's rows after another's, which goes to the library as it is (see library.py)."""
+    children = ordering.by_name(children)
+    meshes = [obj.data if obj.type == 'MESH' else None for obj in children]
+    counts = [len(mesh.vertices) if mesh is not None else 0 for mesh in meshes]
+    vertices = np.empty((sum(counts), 3), dtype=np.float32)
+    members = []
+    start = 0
+    for obj, mesh, count in zip(children, meshes, counts):
+        node = None
+        if mesh is not None:
+            node = _polyhedron(obj, mesh, vertices[start:start + count], directions, worlds(obj))
+            start += count
+        members.append(node if node is not None else describe(obj, directions, worlds))
+    return members
 
 
 def describe(obj, parent_directions: Optional[np.ndarray] = None, worlds: Optional[_Worlds] = None) -> Node:
@@ -144,11 +178,12 @@ def describe(obj, parent_directions: Optional[np.ndarray] = None, worlds: Option
     if obj.type == 'EMPTY':
         world = worlds(obj)
         directions = _directions(world)
-        return Node(name=obj.name, kind=GROUP,
-                    children=[describe(child, directions, worlds) for child in ordering.by_name(obj.children)],
+        return Node(name=obj.name, kind=GROUP, children=_members(obj.children, directions, worlds),
                     axes_position=world[:3, 3].copy(), axes_orientation=directions)
     if obj.type == 'MESH':
-        node = _polyhedron(obj, parent_directions, worlds(obj))
+        mesh = obj.data
+        node = _polyhedron(obj, mesh, np.empty((len(mesh.vertices), 3), dtype=np.float32), parent_directions,
+                           worlds(obj))
         if node is not None:
             return node
     return Node(name=obj.name, kind=_other_type_code(obj))

@@ -64,25 +64,67 @@ def _faces(node: Node):
     return [node.corners[end - size:end] for end, size in zip(ends, node.face_sizes)]
 
 
+def _joined(arrays: List[np.ndarray]) -> np.ndarray:
+    """The arrays (float32, C-contiguous rows of one shape) one after another as one array: a view where
+    they already lie so in one buffer, as from_blender reads a group's sections, else a copy."""
+    first = arrays[0]
+    base = first.base
+    if isinstance(base, np.ndarray) and base.flags.c_contiguous and base.dtype == first.dtype:
+        origin = base.__array_interface__["data"][0]
+        expected = first.__array_interface__["data"][0]
+        start = expected
+        for array in arrays:
+            if (array.base is not base or not array.flags.c_contiguous or array.dtype != first.dtype
+                    or array.shape[1:] != first.shape[1:] or array.__array_interface__["data"][0] != expected):
+                break
+            expected += array.nbytes
+        else:
+            size = first.itemsize
+            flat = base.reshape(-1)[(start - origin) // size:(expected - origin) // size]
+            return flat.reshape((-1,) + first.shape[1:])
+    return np.concatenate(arrays)
+
+
+def _add_polyhedra(scene, nodes: List[Node], parent) -> list:
+    """Polyhedra that follow one another under one parent, added in one call of the library."""
+    vertices = _joined([np.ascontiguousarray(node.vertices, dtype=np.float32) for node in nodes])
+    transforms = np.array([node.transform for node in nodes], dtype=np.float32)
+    axes = np.empty((len(nodes), 4, 3), dtype=np.float32)
+    axes[:, 0] = [node.axes_position for node in nodes]
+    axes[:, 1:] = [node.axes_orientation for node in nodes]
+    faces = None
+    if not all(node.faces_are_ring for node in nodes):
+        faces = [_faces(node) for node in nodes]
+    return scene.add_polyhedra(vertices, [len(node.vertices) for node in nodes], faces,
+                               names=[node.name for node in nodes], parent=parent, transforms=transforms,
+                               axes=axes)
+
+
 def _to_scene(veldamo, description: SceneDescription):
     scene = veldamo.Scene()
     try:
         handles = {}
 
-        def add(node: Node, parent) -> None:
-            if node.kind == GROUP:
-                handle = scene.add_group(node.name, parent=parent, axes=_axes(node))
-                for child in node.children:
-                    add(child, handle)
-            elif node.kind == POLYHEDRON:
-                handle = scene.add_polyhedron(node.vertices, _faces(node), name=node.name, parent=parent,
-                                              transform=node.transform, axes=_axes(node))
-            else:
-                handle = scene.add_object(int(node.kind), node.name, parent=parent)
-            handles[node.name] = handle
+        def add_all(nodes: List[Node], parent) -> None:
+            run: List[Node] = []
+            for node in nodes + [None]:  # the end closes the last run of polyhedra
+                if node is not None and node.kind == POLYHEDRON:
+                    run.append(node)
+                    continue
+                if run:
+                    for polyhedron, handle in zip(run, _add_polyhedra(scene, run, parent)):
+                        handles[polyhedron.name] = handle
+                    run = []
+                if node is None:
+                    continue
+                if node.kind == GROUP:
+                    handle = scene.add_group(node.name, parent=parent, axes=_axes(node))
+                    add_all(node.children, handle)
+                else:
+                    handle = scene.add_object(int(node.kind), node.name, parent=parent)
+                handles[node.name] = handle
 
-        for node in description.nodes:
-            add(node, None)
+        add_all(description.nodes, None)
         if description.selection is not None:
             scene.select(handles[description.selection])
     except BaseException:

@@ -42,7 +42,8 @@ class Node:
     vertices: np.ndarray = field(default_factory=lambda: np.zeros((0, 3), dtype=np.float32))
     face_sizes: np.ndarray = field(default_factory=lambda: np.zeros(0, dtype=np.uint32))
     corners: np.ndarray = field(default_factory=lambda: np.zeros(0, dtype=np.int32))
-    # True when the faces are known to be the ring 0 .. N-1 and its reverse, which the library makes itself.
+    # True when the faces are the ring 0 .. N-1 and its reverse, which the library makes itself: then
+    # face_sizes and corners may be left empty.
     faces_are_ring: bool = False
     transform: np.ndarray = field(default_factory=identity_transform)
     axes_position: np.ndarray = field(default_factory=lambda: np.zeros(3, dtype=np.float32))

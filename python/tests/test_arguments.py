@@ -73,6 +73,24 @@ CASES: "list[tuple[str, Callable[[], Any], type, str]]" = [
      r"parent must be a Node"),
     ("select-of-other-scene", lambda: veldamo.Scene().select(other_scene_node()), ValueError, r"another scene"),
     ("closed-scene", lambda: closed_scene().skin(), ValueError, r"closed"),
+    ("batch-counts-short", lambda: veldamo.Scene().add_polyhedra(np.vstack([SQUARE, SQUARE]), [4, 3]),
+     ValueError, r"vertex_counts add up to 7, but vertices has 8 rows"),
+    ("batch-count-negative", lambda: veldamo.Scene().add_polyhedra(SQUARE, [8, -4]), ValueError,
+     r"vertex_counts holds a negative count"),
+    ("batch-faces-per-polyhedron", lambda: veldamo.Scene().add_polyhedra(SQUARE, [4], [None, None]),
+     ValueError, r"faces must be None or hold one entry per polyhedron \(1\)"),
+    ("batch-face-out-of-range", lambda: veldamo.Scene().add_polyhedra(
+        np.vstack([SQUARE, SQUARE]), [4, 4], [None, [[0, 1, 2, 4]]]), ValueError,
+     r"polyhedron 1: corner 3 of face 0 names vertex 4"),
+    ("batch-names-per-polyhedron", lambda: veldamo.Scene().add_polyhedra(SQUARE, [4], names="S"), ValueError,
+     r"names must be None or hold one name per polyhedron"),
+    ("batch-name-twice", lambda: veldamo.Scene().add_polyhedra(np.vstack([SQUARE, SQUARE]), [4, 4],
+                                                               names=["S", "S"]), ValueError,
+     r"polyhedron 1: the name \"S\" is given twice"),
+    ("batch-transforms-shape", lambda: veldamo.Scene().add_polyhedra(SQUARE, [4], transforms=np.eye(3, 4)),
+     ValueError, r"transforms must have shape \(1, 3, 4\), got \(3, 4\)"),
+    ("batch-axes-shape", lambda: veldamo.Scene().add_polyhedra(SQUARE, [2, 2], axes=np.zeros((1, 4, 3))),
+     ValueError, r"axes must have shape \(2, 4, 3\)"),
     ("object-group-code", lambda: veldamo.Scene().add_object(202, "G"), ValueError, r"202"),
     ("object-code-not-int", lambda: veldamo.Scene().add_object("lamp"), TypeError, r"type_code must be an int"),
     ("object-code-too-big", lambda: veldamo.Scene().add_object(2**40), ValueError, r"32 bits"),
@@ -144,6 +162,44 @@ def test_nodes_read_back_as_built() -> None:
         assert np.array_equal(square.transform, transform)
         with pytest.raises(ValueError):
             lamp.vertices
+
+
+def test_polyhedra_added_at_once_are_those_added_one_by_one() -> None:
+    rings = [SQUARE * (1 + z / 4) + [0, 0, z] for z in range(4)]
+    faces = [None, [[1, 2, 3, 0], [0, 3, 2, 1]], None, None]
+    names = ["A", "B", None, "D"]
+    transforms = np.tile(np.eye(3, 4, dtype=np.float32), (4, 1, 1))
+    transforms[:, 0, 1] = [0.0, 0.01, 0.02, 0.03]
+    axes = np.tile(np.vstack([np.zeros(3), np.eye(3)]).astype(np.float32), (4, 1, 1))
+    axes[:, 0, 2] = np.arange(4) / 7
+    with veldamo.Scene() as batch, veldamo.Scene() as single:
+        group = batch.add_group("G")
+        nodes = batch.add_polyhedra(np.vstack(rings), [4] * 4, faces, names=names, parent=group,
+                                    transforms=transforms, axes=axes)
+        batch.select(group)
+        one_by_one = single.add_group("G")
+        for index, ring in enumerate(rings):
+            single.add_polyhedron(ring, faces[index], name=names[index], parent=one_by_one,
+                                  transform=transforms[index], axes=axes[index])
+        single.select(one_by_one)
+        assert group.children == nodes and batch.find("D") == nodes[3]
+        for made, expected in zip(nodes, one_by_one.children):
+            assert made.name == expected.name and made.axes == expected.axes
+            assert made.vertices.tobytes() == expected.vertices.tobytes()
+            assert made.faces.tolist() == expected.faces.tolist()
+            assert made.transform.tobytes() == expected.transform.tobytes()
+        for option in (False, True):
+            skin, expected_skin = batch.skin(option), single.skin(option)
+            assert skin.vertices.tobytes() == expected_skin.vertices.tobytes()
+            assert skin.faces.tolist() == expected_skin.faces.tolist()
+        assert batch.add_polyhedra(np.zeros((0, 3), dtype=np.float32), []) == []
+        # A refusal adds none of them, not even those before the one at fault.
+        before = batch.nodes
+        with pytest.raises(ValueError, match=r"polyhedron 2: the name \"A\" is already used"):
+            batch.add_polyhedra(np.vstack(rings[:3]), [4, 4, 4], names=["X", "Y", "A"], parent=group)
+        assert batch.nodes == before
+        with pytest.raises(KeyError):
+            batch.find("X")
 
 
 def test_float32_input_is_read_in_place_and_other_input_converted_once() -> None:

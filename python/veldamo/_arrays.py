@@ -10,7 +10,7 @@ from typing import Any, List, Optional, Sequence, Tuple
 
 import numpy as np
 
-__all__ = ["points", "matrix", "index_lists", "sections"]
+__all__ = ["points", "matrix", "counts", "index_lists", "sections"]
 
 _NUMBER_KINDS = "fiu"  # float, signed and unsigned integer; bool, complex, text and objects are refused
 
@@ -44,12 +44,25 @@ def points(value: Any, what: str = "vertices") -> np.ndarray:
     return np.ascontiguousarray(array, dtype=np.float32)
 
 
-def matrix(value: Any, shape: Tuple[int, int], what: str) -> np.ndarray:
+def matrix(value: Any, shape: Tuple[int, ...], what: str) -> np.ndarray:
     """``value`` as a C-contiguous float32 array of exactly ``shape``."""
     array = _numeric(value, what)
     if array.shape != shape:
         raise ValueError(f"{what} must have shape {shape}, got {array.shape}")
     return np.ascontiguousarray(array, dtype=np.float32)
+
+
+def counts(value: Any, what: str) -> np.ndarray:
+    """A flat sequence of counts (integers, none negative) as a C-contiguous array of the platform's
+    size_t."""
+    array = _numeric(value, what)
+    if array.ndim != 1:
+        raise ValueError(f"{what} must be a flat list of counts, got shape {array.shape}")
+    if array.size and array.dtype.kind == "f":
+        raise TypeError(f"{what} must hold integers, not {array.dtype}")
+    if array.size and int(array.min()) < 0:
+        raise ValueError(f"{what} holds a negative count")
+    return np.ascontiguousarray(array, dtype=np.uintp)
 
 
 def index_lists(faces: Any, what: str = "faces") -> Tuple[np.ndarray, np.ndarray]:

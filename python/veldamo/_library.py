@@ -10,7 +10,7 @@ from __future__ import annotations
 
 import ctypes
 import threading
-from ctypes import POINTER, byref, c_char_p, c_float, c_int32, c_size_t, c_uint32, c_void_p
+from ctypes import POINTER, byref, c_char_p, cast, c_float, c_int32, c_size_t, c_uint32, c_void_p
 from pathlib import Path
 from typing import Any, Callable, Optional
 
@@ -47,6 +47,8 @@ _PROTOTYPES = {
     "vs_scene_add_group": (_status, [_handle, _handle, c_char_p, _floats, POINTER(_handle)]),
     "vs_scene_add_polyhedron": (_status, [_handle, _handle, c_char_p, _floats, c_size_t, c_void_p, c_size_t,
                                           c_void_p, _floats, _floats, POINTER(_handle)]),
+    "vs_scene_add_polyhedra": (_status, [_handle, _handle, c_size_t, c_void_p, _floats, c_void_p, c_void_p,
+                                         c_void_p, c_void_p, _floats, _floats, c_void_p]),
     "vs_scene_add_other": (_status, [_handle, _handle, c_char_p, c_int32, POINTER(_handle)]),
     "vs_scene_select": (_status, [_handle, _handle]),
     "vs_scene_selection": (_status, [_handle, POINTER(_handle)]),
@@ -177,5 +179,5 @@ def new_handle() -> "ctypes._SimpleCData[int]":
     return _handle(0)
 
 
-__all__ += ["byref", "c_float", "c_int32", "c_size_t", "c_uint32", "c_void_p", "c_char_p", "library_path",
+__all__ += ["byref", "cast", "c_float", "c_int32", "c_size_t", "c_uint32", "c_void_p", "c_char_p", "library_path",
             "version_string", "encode", "new_handle"]

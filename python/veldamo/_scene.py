@@ -263,6 +263,54 @@ class Scene:
                  _address(corners), _address(transform_array), _address(axes_array), lib.byref(node))
         return Node(self, node.value)
 
+    def add_polyhedra(self, vertices: Any, vertex_counts: Any,
+                      faces: Optional[Sequence[Optional[Sequence[Sequence[int]]]]] = None, *,
+                      names: Optional[Sequence[Optional[str]]] = None, parent: Optional[Node] = None,
+                      transforms: Any = None, axes: Any = None) -> List[Node]:
+        """Adds many polyhedra in one call of the library, as the same calls of :meth:`add_polyhedron`
+        one by one would, in order: ``vertices`` (N, 3) holds the vertices of all of them stacked, the
+        first polyhedron's first (a C-contiguous float32 array is read in place), ``vertex_counts`` how
+        many belong to each (their sum is N). ``faces``: None for all sections (the ring 0..n-1 and its
+        reverse), or one entry per polyhedron, each None (a section) or a sequence of vertex index lists.
+        ``names``: None, or one name (or None) per polyhedron. ``transforms``: None (identity) or a
+        (count, 3, 4) array; ``axes``: None (identity) or a (count, 4, 3) array, each the position then
+        the X, Y and Z directions. All or nothing: on a refusal (ValueError or TypeError, the library's
+        message naming the polyhedron) none is added. Gives the new nodes in order."""
+        points = _arrays.points(vertices, "vertices")
+        counts = _arrays.counts(vertex_counts, "vertex_counts")
+        count = len(counts)
+        if int(counts.sum()) != len(points):
+            raise ValueError(f"vertex_counts add up to {int(counts.sum())}, but vertices has {len(points)} rows")
+        face_counts = sizes = corners = None
+        if faces is not None:
+            if isinstance(faces, (str, bytes)) or not isinstance(faces, Sequence) or len(faces) != count:
+                raise ValueError(f"faces must be None or hold one entry per polyhedron ({count})")
+            face_counts = np.zeros(count, dtype=np.uintp)
+            flat_sizes, flat_corners = [], []
+            for index, polyhedron_faces in enumerate(faces):
+                if polyhedron_faces is None:
+                    continue
+                indices, face_sizes = _arrays.index_lists(polyhedron_faces, f"faces[{index}]")
+                face_counts[index] = len(face_sizes)
+                flat_sizes.append(face_sizes)
+                flat_corners.append(indices)
+            sizes = np.concatenate(flat_sizes) if flat_sizes else None
+            corners = np.concatenate(flat_corners) if flat_corners else None
+        name_array = None
+        if names is not None:
+            if isinstance(names, (str, bytes)) or not isinstance(names, Sequence) or len(names) != count:
+                raise ValueError(f"names must be None or hold one name per polyhedron ({count})")
+            encoded = [lib.encode(name, f"names[{index}]") for index, name in enumerate(names)]
+            name_array = (lib.c_char_p * max(count, 1))(*encoded)
+        transform_array = None if transforms is None else _arrays.matrix(transforms, (count, 3, 4), "transforms")
+        axes_array = None if axes is None else _arrays.matrix(axes, (count, 4, 3), "axes")
+        handles = np.zeros(max(count, 1), dtype=np.uint32)
+        lib.call("vs_scene_add_polyhedra", self._live(), self._parent(parent), count,
+                 None if name_array is None else lib.cast(name_array, lib.c_void_p), _address(points),
+                 _address(counts), _address(face_counts), _address(sizes), _address(corners),
+                 _address(transform_array), _address(axes_array), handles.ctypes.data)
+        return [Node(self, int(handle)) for handle in handles[:count]]
+
     def add_object(self, type_code: int, name: Optional[str] = None, *,
                    parent: Optional[Node] = None) -> Node:
         """Adds an object of another kind by its host type code (a light, a camera...; not 201 or 202).

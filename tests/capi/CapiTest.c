@@ -162,6 +162,21 @@ static void test_skin(void) {
     CHECK_OK(skin_arrays_of(again, &second));
     CHECK(same_skin(&skin, &second));
     CHECK(second.xyz != skin.xyz);
+    { /* its polyhedra read back whole after the commands: as those of the same scene built anew */
+      const float *vertices = NULL, *fresh_vertices = NULL;
+      size_t vertex_count = 0, fresh_count = 0;
+      vs_scene fresh = 0;
+      vs_node s2 = 0, fresh_s2 = 0;
+      CHECK_OK(make_tube(&fresh, 3, 4, 0.3f));
+      CHECK_OK(vs_scene_find_node(scene, "S2", &s2));
+      CHECK_OK(vs_scene_find_node(fresh, "S2", &fresh_s2));
+      CHECK_OK(vs_node_polyhedron(scene, s2, &vertices, &vertex_count, NULL, NULL, NULL, NULL, NULL, NULL));
+      CHECK_OK(vs_node_polyhedron(fresh, fresh_s2, &fresh_vertices, &fresh_count, NULL, NULL, NULL, NULL,
+                                  NULL, NULL));
+      CHECK(vertex_count == 4 && fresh_count == 4 && vertices != NULL && fresh_vertices != NULL &&
+            memcmp(vertices, fresh_vertices, 12 * sizeof(float)) == 0);
+      CHECK_OK(vs_scene_free(fresh));
+    }
     CHECK_OK(vs_scene_free(scene));
     CHECK_OK(vs_outcome_free(again));
     CHECK(skin.vertex_count == 12 && skin.xyz[3 * 11 + 2] == skin.xyz[3 * 8 + 2]); /* it outlives its scene */
@@ -334,6 +349,146 @@ static void test_files(void) {
 }
 
 /* Every refusal leaves the scene as it was: its nodes, and the skin a command makes of it. */
+/* 1 when two polyhedra have the same name, parent's name, geometry, transform and axes, bit for bit. */
+static int same_polyhedron(vs_scene a, vs_node node_a, vs_scene b, vs_node node_b) {
+  const float *va = NULL, *vb = NULL;
+  const uint32_t *sa = NULL, *sb = NULL;
+  const int32_t *ca = NULL, *cb = NULL;
+  size_t nva = 0, nvb = 0, nfa = 0, nfb = 0, nca = 0, ncb = 0;
+  float ta[12], tb[12], aa[12], ab[12];
+  const char *name_a = NULL, *name_b = NULL;
+  if (vs_node_info(a, node_a, NULL, NULL, &name_a) != VS_OK ||
+      vs_node_info(b, node_b, NULL, NULL, &name_b) != VS_OK ||
+      vs_node_polyhedron(a, node_a, &va, &nva, &sa, &nfa, &ca, &nca, ta, aa) != VS_OK ||
+      vs_node_polyhedron(b, node_b, &vb, &nvb, &sb, &nfb, &cb, &ncb, tb, ab) != VS_OK)
+    return 0;
+  return strcmp(name_a, name_b) == 0 && nva == nvb && nfa == nfb && nca == ncb &&
+         (nva == 0 || memcmp(va, vb, nva * 3 * sizeof(float)) == 0) &&
+         (nfa == 0 || memcmp(sa, sb, nfa * sizeof(uint32_t)) == 0) &&
+         (nca == 0 || memcmp(ca, cb, nca * sizeof(int32_t)) == 0) && memcmp(ta, tb, sizeof ta) == 0 &&
+         memcmp(aa, ab, sizeof aa) == 0;
+}
+
+/* Polyhedra added in one call from stacked arrays are those of one call each, and skin alike. */
+static void test_batch(void) {
+  /* Four sections of 4, stacked; the second's faces are given (its ring from vertex 1, and the reverse). */
+  static const float vertices[48] = {1, 0, 0,  0, 1, 0, -1, 0, 0, 0, -1, 0, 2, 0, 1,  0,
+                                     2, 1, -2, 0, 1, 0, -2, 1, 3, 0, 2,  0, 3, 2, -3, 0,
+                                     2, 0, -3, 2, 4, 0, 3,  0, 4, 3, -4, 0, 3, 0, -4, 3};
+  static const size_t vertex_counts[4] = {4, 4, 4, 4};
+  static const size_t face_counts[4] = {0, 2, 0, 0};
+  static const uint32_t face_sizes[2] = {4, 4};
+  static const int32_t corners[8] = {1, 2, 3, 0, 0, 3, 2, 1};
+  static const char* const names[4] = {"A", "B", NULL, "D"};
+  float transforms[48], axes[48];
+  vs_scene batch = 0, single = 0;
+  vs_node group_batch = 0, group_single = 0, nodes[4] = {0, 0, 0, 0}, node = 0;
+  vs_outcome outcome_batch = 0, outcome_single = 0;
+  skin_arrays skin_batch, skin_single;
+  size_t i, count = 0;
+  for (i = 0; i < 48; ++i) { /* each its own turn and place */
+    transforms[i] = (i % 12 == 0 || i % 12 == 5 || i % 12 == 10) ? 1.0f
+                    : (i % 12 == 1)                              ? 0.001f * (float)i
+                                                                 : 0.0f;
+    axes[i] = (i % 12 == 3 || i % 12 == 7 || i % 12 == 11) ? 1.0f : (i % 12 == 2) ? (float)i / 7.0f : 0.0f;
+  }
+  CHECK_OK(vs_scene_new(&batch));
+  CHECK_OK(vs_scene_new(&single));
+  CHECK_OK(vs_scene_add_group(batch, 0, "G", NULL, &group_batch));
+  CHECK_OK(vs_scene_add_group(single, 0, "G", NULL, &group_single));
+  CHECK_OK(vs_scene_add_polyhedra(batch, group_batch, 4, names, vertices, vertex_counts, face_counts,
+                                  face_sizes, corners, transforms, axes, nodes));
+  for (i = 0; i < 4; ++i) {
+    CHECK_OK(vs_scene_add_polyhedron(single, group_single, names[i], vertices + 12 * i, 4,
+                                     i == 1 ? face_sizes : NULL, face_counts[i], i == 1 ? corners : NULL,
+                                     transforms + 12 * i, axes + 12 * i, &node));
+    CHECK(nodes[i] != 0 && same_polyhedron(batch, nodes[i], single, node));
+  }
+  CHECK_OK(vs_scene_node_count(batch, &count));
+  CHECK(count == 5);
+  CHECK_OK(vs_scene_find_node(batch, "D", &node));
+  CHECK(node == nodes[3]);
+  CHECK_OK(vs_node_info(batch, nodes[2], NULL, &node, NULL));
+  CHECK(node == group_batch);
+  CHECK_OK(vs_scene_select(batch, group_batch));
+  CHECK_OK(vs_scene_select(single, group_single));
+  CHECK_OK(vs_skin(batch, VS_APPLY_AXES_ROTATION, &outcome_batch));
+  CHECK_OK(vs_skin(single, VS_APPLY_AXES_ROTATION, &outcome_single));
+  CHECK_OK(skin_arrays_of(outcome_batch, &skin_batch));
+  CHECK_OK(skin_arrays_of(outcome_single, &skin_single));
+  CHECK(skin_batch.face_count == 3 * 4 + 2 && same_skin(&skin_batch, &skin_single));
+  CHECK_OK(vs_outcome_free(outcome_batch));
+  CHECK_OK(vs_outcome_free(outcome_single));
+
+  /* No names, transforms, axes or faces given: unnamed sections at identity; count 0 adds nothing. */
+  CHECK_OK(vs_scene_add_polyhedra(batch, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+  CHECK_OK(vs_scene_add_polyhedra(batch, 0, 2, NULL, vertices, vertex_counts, NULL, NULL, NULL, NULL, NULL,
+                                  nodes));
+  CHECK_OK(vs_scene_add_polyhedron(single, 0, NULL, vertices + 12, 4, NULL, 0, NULL, NULL, NULL, &node));
+  CHECK(same_polyhedron(batch, nodes[1], single, node));
+  CHECK_OK(vs_node_info(batch, nodes[1], NULL, &node, NULL));
+  CHECK(node == 0);
+
+  /* Refusals: each names the polyhedron at fault, and none of the call's polyhedra is added. */
+  {
+    static const int32_t out_of_range[8] = {1, 2, 3, 0, 0, 3, 2, 4};
+    static const char* const twice[3] = {"X", NULL, "X"};
+    static const char* const taken[3] = {"Y", "A", "Z"};
+    static const size_t too_many[3] = {4, (size_t)VS_MAX_VERTICES + 1, 4};
+    static const size_t faced[3] = {0, 2, 0};
+    const struct {
+      vs_node parent;
+      size_t count;
+      const char* const* names;
+      const float* vertices;
+      const size_t* vertex_counts;
+      const size_t* face_counts;
+      const int32_t* corners;
+      int32_t status;
+      const char* message; /* a part of the message */
+    } cases[] = {
+        {group_batch, 3, NULL, vertices, vertex_counts, faced, out_of_range, VS_ERR_INVALID_ARGUMENT,
+         "polyhedron 1: corner 3 of face 1 names vertex 4"},
+        {group_batch, 3, twice, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT,
+         "polyhedron 2: the name \"X\" is given twice"},
+        {group_batch, 3, taken, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT,
+         "polyhedron 1: the name \"A\" is already used"},
+        {group_batch, 3, NULL, vertices, too_many, NULL, NULL, VS_ERR_LIMIT,
+         "polyhedron 1: vertex_count 16777217"},
+        {group_batch, 3, NULL, NULL, vertex_counts, NULL, NULL, VS_ERR_NULL_ARGUMENT,
+         "polyhedron 0: vertices is a null pointer"},
+        {group_batch, 3, NULL, vertices, vertex_counts, faced, NULL, VS_ERR_NULL_ARGUMENT,
+         "polyhedron 1: corners is a null pointer"},
+        {group_batch, 3, NULL, vertices, NULL, NULL, NULL, VS_ERR_NULL_ARGUMENT,
+         "vertex_counts is a null pointer"},
+        {nodes[0], 3, NULL, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT, "is no group"},
+        {group_batch, (size_t)VS_MAX_NODES, NULL, vertices, vertex_counts, NULL, NULL, VS_ERR_LIMIT,
+         "more than 16777216 nodes"},
+    };
+    size_t before = 0, after = 0, c;
+    CHECK_OK(vs_scene_node_count(batch, &before));
+    for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+      vs_node untouched[3] = {0, 0, 0};
+      CHECK_REFUSED(cases[c].status,
+                    vs_scene_add_polyhedra(batch, cases[c].parent, cases[c].count, cases[c].names,
+                                           cases[c].vertices, cases[c].vertex_counts, cases[c].face_counts,
+                                           face_sizes, cases[c].corners, NULL, NULL, untouched));
+      if (strstr(vs_last_error(), cases[c].message) == NULL) {
+        ++check_failures;
+        fprintf(stderr, "batch refusal %u: \"%s\" does not say \"%s\"\n", (unsigned)c, vs_last_error(),
+                cases[c].message);
+      }
+      CHECK(untouched[0] == 0 && untouched[1] == 0 && untouched[2] == 0);
+    }
+    CHECK_OK(vs_scene_node_count(batch, &after));
+    CHECK(after == before);
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_find_node(batch, "X", &node));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_find_node(batch, "Y", &node));
+  }
+  CHECK_OK(vs_scene_free(batch));
+  CHECK_OK(vs_scene_free(single));
+}
+
 static void test_refusals(void) {
   static const float ring[12] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
   static const uint32_t one_square[1] = {4};
@@ -480,6 +635,7 @@ int main(int argc, char** argv) {
   examples_folder = argv[2];
   test_versions();
   test_building();
+  test_batch();
   test_skin();
   test_command_errors();
   test_files();
