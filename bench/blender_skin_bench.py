@@ -5,7 +5,9 @@ with its own scale, turn and height. Timed:
 - Skin Sections: the operator from its call to its return, the skin mesh in the scene (describing the
   sections, the Skin command in the library, the mesh made and linked, the undo step);
 - Bridge Edge Loops: the same rings, in world space, as the edge loops of one mesh in edit mode, all
-  selected; only the bridge operator is timed (entering edit mode before it is not).
+  selected; only the bridge operator is timed (entering edit mode before it is not);
+- Blender's own Duplicate of the skin's object: what adding a mesh of the skin's size costs Blender
+  itself, with no Python and no library in it.
 Each is run RUNS times; the skin is deleted between runs, the bridge starts each time from the loops.
 
 In Blender's window (bench/blender-skin.sh runs it under Xvfb) each operator is called as a click in a
@@ -147,6 +149,32 @@ def time_bridge(group, count: int, runs: int):
     return times, faces
 
 
+def time_duplicate(group, runs: int):
+    """Blender's own Duplicate (Shift+D) of a mesh object of the skin's size, made once by the add-on:
+    the same new mesh added to the same scene and evaluated, all of it Blender's own C code. It is the
+    least that any operator adding a mesh of that size pays here, and so a floor for Skin Sections."""
+    make_active(group)
+    assert click(bpy.ops.object.veldamo_skin_sections) == {'FINISHED'}
+    source = bpy.context.view_layer.objects.active
+    times = []
+    for _ in range(runs):
+        make_active(source)
+        bpy.context.view_layer.update()
+        start = time.perf_counter()
+        result = click(bpy.ops.object.duplicate)
+        times.append(time.perf_counter() - start)
+        assert result == {'FINISHED'}, result
+        copy = bpy.context.view_layer.objects.active
+        assert copy != source and copy.data != source.data  # a mesh of its own, as the skin has
+        mesh = copy.data
+        bpy.data.objects.remove(copy)
+        bpy.data.meshes.remove(mesh)
+    mesh = source.data
+    bpy.data.objects.remove(source)
+    bpy.data.meshes.remove(mesh)
+    return times
+
+
 def time_phases(group, runs: int):
     """The operator's steps one by one (median ms each): reading the sections from Blender, building the
     library's scene, the Skin command in the library, making and linking the mesh, and Blender's
@@ -200,6 +228,7 @@ def main():
     group = build_group(sections, count)
     skin_times, skin_faces = time_skin(group, runs)
     bridge_times, bridge_faces = time_bridge(group, count, runs)
+    duplicate_times = time_duplicate(group, runs)
     skin_median, bridge_median = statistics.median(skin_times), statistics.median(bridge_times)
     print(f"machine: {cpu()}, {os.cpu_count()} logical processors; Blender {bpy.app.version_string}")
     mode = "background mode, no undo steps" if bpy.app.background else "the window, with undo steps"
@@ -209,12 +238,13 @@ def main():
     print(f"Bridge Edge Loops:  median {bridge_median * 1000:8.1f} ms  (min {min(bridge_times) * 1000:.1f}, "
           f"max {max(bridge_times) * 1000:.1f}); {bridge_faces} faces")
     print(f"ratio (bridge / skin, medians): {bridge_median / skin_median:.1f}")
+    print(f"Blender's Duplicate of the skin (the floor of adding such a mesh): median "
+          f"{statistics.median(duplicate_times) * 1000:.1f} ms  (min {min(duplicate_times) * 1000:.1f})")
     if bpy.app.background:
         phases = time_phases(group, runs)
         print("Skin Sections step by step (medians): " +
               ", ".join(f"{name} {seconds * 1000:.0f} ms" for name, seconds in phases.items()))
     print(f"load average at the end: {', '.join(f'{load:.1f}' for load in os.getloadavg())}")
-
 
 
 def in_window():
