@@ -1,11 +1,12 @@
 #include "host/GlView.h"
 
-#include <GL/gl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,6 +20,11 @@ constexpr float FieldOfView = 40; // degrees, vertical
 constexpr double Pi = 3.14159265358979323846;
 
 constexpr UINT_PTR ZoomSettleTimer = 1;
+
+// An OpenGL function past 1.1, from the current context; null where it has none.
+template <typename Function> void Resolve(Function& function, const char* name) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(wglGetProcAddress(name)));
+}
 
 } // namespace
 
@@ -89,15 +95,27 @@ bool GlView::Create(HWND parent, int id, std::wstring& error) {
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE); // sections and skins are seen from both sides
   const GLfloat ambient[] = {0.15f, 0.15f, 0.15f, 1};
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-  glShadeModel(GL_FLAT);
+  glShadeModel(GL_FLAT); // each triangle in the colour of its last corner, which carries the face's normal
   glEnableClientState(GL_VERTEX_ARRAY);
+  // Buffer objects are OpenGL 1.5's; Windows' own OpenGL is 1.1, so they may be missing.
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    Resolve(buffers_.generate, "glGenBuffers");
+    Resolve(buffers_.bind, "glBindBuffer");
+    Resolve(buffers_.data, "glBufferData");
+    Resolve(buffers_.remove, "glDeleteBuffers");
+    haveBuffers_ = buffers_.generate != nullptr && buffers_.bind != nullptr && buffers_.data != nullptr &&
+                   buffers_.remove != nullptr;
+  }
   return true;
 }
 
 GlView::~GlView() {
   if (context_ != nullptr) {
     wglMakeCurrent(dc_, context_);
-    DeleteLists();
+    Release();
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context_);
   }
@@ -119,47 +137,105 @@ void GlView::Show(const SceneModel& scene) {
   selected_ = SelectedMeshes(scene, scene.selection);
   if (context_ != nullptr) {
     wglMakeCurrent(dc_, context_);
-    DeleteLists();
-    CompileLists(meshes_, meshLists_);
-    CompileLists(preview_, previewLists_);
+    Release();
+    Store(meshes_, meshStores_);
+    Store(preview_, previewStores_);
   }
   InvalidateRect(window_, nullptr, FALSE);
 }
 
-void GlView::CompileLists(const std::vector<ViewMesh>& meshes, std::vector<MeshLists>& lists) {
-  // Client array state is not part of a display list: the arrays are read when the list is compiled.
-  lists.assign(meshes.size(), MeshLists{});
+void GlView::Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores) {
+  stores.assign(meshes.size(), MeshStore{});
   for (size_t m = 0; m < meshes.size(); ++m) {
     const ViewMesh& mesh = meshes[m];
-    if (!mesh.triangles.empty() && (lists[m].triangles = glGenLists(1)) != 0) {
+    MeshStore& store = stores[m];
+    if (mesh.vertices.empty()) {
+      continue;
+    }
+    if (haveBuffers_) {
+      buffers_.generate(3, store.buffers);
+      const auto fill = [this](unsigned target, unsigned buffer, size_t bytes, const void* data) {
+        buffers_.bind(target, buffer);
+        buffers_.data(target, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+        buffers_.bind(target, 0);
+      };
+      fill(GL_ARRAY_BUFFER, store.buffers[0], mesh.vertices.size() * sizeof(ShadedVertex),
+           mesh.vertices.data());
+      fill(GL_ELEMENT_ARRAY_BUFFER, store.buffers[1], mesh.triangles.size() * sizeof(uint32_t),
+           mesh.triangles.data());
+      fill(GL_ELEMENT_ARRAY_BUFFER, store.buffers[2], mesh.edges.size() * sizeof(uint32_t),
+           mesh.edges.data());
+      continue;
+    }
+    // Client array state is not part of a display list: the arrays are read when the list is compiled.
+    glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex), mesh.vertices[0].position);
+    if (!mesh.triangles.empty() && (store.triangleList = glGenLists(1)) != 0) {
       glEnableClientState(GL_NORMAL_ARRAY);
-      glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex), mesh.triangles[0].position);
-      glNormalPointer(GL_BYTE, sizeof(ShadedVertex), mesh.triangles[0].normal);
-      glNewList(lists[m].triangles, GL_COMPILE);
-      glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.triangles.size()));
+      glNormalPointer(GL_BYTE, sizeof(ShadedVertex), mesh.vertices[0].normal);
+      glNewList(store.triangleList, GL_COMPILE);
+      glDrawElements(GL_TRIANGLES, GLsizei(mesh.triangles.size()), GL_UNSIGNED_INT, mesh.triangles.data());
       glEndList();
       glDisableClientState(GL_NORMAL_ARRAY);
     }
-    if (!mesh.edges.empty() && (lists[m].edges = glGenLists(1)) != 0) {
-      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
-      glNewList(lists[m].edges, GL_COMPILE);
+    if (!mesh.edges.empty() && (store.edgeList = glGenLists(1)) != 0) {
+      glNewList(store.edgeList, GL_COMPILE);
       glDrawElements(GL_LINES, GLsizei(mesh.edges.size()), GL_UNSIGNED_INT, mesh.edges.data());
       glEndList();
     }
   }
 }
 
-void GlView::DeleteLists() {
-  for (std::vector<MeshLists>* lists : {&meshLists_, &previewLists_}) {
-    for (const MeshLists& list : *lists) {
-      for (const unsigned name : {list.triangles, list.edges}) {
-        if (name != 0) {
-          glDeleteLists(name, 1);
+void GlView::Release() {
+  for (std::vector<MeshStore>* stores : {&meshStores_, &previewStores_}) {
+    for (const MeshStore& store : *stores) {
+      for (const unsigned list : {store.triangleList, store.edgeList}) {
+        if (list != 0) {
+          glDeleteLists(list, 1);
         }
       }
+      if (store.buffers[0] != 0) {
+        buffers_.remove(3, store.buffers);
+      }
     }
-    lists->clear();
+    stores->clear();
   }
+}
+
+void GlView::DrawTriangles(const ViewMesh& mesh, const MeshStore& store) {
+  if (store.buffers[0] == 0) {
+    if (store.triangleList != 0) {
+      glCallList(store.triangleList);
+    }
+    return;
+  }
+  // With a buffer bound, the arrays' pointers are offsets into it.
+  buffers_.bind(GL_ARRAY_BUFFER, store.buffers[0]);
+  buffers_.bind(GL_ELEMENT_ARRAY_BUFFER, store.buffers[1]);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex),
+                  reinterpret_cast<const void*>(offsetof(ShadedVertex, position)));
+  glNormalPointer(GL_BYTE, sizeof(ShadedVertex),
+                  reinterpret_cast<const void*>(offsetof(ShadedVertex, normal)));
+  glDrawElements(GL_TRIANGLES, GLsizei(mesh.triangles.size()), GL_UNSIGNED_INT, nullptr);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  buffers_.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+  buffers_.bind(GL_ARRAY_BUFFER, 0);
+}
+
+void GlView::DrawEdges(const ViewMesh& mesh, const MeshStore& store) {
+  if (store.buffers[0] == 0) {
+    if (store.edgeList != 0) {
+      glCallList(store.edgeList);
+    }
+    return;
+  }
+  buffers_.bind(GL_ARRAY_BUFFER, store.buffers[0]);
+  buffers_.bind(GL_ELEMENT_ARRAY_BUFFER, store.buffers[2]);
+  glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex),
+                  reinterpret_cast<const void*>(offsetof(ShadedVertex, position)));
+  glDrawElements(GL_LINES, GLsizei(mesh.edges.size()), GL_UNSIGNED_INT, nullptr);
+  buffers_.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+  buffers_.bind(GL_ARRAY_BUFFER, 0);
 }
 
 void GlView::ShowSelection(const SceneModel& scene, TsxHandle selection) {
@@ -262,14 +338,14 @@ void GlView::Draw(HDC target, bool preview) {
   glTranslatef(-target_[0], -target_[1], -target_[2]);
 
   const std::vector<ViewMesh>& meshes = preview ? preview_ : meshes_;
-  const std::vector<MeshLists>& lists = preview ? previewLists_ : meshLists_;
-  for (size_t m = 0; m < meshes.size(); ++m) {
+  const std::vector<MeshStore>& stores = preview ? previewStores_ : meshStores_;
+  for (size_t m = 0; m < meshes.size() && m < stores.size(); ++m) {
     const ViewMesh& mesh = meshes[m];
-    const MeshLists list = m < lists.size() ? lists[m] : MeshLists{};
+    const MeshStore& store = stores[m];
     const bool selected = !preview && m < selected_.size() && selected_[m];
     glPushMatrix();
     glMultMatrixf(mesh.transform);
-    if (list.triangles != 0 && mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_)) {
+    if (!mesh.triangles.empty() && mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_)) {
       glEnable(GL_LIGHTING);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1, 1); // edges drawn on top win the depth test
@@ -280,10 +356,10 @@ void GlView::Draw(HDC target, bool preview) {
       } else {
         glColor3f(0.72f, 0.78f, 0.86f);
       }
-      glCallList(list.triangles);
+      DrawTriangles(mesh, store);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if (list.edges != 0 && (mode_ != Mode::Shaded || mesh.section)) {
+    if (!mesh.edges.empty() && (mode_ != Mode::Shaded || mesh.section)) {
       glDisable(GL_LIGHTING);
       // The faces show the selection; seen through, or for a section drawn as an outline, its edges do.
       if (selected && (mode_ == Mode::SeeThrough || mesh.section)) {
@@ -299,7 +375,7 @@ void GlView::Draw(HDC target, bool preview) {
         glColor3f(0.1f, 0.12f, 0.16f);
         glLineWidth(1);
       }
-      glCallList(list.edges);
+      DrawEdges(mesh, store);
     }
     glPopMatrix();
   }

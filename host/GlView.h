@@ -14,6 +14,9 @@
 
 #include <windows.h>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include "host/SceneModel.h"
 #include "host/ViewMesh.h"
 
@@ -65,13 +68,26 @@ private:
   bool Moving() const { return orbiting_ || panning_ || zooming_; }
   // (Re)makes the hidden surface at that size; the context, if made, becomes current on it.
   bool MakeSurface(int width, int height);
-  // The meshes' vertex data compiled into display lists, kept by the GL between frames: the frame at rest
-  // then no longer sends millions of vertices from our arrays.
-  struct MeshLists {
-    unsigned triangles = 0, edges = 0;
+  // The meshes' vertex data kept by the GL between frames, so that a frame does not send millions of
+  // vertices from our arrays: in buffer objects where the context has them (OpenGL 1.5), else compiled
+  // into display lists.
+  struct MeshStore {
+    unsigned buffers[3] = {0, 0, 0}; // the vertices, the triangles' indices, the edges'
+    unsigned triangleList = 0, edgeList = 0;
   };
-  void CompileLists(const std::vector<ViewMesh>& meshes, std::vector<MeshLists>& lists);
-  void DeleteLists();
+  void Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores);
+  void Release();
+  void DrawTriangles(const ViewMesh& mesh, const MeshStore& store);
+  void DrawEdges(const ViewMesh& mesh, const MeshStore& store);
+  // OpenGL 1.5's buffer objects, when the context has them.
+  struct BufferFunctions {
+    PFNGLGENBUFFERSPROC generate = nullptr;
+    PFNGLBINDBUFFERPROC bind = nullptr;
+    PFNGLBUFFERDATAPROC data = nullptr;
+    PFNGLDELETEBUFFERSPROC remove = nullptr;
+  };
+  BufferFunctions buffers_;
+  bool haveBuffers_ = false;
 
   HWND window_ = nullptr;
   HWND surface_ = nullptr; // hidden; holds the OpenGL context's drawable
@@ -81,7 +97,7 @@ private:
   HGLRC context_ = nullptr;
   std::vector<ViewMesh> meshes_;
   std::vector<ViewMesh> preview_; // for a large scene while the view moves (see ViewMesh.h)
-  std::vector<MeshLists> meshLists_, previewLists_;
+  std::vector<MeshStore> meshStores_, previewStores_;
   std::vector<bool> selected_; // per mesh
   float boundsMin_[3] = {-1, -1, -1}, boundsMax_[3] = {1, 1, 1};
   bool haveBounds_ = false;

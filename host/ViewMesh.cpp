@@ -23,13 +23,68 @@ Vector3f Apply(const Transform3f& m, const Vector3f& p) {
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
 }
 
+// Adds faces to a mesh as fans of triangles, each face claiming the corner that carries its normal.
+class FanBuilder {
+public:
+  explicit FanBuilder(ViewMesh& mesh) : mesh_(mesh) {}
+
+  // `corners` index the mesh's vertices; a fan of count - 2 triangles from corner 0.
+  void Add(const uint32_t* corners, size_t count, const int8_t normal[3]) {
+    claimed_.resize(mesh_.vertices.size(), false);
+    // The corners that every triangle of the fan has: all of a triangle's, 0 and 2 of a quad's, else 0.
+    const size_t candidates = count == 3 ? 3 : count == 4 ? 2 : 1;
+    const size_t step = count == 4 ? 2 : 1;
+    size_t chosen = 0;
+    bool free = false;
+    for (size_t i = 0; i < candidates && !free; ++i) {
+      chosen = i * step;
+      free = !claimed_[corners[chosen]];
+    }
+    uint32_t provoking = corners[chosen];
+    if (!free) {
+      chosen = 0;
+      provoking = uint32_t(mesh_.vertices.size());
+      const ShadedVertex copy = mesh_.vertices[corners[0]];
+      mesh_.vertices.push_back(copy);
+      claimed_.push_back(false);
+    }
+    claimed_[provoking] = true;
+    std::copy(normal, normal + 3, mesh_.vertices[provoking].normal);
+    for (size_t c = 1; c + 1 < count; ++c) {
+      uint32_t triangle[3] = {corners[0], corners[c], corners[c + 1]};
+      const size_t at = chosen == 0 ? 0 : chosen == c ? 1 : 2;
+      triangle[at] = provoking;
+      // Turned so that the claimed corner comes last; the winding stays.
+      mesh_.triangles.insert(mesh_.triangles.end(),
+                             {triangle[(at + 1) % 3], triangle[(at + 2) % 3], triangle[at]});
+    }
+  }
+
+private:
+  ViewMesh& mesh_;
+  std::vector<bool> claimed_;
+};
+
+// The unit normal as the vertex data holds it: scaled to 127; zero for a degenerate face.
+void PutNormal(const double n[3], int8_t normal[3]) {
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (int axis = 0; axis < 3; ++axis) {
+    normal[axis] = length > 0 ? int8_t(std::lround(127 * n[axis] / length)) : 0;
+  }
+}
+
+ShadedVertex Unlit(float x, float y, float z) {
+  // Only a face's claimed corner is lit; the others get a normal all the same.
+  return {{x, y, z}, {0, 0, 127, 0}};
+}
+
 // Merges the vertices of polyhedra cell by cell of a grid (each cell's vertex at the mean of those in
 // it) and keeps the triangles and edges whose corners land in different cells, once each: vertex
 // clustering. Polyhedra given to one builder share its cells, so that a thousand close sections become
 // a few dozen outlines. The preview is in scene coordinates, its transform the identity.
 class PreviewBuilder {
 public:
-  PreviewBuilder(const double origin[3], double cell, bool sections) : cell_(cell) {
+  PreviewBuilder(const double origin[3], double cell, bool sections) : cell_(cell), fans_(preview_) {
     std::copy(origin, origin + 3, origin_);
     preview_.section = sections;
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -60,12 +115,11 @@ public:
 
   // ...then their faces, in the same order.
   void AddFaces(const SceneMesh& source, size_t index) {
-    if (preview_.positions.empty()) {
-      preview_.positions.resize(counts_.size() * 3);
+    if (preview_.vertices.empty()) {
       for (size_t c = 0; c < counts_.size(); ++c) {
-        for (size_t axis = 0; axis < 3; ++axis) {
-          preview_.positions[3 * c + axis] = float(sums_[3 * c + axis] / counts_[c]);
-        }
+        preview_.vertices.push_back(Unlit(float(sums_[3 * c] / counts_[c]),
+                                          float(sums_[3 * c + 1] / counts_[c]),
+                                          float(sums_[3 * c + 2] / counts_[c])));
       }
     }
     const std::vector<int64_t>& clusterOf = clusterOf_[index];
@@ -127,20 +181,15 @@ private:
     if (!triangles_.insert({sorted[0], sorted[1], sorted[2]}).second) {
       return;
     }
-    const float* p[3] = {&preview_.positions[3 * size_t(a)], &preview_.positions[3 * size_t(b)],
-                         &preview_.positions[3 * size_t(c)]};
+    const float* p[3] = {preview_.vertices[size_t(a)].position, preview_.vertices[size_t(b)].position,
+                         preview_.vertices[size_t(c)].position};
     const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
     const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
     const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    ShadedVertex corner{};
-    for (int axis = 0; axis < 3 && length > 0; ++axis) {
-      corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
-    }
-    for (const float* position : p) {
-      std::copy(position, position + 3, corner.position);
-      preview_.triangles.push_back(corner);
-    }
+    int8_t normal[3];
+    PutNormal(n, normal);
+    const uint32_t corners[3] = {uint32_t(a), uint32_t(b), uint32_t(c)};
+    fans_.Add(corners, 3, normal);
   }
 
   struct TripleHash {
@@ -153,6 +202,7 @@ private:
   double origin_[3];
   double cell_;
   ViewMesh preview_;
+  FanBuilder fans_;
   std::unordered_map<uint64_t, uint32_t> cells_;
   std::vector<double> sums_;
   std::vector<uint32_t> counts_;
@@ -178,12 +228,10 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
                                    m.m[0][2], m.m[1][2], m.m[2][2], 0, m.m[0][3], m.m[1][3], m.m[2][3], 1};
     std::copy(std::begin(columnMajor), std::end(columnMajor), mesh.transform);
     const size_t vertexCount = source.vertices.size();
-    mesh.positions.resize(vertexCount * 3);
+    mesh.vertices.reserve(vertexCount);
     for (size_t v = 0; v < vertexCount; ++v) {
       const Vector3f& p = source.vertices[v];
-      mesh.positions[3 * v] = p.x;
-      mesh.positions[3 * v + 1] = p.y;
-      mesh.positions[3 * v + 2] = p.z;
+      mesh.vertices.push_back(Unlit(p.x, p.y, p.z));
       if (!Finite(p)) {
         continue;
       }
@@ -205,6 +253,8 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
       triangleCorners += size_t(std::max(source.faceSizes[f] - 2, 0)) * 3;
     }
     mesh.triangles.reserve(triangleCorners);
+    FanBuilder fans(mesh);
+    std::vector<uint32_t> fan;
     size_t start = 0;
     for (size_t f = 0; f < source.faceSizes.size(); start += size_t(source.faceSizes[f]), ++f) {
       if (f >= shownFaces) {
@@ -237,25 +287,10 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
         n[1] += (double(a.z) - b.z) * (double(a.x) + b.x);
         n[2] += (double(a.x) - b.x) * (double(a.y) + b.y);
       }
-      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      ShadedVertex corner{};
-      if (length > 0) {
-        for (int axis = 0; axis < 3; ++axis) {
-          corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
-        }
-      }
-      const auto put = [&](int32_t index) {
-        const Vector3f& p = source.vertices[size_t(index)];
-        corner.position[0] = p.x;
-        corner.position[1] = p.y;
-        corner.position[2] = p.z;
-        mesh.triangles.push_back(corner);
-      };
-      for (size_t c = 1; c + 1 < count; ++c) {
-        put(corners[0]);
-        put(corners[c]);
-        put(corners[c + 1]);
-      }
+      int8_t normal[3];
+      PutNormal(n, normal);
+      fan.assign(corners, corners + count);
+      fans.Add(fan.data(), count, normal);
     }
   }
   size_t primitives = 0;
@@ -392,7 +427,7 @@ int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int 
       double ndc[3][3];
       bool visible = true;
       for (int c = 0; c < 3 && visible; ++c) {
-        const float* p = mesh.triangles[t + size_t(c)].position;
+        const float* p = mesh.vertices[mesh.triangles[t + size_t(c)]].position;
         double clip[4];
         for (int row = 0; row < 4; ++row) {
           clip[row] = all.m[row] * p[0] + all.m[4 + row] * p[1] + all.m[8 + row] * p[2] + all.m[12 + row];
