@@ -1,14 +1,17 @@
 // GlView.h - the 3D view: every polyhedron of the scene with its own vertex transform, shaded by its face
 // normals with the light at the eye; edges on top in wireframe mode; sections also drawn as outlines.
-// Left drag orbits, right drag pans, the wheel zooms. OpenGL 1.1, as every Windows has it.
+// Left drag orbits, right drag pans, the wheel zooms. OpenGL 1.1, as every Windows has it, with buffer
+// objects (1.5) where the context has them.
 //
 // The frame is drawn in the back buffer of a hidden window of its own and copied into the view with GDI:
 // Wine (8, under Xvfb) shows nothing that OpenGL draws into a child window, and a copy also lets every
-// GDI reader of the screen (screenshots, tests) see the picture.
+// GDI reader of the screen (screenshots, tests) see the picture. A large scene at rest is drawn in
+// layers by several contexts at once and the layers are put together by their depths.
 #ifndef VELDAMO_HOST_GLVIEW_H
 #define VELDAMO_HOST_GLVIEW_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,8 +80,37 @@ private:
   };
   void Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores);
   void Release();
-  void DrawTriangles(const ViewMesh& mesh, const MeshStore& store);
-  void DrawEdges(const ViewMesh& mesh, const MeshStore& store);
+  // The triangles or edges `first` to `first + count` of a mesh.
+  void DrawTriangles(const MeshStore& store, size_t first, size_t count);
+  void DrawEdges(const MeshStore& store, size_t first, size_t count);
+  bool FacesShown(const ViewMesh& mesh) const;
+  bool EdgesShown(const ViewMesh& mesh) const;
+  // The state every context of the view draws with.
+  static void SetUpContext();
+  // Clears the current context's drawable and draws the primitives `first` to `last` of the frame, in
+  // drawing order (each mesh's triangles, then its edges).
+  void RenderPart(bool preview, int width, int height, size_t first, size_t last);
+  // The current context's picture as bottom-up BGRA rows, and its depths when `depths` is given.
+  static void ReadPicture(int width, int height, uint32_t* pixels, uint32_t* depths);
+  // A large frame is drawn in parts by several contexts at once: a software OpenGL (Mesa's llvmpipe)
+  // sets up every triangle on the thread that draws, which leaves the other processors idle. Each layer is a
+  // thread with a context of its own (sharing the buffer objects) on a hidden surface of its own.
+  struct Layer {
+    GlView* view = nullptr;
+    HWND surface = nullptr;
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+    int width = 0, height = 0; // its surface's
+    HANDLE thread = nullptr, start = nullptr, done = nullptr;
+    bool quit = false;
+    // The frame it draws, set before `start`.
+    int frameWidth = 0, frameHeight = 0;
+    size_t first = 0, last = 0;
+    std::vector<uint32_t> pixels, depths;
+  };
+  static DWORD WINAPI LayerThread(void* layer);
+  void StartLayers();
+  static void DestroyLayer(Layer& layer);
   // OpenGL 1.5's buffer objects, when the context has them.
   struct BufferFunctions {
     PFNGLGENBUFFERSPROC generate = nullptr;
@@ -93,7 +125,8 @@ private:
   HWND surface_ = nullptr; // hidden; holds the OpenGL context's drawable
   HDC dc_ = nullptr;       // the surface's
   int surfaceWidth_ = 0, surfaceHeight_ = 0;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> pixels_, depths_;
+  std::vector<std::unique_ptr<Layer>> layers_;
   HGLRC context_ = nullptr;
   std::vector<ViewMesh> meshes_;
   std::vector<ViewMesh> preview_; // for a large scene while the view moves (see ViewMesh.h)
