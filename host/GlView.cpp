@@ -432,6 +432,7 @@ void GlView::Draw(HDC target, bool preview) {
   pixels_.resize(pixels);
   const bool layered = !preview && !layers_.empty() && total > LayeredThreshold &&
                        width <= layers_[0]->width && height <= layers_[0]->height;
+  lastLayers_ = layered ? layers_.size() + 1 : 1;
   if (!layered) {
     RenderPart(preview, width, height, 0, total);
     ReadPicture(width, height, pixels_.data(), nullptr);

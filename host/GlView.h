@@ -58,6 +58,8 @@ public:
   void Orbit(float degrees);
   // Time of the last frame drawn, in milliseconds.
   double LastFrameMilliseconds() const { return lastFrame_; }
+  // The contexts that drew the last frame: more than one for a large scene at rest (see Layer).
+  size_t LastFrameLayers() const { return lastLayers_; }
 
 private:
   static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
@@ -143,6 +145,7 @@ private:
   bool dragged_ = false; // since the left button went down
   bool orbiting_ = false, panning_ = false, zooming_ = false;
   double lastFrame_ = 0;
+  size_t lastLayers_ = 1;
 };
 
 } // namespace tsxhost
