@@ -26,7 +26,11 @@ constexpr UINT_PTR ZoomSettleTimer = 1;
 // A frame of more triangles and edges than this is drawn in layers, one context each, at the same time;
 // at most this many layers.
 constexpr size_t LayeredThreshold = 200000;
-constexpr size_t MaxLayers = 4;
+constexpr size_t MaxLayers = 8;
+// What a triangle and an edge cost a layer, for sharing the frame out evenly: a triangle that covers pixels
+// costs about what an edge does, but most triangles of a large mesh cover no pixel's centre and are left
+// out before the GL sees them.
+constexpr size_t TriangleWeight = 1, EdgeWeight = 4;
 
 // An OpenGL function past 1.1, from the current context; null where it has none.
 template <typename Function> void Resolve(Function& function, const char* name) {
@@ -227,25 +231,28 @@ void GlView::Release() {
   }
 }
 
-void GlView::DrawTriangles(const MeshStore& store, size_t first, size_t count) {
+void GlView::DrawTriangles(const ViewMesh& mesh, const MeshStore& store, size_t first, size_t count,
+                           int width, int height, std::vector<uint32_t>& covering) {
   if (store.buffers[0] == 0) {
     if (store.triangleList != 0) {
       glCallList(store.triangleList); // all of them: layers, which draw parts, need buffers
     }
     return;
   }
-  // With a buffer bound, the arrays' pointers are offsets into it.
+  // Only the triangles that may cover a pixel's centre, from an index array of ours; the vertices
+  // from their buffer, where the arrays' pointers are offsets.
+  CoveringTriangles(mesh, Camera(), width, height, first, count, covering);
+  if (covering.empty()) {
+    return;
+  }
   buffers_.bind(GL_ARRAY_BUFFER, store.buffers[0]);
-  buffers_.bind(GL_ELEMENT_ARRAY_BUFFER, store.buffers[1]);
   glEnableClientState(GL_NORMAL_ARRAY);
   glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex),
                   reinterpret_cast<const void*>(offsetof(ShadedVertex, position)));
   glNormalPointer(GL_BYTE, sizeof(ShadedVertex),
                   reinterpret_cast<const void*>(offsetof(ShadedVertex, normal)));
-  glDrawElements(GL_TRIANGLES, GLsizei(3 * count), GL_UNSIGNED_INT,
-                 reinterpret_cast<const void*>(3 * first * sizeof(uint32_t)));
+  glDrawElements(GL_TRIANGLES, GLsizei(covering.size()), GL_UNSIGNED_INT, covering.data());
   glDisableClientState(GL_NORMAL_ARRAY);
-  buffers_.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
   buffers_.bind(GL_ARRAY_BUFFER, 0);
 }
 
@@ -342,7 +349,18 @@ bool GlView::EdgesShown(const ViewMesh& mesh) const {
   return !mesh.edges.empty() && (mode_ != Mode::Shaded || mesh.section);
 }
 
-void GlView::RenderPart(bool preview, int width, int height, size_t first, size_t last) {
+ViewCamera GlView::Camera() const {
+  ViewCamera camera;
+  std::copy(std::begin(target_), std::end(target_), camera.target);
+  camera.distance = distance_;
+  camera.yaw = yaw_;
+  camera.pitch = pitch_;
+  camera.fieldOfView = FieldOfView;
+  return camera;
+}
+
+void GlView::RenderPart(bool preview, int width, int height, size_t first, size_t last,
+                        std::vector<uint32_t>& covering) {
   glViewport(0, 0, width, height);
   glClearColor(0.23f, 0.25f, 0.29f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -366,13 +384,15 @@ void GlView::RenderPart(bool preview, int width, int height, size_t first, size_
 
   const std::vector<ViewMesh>& meshes = preview ? preview_ : meshes_;
   const std::vector<MeshStore>& stores = preview ? previewStores_ : meshStores_;
-  // The scene's primitives in drawing order, each mesh's triangles then its edges; this part draws those
-  // from `first` to `last`.
+  // The scene's primitives in drawing order, each mesh's triangles then its edges, weighed by their
+  // cost; this part draws those whose weight lies from `first` to `last`.
   size_t at = 0;
-  const auto part = [&](size_t count, size_t& from, size_t& n) {
-    from = std::max(first, at) - at;
-    n = std::min(last, at + count) > at + from ? std::min(last, at + count) - at - from : 0;
-    at += count;
+  const auto part = [&](size_t count, size_t weight, size_t& from, size_t& n) {
+    const size_t span = count * weight;
+    const size_t low = std::clamp(first, at, at + span) - at, high = std::clamp(last, at, at + span) - at;
+    from = (low + weight - 1) / weight;
+    n = (high + weight - 1) / weight - from;
+    at += span;
     return n > 0;
   };
   for (size_t m = 0; m < meshes.size() && m < stores.size() && at < last; ++m) {
@@ -382,7 +402,7 @@ void GlView::RenderPart(bool preview, int width, int height, size_t first, size_
     glPushMatrix();
     glMultMatrixf(mesh.transform);
     size_t from = 0, count = 0;
-    if (FacesShown(mesh) && part(mesh.triangles.size() / 3, from, count)) {
+    if (FacesShown(mesh) && part(mesh.triangles.size() / 3, TriangleWeight, from, count)) {
       glEnable(GL_LIGHTING);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1, 1); // edges drawn on top win the depth test
@@ -393,10 +413,10 @@ void GlView::RenderPart(bool preview, int width, int height, size_t first, size_
       } else {
         glColor3f(0.72f, 0.78f, 0.86f);
       }
-      DrawTriangles(store, from, count);
+      DrawTriangles(mesh, store, from, count, width, height, covering);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if (EdgesShown(mesh) && part(mesh.edges.size() / 2, from, count)) {
+    if (EdgesShown(mesh) && part(mesh.edges.size() / 2, EdgeWeight, from, count)) {
       glDisable(GL_LIGHTING);
       // The faces show the selection; seen through, or for a section drawn as an outline, its edges do.
       if (selected && (mode_ == Mode::SeeThrough || mesh.section)) {
@@ -427,14 +447,18 @@ void GlView::Draw(HDC target, bool preview) {
     return;
   }
   wglMakeCurrent(dc_, context_);
-  const size_t total = Primitives(preview);
+  size_t total = 0; // the frame's weight
+  for (const ViewMesh& mesh : preview ? preview_ : meshes_) {
+    total += (FacesShown(mesh) ? mesh.triangles.size() / 3 * TriangleWeight : 0) +
+             (EdgesShown(mesh) ? mesh.edges.size() / 2 * EdgeWeight : 0);
+  }
   const size_t pixels = size_t(width) * size_t(height);
   pixels_.resize(pixels);
-  const bool layered = !preview && !layers_.empty() && total > LayeredThreshold &&
+  const bool layered = !preview && !layers_.empty() && Primitives(false) > LayeredThreshold &&
                        width <= layers_[0]->width && height <= layers_[0]->height;
   lastLayers_ = layered ? layers_.size() + 1 : 1;
   if (!layered) {
-    RenderPart(preview, width, height, 0, total);
+    RenderPart(preview, width, height, 0, total, covering_);
     ReadPicture(width, height, pixels_.data(), nullptr);
   } else {
     // Each layer draws its share of the drawing order in a context of its own, at the same time; the
@@ -453,7 +477,7 @@ void GlView::Draw(HDC target, bool preview) {
       SetEvent(layer.start);
       done.push_back(layer.done);
     }
-    RenderPart(preview, width, height, 0, total / parts);
+    RenderPart(preview, width, height, 0, total / parts, covering_);
     depths_.resize(pixels);
     ReadPicture(width, height, pixels_.data(), depths_.data());
     WaitForMultipleObjects(DWORD(done.size()), done.data(), TRUE, INFINITE);
@@ -497,7 +521,8 @@ DWORD WINAPI GlView::LayerThread(void* parameter) {
     if (layer.quit) {
       break;
     }
-    layer.view->RenderPart(false, layer.frameWidth, layer.frameHeight, layer.first, layer.last);
+    layer.view->RenderPart(false, layer.frameWidth, layer.frameHeight, layer.first, layer.last,
+                           layer.covering);
     layer.view->ReadPicture(layer.frameWidth, layer.frameHeight, layer.pixels.data(), layer.depths.data());
     SetEvent(layer.done);
   }
@@ -613,14 +638,8 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // A click, not a drag: the object under the pointer, through the projection the view draws with.
       RECT client;
       GetClientRect(window_, &client);
-      ViewCamera camera;
-      std::copy(std::begin(target_), std::end(target_), camera.target);
-      camera.distance = distance_;
-      camera.yaw = yaw_;
-      camera.pitch = pitch_;
-      camera.fieldOfView = FieldOfView;
-      const int picked =
-          PickMesh(meshes_, camera, client.right, client.bottom, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      const int picked = PickMesh(meshes_, Camera(), client.right, client.bottom, GET_X_LPARAM(lParam),
+                                  GET_Y_LPARAM(lParam));
       PostMessageW(GetParent(window_), WM_VIEW_PICKED,
                    picked < 0 ? 0 : WPARAM(meshes_[size_t(picked)].handle), 0);
     }

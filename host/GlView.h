@@ -83,15 +83,19 @@ private:
   void Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores);
   void Release();
   // The triangles or edges `first` to `first + count` of a mesh.
-  void DrawTriangles(const MeshStore& store, size_t first, size_t count);
+  // Triangles that cover no pixel's centre are left out (`covering` holds the others' indices).
+  void DrawTriangles(const ViewMesh& mesh, const MeshStore& store, size_t first, size_t count, int width,
+                     int height, std::vector<uint32_t>& covering);
   void DrawEdges(const MeshStore& store, size_t first, size_t count);
   bool FacesShown(const ViewMesh& mesh) const;
   bool EdgesShown(const ViewMesh& mesh) const;
   // The state every context of the view draws with.
   static void SetUpContext();
-  // Clears the current context's drawable and draws the primitives `first` to `last` of the frame, in
-  // drawing order (each mesh's triangles, then its edges).
-  void RenderPart(bool preview, int width, int height, size_t first, size_t last);
+  // Clears the current context's drawable and draws the part `first` to `last` of the frame: of its
+  // primitives in drawing order (each mesh's triangles, then its edges), each weighed by its cost.
+  void RenderPart(bool preview, int width, int height, size_t first, size_t last,
+                  std::vector<uint32_t>& covering);
+  ViewCamera Camera() const;
   // The current context's picture as bottom-up BGRA rows, and its depths when `depths` is given.
   static void ReadPicture(int width, int height, uint32_t* pixels, uint32_t* depths);
   // A large frame is drawn in parts by several contexts at once: a software OpenGL (Mesa's llvmpipe)
@@ -108,7 +112,7 @@ private:
     // The frame it draws, set before `start`.
     int frameWidth = 0, frameHeight = 0;
     size_t first = 0, last = 0;
-    std::vector<uint32_t> pixels, depths;
+    std::vector<uint32_t> pixels, depths, covering;
   };
   static DWORD WINAPI LayerThread(void* layer);
   void StartLayers();
@@ -127,7 +131,7 @@ private:
   HWND surface_ = nullptr; // hidden; holds the OpenGL context's drawable
   HDC dc_ = nullptr;       // the surface's
   int surfaceWidth_ = 0, surfaceHeight_ = 0;
-  std::vector<uint32_t> pixels_, depths_;
+  std::vector<uint32_t> pixels_, depths_, covering_;
   std::vector<std::unique_ptr<Layer>> layers_;
   HGLRC context_ = nullptr;
   std::vector<ViewMesh> meshes_;

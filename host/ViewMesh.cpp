@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -384,8 +385,15 @@ Matrix Rotation(double degrees, bool aboutX) {
   return r;
 }
 
-// The product the view loads: the frustum, then the camera's turn and distance.
-Matrix ViewProjection(const ViewCamera& camera, double aspect) {
+Matrix Absolute(Matrix m) {
+  for (double& value : m.m) {
+    value = std::abs(value);
+  }
+  return m;
+}
+
+// The factors of the product the view loads: the frustum, then the camera's turn and distance.
+std::array<Matrix, 5> ViewFactors(const ViewCamera& camera, double aspect) {
   const double nearPlane = camera.NearPlane(), farPlane = camera.FarPlane();
   const double top = nearPlane * std::tan(camera.fieldOfView / 2 * Pi / 180), right = top * aspect;
   Matrix frustum{};
@@ -394,8 +402,26 @@ Matrix ViewProjection(const ViewCamera& camera, double aspect) {
   frustum.m[10] = -(farPlane + nearPlane) / (farPlane - nearPlane);
   frustum.m[11] = -1;
   frustum.m[14] = -2 * farPlane * nearPlane / (farPlane - nearPlane);
-  return frustum * Translation(0, 0, -camera.distance) * Rotation(-(90 - camera.pitch), true) *
-         Rotation(-camera.yaw, false) * Translation(-camera.target[0], -camera.target[1], -camera.target[2]);
+  return {frustum, Translation(0, 0, -camera.distance), Rotation(-(90 - camera.pitch), true),
+          Rotation(-camera.yaw, false), Translation(-camera.target[0], -camera.target[1], -camera.target[2])};
+}
+
+// The view's product times a mesh's transform, and the same product of the factors' absolute values:
+// what bounds the rounding of a GL that multiplies them in single precision.
+struct ClipTransform {
+  Matrix product, bound;
+};
+
+ClipTransform MeshClip(const ViewCamera& camera, double aspect, const float transform[16]) {
+  Matrix model{};
+  std::copy(transform, transform + 16, model.m);
+  ClipTransform clip{model, Absolute(model)};
+  const std::array<Matrix, 5> factors = ViewFactors(camera, aspect);
+  for (size_t f = factors.size(); f-- > 0;) {
+    clip.product = factors[f] * clip.product;
+    clip.bound = Absolute(factors[f]) * clip.bound;
+  }
+  return clip;
 }
 
 } // namespace
@@ -408,12 +434,71 @@ double ViewCamera::FarPlane() const {
   return distance * 4.0 + 1;
 }
 
+void CoveringTriangles(const ViewMesh& mesh, const ViewCamera& camera, int width, int height, size_t first,
+                       size_t count, std::vector<uint32_t>& covering) {
+  covering.clear();
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  const ClipTransform clipTransform = MeshClip(camera, double(width) / height, mesh.transform);
+  const Matrix& all = clipTransform.product;
+  const Matrix& bound = clipTransform.bound;
+  // Each vertex on the screen (window coordinates, pixel centres at k + 0.5) with the margin of its
+  // error: the GL multiplies the matrices and transforms the vertex in single precision, each product and
+  // sum off by half a unit in the last place, so that the error stays below a few such units of the sum
+  // of the terms' absolute values (the margin allows 256 of them); and it snaps corners to 1/256 of a
+  // pixel. A vertex at or behind the eye gets an infinite margin: its triangles are kept.
+  struct Screen {
+    float x, y, margin;
+  };
+  std::vector<Screen> screen(mesh.vertices.size());
+  const double halfWidth = width / 2.0, halfHeight = height / 2.0;
+  const double relative = std::ldexp(1.0, -16);
+  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+    const float* p = mesh.vertices[v].position;
+    double clip[4], size[4];
+    for (int row = 0; row < 4; ++row) {
+      clip[row] = all.m[row] * p[0] + all.m[4 + row] * p[1] + all.m[8 + row] * p[2] + all.m[12 + row];
+      size[row] = bound.m[row] * std::abs(p[0]) + bound.m[4 + row] * std::abs(p[1]) +
+                  bound.m[8 + row] * std::abs(p[2]) + bound.m[12 + row];
+    }
+    const double w = clip[3];
+    if (!(w > 1e-30) || !std::isfinite(clip[0]) || !std::isfinite(clip[1]) || size[3] * relative >= w) {
+      screen[v] = {0, 0, std::numeric_limits<float>::infinity()};
+      continue;
+    }
+    const double x = clip[0] / w, y = clip[1] / w;
+    const double errorX = (size[0] + std::abs(x) * size[3]) * relative / (w - size[3] * relative);
+    const double errorY = (size[1] + std::abs(y) * size[3]) * relative / (w - size[3] * relative);
+    const double margin = std::max(errorX * halfWidth, errorY * halfHeight) + 1.0 / 64;
+    screen[v] = {float((x + 1) * halfWidth), float((y + 1) * halfHeight), float(margin)};
+  }
+  const size_t end = std::min(first + count, mesh.triangles.size() / 3);
+  covering.reserve((end > first ? end - first : 0) * 3);
+  for (size_t t = first; t < end; ++t) {
+    const uint32_t* corners = &mesh.triangles[3 * t];
+    const Screen& a = screen[corners[0]];
+    const Screen& b = screen[corners[1]];
+    const Screen& c = screen[corners[2]];
+    const float margin = std::max({a.margin, b.margin, c.margin});
+    const float left = std::min({a.x, b.x, c.x}) - margin, right = std::max({a.x, b.x, c.x}) + margin;
+    const float bottom = std::min({a.y, b.y, c.y}) - margin, top = std::max({a.y, b.y, c.y}) + margin;
+    // A pixel centre k + 0.5 in [left, right] and one in [bottom, top]; NaN and infinity keep it.
+    const bool dropped = std::floor(right - 0.5f) < std::ceil(left - 0.5f) ||
+                         std::floor(top - 0.5f) < std::ceil(bottom - 0.5f);
+    if (!dropped) {
+      covering.insert(covering.end(), corners, corners + 3);
+    }
+  }
+}
+
 int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int width, int height, int x,
              int y) {
   if (width <= 0 || height <= 0) {
     return -1;
   }
-  const Matrix viewProjection = ViewProjection(camera, double(width) / height);
+  const std::array<Matrix, 5> factors = ViewFactors(camera, double(width) / height);
+  const Matrix viewProjection = factors[0] * factors[1] * factors[2] * factors[3] * factors[4];
   // The pixel's centre in normalised device coordinates (y up).
   const double px = (x + 0.5) / width * 2 - 1, py = 1 - (y + 0.5) / height * 2;
   int picked = -1;

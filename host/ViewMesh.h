@@ -64,6 +64,14 @@ struct ViewCamera {
 int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int width, int height, int x,
              int y);
 
+// The triangles `first` to `first + count` of `mesh` that may cover the centre of a pixel of a view
+// `width` x `height` seen with `camera`, as three indices each, in their order: a triangle that covers no
+// pixel's centre makes no fragment, and llvmpipe's setup of each one is what a large scene's frame spends
+// its time on. A triangle is dropped only when no pixel centre lies in its box on the screen grown by a
+// margin that covers the GL's own rounding; one that reaches behind the eye is kept.
+void CoveringTriangles(const ViewMesh& mesh, const ViewCamera& camera, int width, int height, size_t first,
+                       size_t count, std::vector<uint32_t>& covering);
+
 // For each of the scene's polyhedra (in the order of scene.meshes), whether it is `selection` or lies
 // under it (a selected group highlights everything in it).
 std::vector<bool> SelectedMeshes(const SceneModel& scene, TsxHandle selection);
