@@ -1,6 +1,8 @@
 // The 3D view's geometry (host/ViewMesh): plain C++ without GL or Win32, so it runs in the native suite.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -269,6 +271,94 @@ TEST(ViewMesh, APickFindsTheNearestObjectUnderThePointer) {
   camera.yaw = 180;
   EXPECT_EQ(tsxhost::PickMesh(view.meshes, camera, size, size, 200, 200), 1);
   EXPECT_EQ(tsxhost::PickMesh(view.meshes, camera, 0, size, 200, 200), -1);
+}
+
+TEST(ViewMesh, ATriangleLeftOutOfTheFrameCoversNoPixelCentre) {
+  // Triangles of every size from a tenth of a pixel to a few pixels, in a view of 64 x 48 pixels, seen
+  // from -Y (X to the right, Z up): those left out must cover no pixel centre, which the pick (a test of
+  // its own of the point in the projected triangle) checks at every pixel.
+  tsxhost::ViewCamera camera;
+  camera.yaw = 0;
+  camera.pitch = 0;
+  camera.distance = 20;
+  const int width = 64, height = 48;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> where(-6, 6), size(-0.05f, 0.05f), depth(-3, 3);
+  SceneModel scene;
+  std::vector<Vector3f> corners;
+  std::vector<std::vector<int32_t>> faces;
+  for (int32_t t = 0; t < 400; ++t) {
+    const Vector3f at{where(random), depth(random), where(random) * 0.75f};
+    const float scale = t < 300 ? 1.0f : 20.0f; // a quarter larger: a pixel is about a fifth of a unit
+    corners.push_back(at);
+    corners.push_back({at.x + scale * size(random), at.y, at.z + scale * size(random)});
+    corners.push_back({at.x + scale * size(random), at.y + size(random), at.z + scale * size(random)});
+    faces.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+  }
+  scene.meshes.push_back(Mesh(corners, faces));
+  const ViewGeometry view = BuildViewGeometry(scene);
+  const auto& mesh = view.meshes[0];
+  std::vector<uint32_t> covering;
+  tsxhost::CoveringTriangles(mesh, camera, width, height, 0, 400, covering);
+  ASSERT_EQ(covering.size() % 3, 0u);
+  std::vector<bool> kept(400, false);
+  for (size_t i = 0; i < covering.size(); i += 3) {
+    const size_t t =
+        std::find(mesh.triangles.begin(), mesh.triangles.end(), covering[i]) - mesh.triangles.begin();
+    ASSERT_EQ(t % 3, 0u);
+    kept[t / 3] = true;
+    EXPECT_TRUE(std::equal(covering.begin() + long(i), covering.begin() + long(i) + 3,
+                           mesh.triangles.begin() + long(t)));
+  }
+  size_t dropped = 0;
+  for (size_t t = 0; t < 400; ++t) {
+    if (kept[t]) {
+      continue;
+    }
+    ++dropped;
+    tsxhost::ViewMesh one = mesh;
+    one.triangles.assign(mesh.triangles.begin() + long(3 * t), mesh.triangles.begin() + long(3 * t + 3));
+    const std::vector<tsxhost::ViewMesh> alone = {one};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        ASSERT_EQ(tsxhost::PickMesh(alone, camera, width, height, x, y), -1)
+            << "triangle " << t << " covers the pixel " << x << ", " << y;
+      }
+    }
+  }
+  // Most of the small ones miss every centre, few of the large ones (slivers) do.
+  EXPECT_GT(dropped, 150u);
+  EXPECT_GT(std::count(kept.begin() + 300, kept.end(), true), 80);
+  // A part of the triangles only, in their order.
+  tsxhost::CoveringTriangles(mesh, camera, width, height, 300, 50, covering);
+  EXPECT_EQ(covering, std::vector<uint32_t>(mesh.triangles.begin() + 900, mesh.triangles.begin() + 1050));
+}
+
+TEST(ViewMesh, ATriangleBehindTheEyeOrFarFromTheOriginKeepsItsMargin) {
+  tsxhost::ViewCamera camera;
+  camera.yaw = 0;
+  camera.pitch = 0;
+  camera.distance = 20;
+  SceneModel scene;
+  // A tiny triangle in the middle of the view between pixel centres, and one reaching behind the eye
+  // (the camera stands at y = -20); three faces, so that the mesh is not taken for a section.
+  scene.meshes.push_back(Mesh(
+      {{0.001f, 0, 0.001f}, {0.002f, 0, 0.001f}, {0.001f, 0, 0.002f}, {0, -30, 0}, {1, -30, 0}, {0, 5, 1}},
+      {{0, 1, 2}, {3, 4, 5}, {0, 2, 1}}));
+  std::vector<uint32_t> covering;
+  const ViewGeometry near = BuildViewGeometry(scene);
+  tsxhost::CoveringTriangles(near.meshes[0], camera, 64, 64, 0, 3, covering);
+  const std::vector<uint32_t>& triangles = near.meshes[0].triangles;
+  EXPECT_EQ(covering, std::vector<uint32_t>(triangles.begin() + 3, triangles.begin() + 6));
+  // The same triangles moved 10^6 units away by their transform, the camera looking there: the GL's
+  // single-precision rounding there spans more than a pixel, so that every one is kept.
+  SceneMesh far = scene.meshes[0];
+  far.transform.m[0][3] = 1e6f;
+  scene.meshes = {far};
+  camera.target[0] = 1e6f;
+  const ViewGeometry moved = BuildViewGeometry(scene);
+  tsxhost::CoveringTriangles(moved.meshes[0], camera, 64, 64, 0, 3, covering);
+  EXPECT_EQ(covering, moved.meshes[0].triangles);
 }
 
 } // namespace
