@@ -1,11 +1,14 @@
 #include "host/GlView.h"
 
-#include <GL/gl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,6 +22,34 @@ constexpr float FieldOfView = 40; // degrees, vertical
 constexpr double Pi = 3.14159265358979323846;
 
 constexpr UINT_PTR ZoomSettleTimer = 1;
+
+// A frame of more triangles and edges than this is drawn in layers, one context each, at the same time;
+// at most this many layers.
+constexpr size_t LayeredThreshold = 200000;
+constexpr size_t MaxLayers = 8;
+// What a triangle and an edge cost a layer, for sharing the frame out evenly: a triangle that covers pixels
+// costs about what an edge does, but most triangles of a large mesh cover no pixel's centre and are left
+// out before the GL sees them.
+constexpr size_t TriangleWeight = 1, EdgeWeight = 4;
+
+// An OpenGL function past 1.1, from the current context; null where it has none.
+template <typename Function> void Resolve(Function& function, const char* name) {
+  function = reinterpret_cast<Function>(reinterpret_cast<void*>(wglGetProcAddress(name)));
+}
+
+// The drawables' pixel format: double-buffered RGBA with a depth buffer of 24 bits.
+bool SetViewPixelFormat(HDC dc) {
+  PIXELFORMATDESCRIPTOR format{};
+  format.nSize = sizeof format;
+  format.nVersion = 1;
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  format.iPixelType = PFD_TYPE_RGBA;
+  format.cColorBits = 24;
+  format.cDepthBits = 24;
+  format.iLayerType = PFD_MAIN_PLANE;
+  const int chosen = ChoosePixelFormat(dc, &format);
+  return chosen != 0 && SetPixelFormat(dc, chosen, &format);
+}
 
 } // namespace
 
@@ -36,19 +67,24 @@ bool GlView::MakeSurface(int width, int height) {
   surfaceWidth_ = width;
   surfaceHeight_ = height;
   dc_ = GetDC(surface_);
-  PIXELFORMATDESCRIPTOR format{};
-  format.nSize = sizeof format;
-  format.nVersion = 1;
-  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  format.iPixelType = PFD_TYPE_RGBA;
-  format.cColorBits = 24;
-  format.cDepthBits = 24;
-  format.iLayerType = PFD_MAIN_PLANE;
-  const int chosen = ChoosePixelFormat(dc_, &format);
-  if (chosen == 0 || !SetPixelFormat(dc_, chosen, &format)) {
+  if (!SetViewPixelFormat(dc_)) {
     return false;
   }
   return context_ == nullptr || wglMakeCurrent(dc_, context_);
+}
+
+void GlView::SetUpContext() {
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_NORMALIZE); // vertex transforms may scale
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE); // sections and skins are seen from both sides
+  const GLfloat ambient[] = {0.15f, 0.15f, 0.15f, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glShadeModel(GL_FLAT); // each triangle in the colour of its last corner, which carries the face's normal
+  glEnableClientState(GL_VERTEX_ARRAY);
 }
 
 bool GlView::Create(HWND parent, int id, std::wstring& error) {
@@ -80,24 +116,29 @@ bool GlView::Create(HWND parent, int id, std::wstring& error) {
     error = L"no OpenGL context for the view (error " + std::to_wstring(GetLastError()) + L")";
     return false;
   }
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_NORMALIZE); // vertex transforms may scale
-  glEnable(GL_COLOR_MATERIAL);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE); // sections and skins are seen from both sides
-  const GLfloat ambient[] = {0.15f, 0.15f, 0.15f, 1};
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-  glShadeModel(GL_FLAT);
-  glEnableClientState(GL_VERTEX_ARRAY);
+  SetUpContext();
+  // Buffer objects are OpenGL 1.5's; Windows' own OpenGL is 1.1, so they may be missing.
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+      (major > 1 || (major == 1 && minor >= 5))) {
+    Resolve(buffers_.generate, "glGenBuffers");
+    Resolve(buffers_.bind, "glBindBuffer");
+    Resolve(buffers_.data, "glBufferData");
+    Resolve(buffers_.remove, "glDeleteBuffers");
+    haveBuffers_ = buffers_.generate != nullptr && buffers_.bind != nullptr && buffers_.data != nullptr &&
+                   buffers_.remove != nullptr;
+  }
   return true;
 }
 
 GlView::~GlView() {
+  for (const auto& layer : layers_) {
+    DestroyLayer(*layer);
+  }
   if (context_ != nullptr) {
     wglMakeCurrent(dc_, context_);
-    DeleteLists();
+    Release();
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context_);
   }
@@ -119,47 +160,117 @@ void GlView::Show(const SceneModel& scene) {
   selected_ = SelectedMeshes(scene, scene.selection);
   if (context_ != nullptr) {
     wglMakeCurrent(dc_, context_);
-    DeleteLists();
-    CompileLists(meshes_, meshLists_);
-    CompileLists(preview_, previewLists_);
+    Release();
+    Store(meshes_, meshStores_);
+    Store(preview_, previewStores_);
+    size_t primitives = 0;
+    for (const ViewMesh& mesh : meshes_) {
+      primitives += mesh.triangles.size() / 3 + mesh.edges.size() / 2;
+    }
+    if (primitives > LayeredThreshold) {
+      StartLayers();
+    }
   }
   InvalidateRect(window_, nullptr, FALSE);
 }
 
-void GlView::CompileLists(const std::vector<ViewMesh>& meshes, std::vector<MeshLists>& lists) {
-  // Client array state is not part of a display list: the arrays are read when the list is compiled.
-  lists.assign(meshes.size(), MeshLists{});
+void GlView::Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores) {
+  stores.assign(meshes.size(), MeshStore{});
   for (size_t m = 0; m < meshes.size(); ++m) {
     const ViewMesh& mesh = meshes[m];
-    if (!mesh.triangles.empty() && (lists[m].triangles = glGenLists(1)) != 0) {
+    MeshStore& store = stores[m];
+    if (mesh.vertices.empty()) {
+      continue;
+    }
+    if (haveBuffers_) {
+      buffers_.generate(3, store.buffers);
+      const auto fill = [this](unsigned target, unsigned buffer, size_t bytes, const void* data) {
+        buffers_.bind(target, buffer);
+        buffers_.data(target, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+        buffers_.bind(target, 0);
+      };
+      fill(GL_ARRAY_BUFFER, store.buffers[0], mesh.vertices.size() * sizeof(ShadedVertex),
+           mesh.vertices.data());
+      fill(GL_ELEMENT_ARRAY_BUFFER, store.buffers[1], mesh.triangles.size() * sizeof(uint32_t),
+           mesh.triangles.data());
+      fill(GL_ELEMENT_ARRAY_BUFFER, store.buffers[2], mesh.edges.size() * sizeof(uint32_t),
+           mesh.edges.data());
+      continue;
+    }
+    // Client array state is not part of a display list: the arrays are read when the list is compiled.
+    glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex), mesh.vertices[0].position);
+    if (!mesh.triangles.empty() && (store.triangleList = glGenLists(1)) != 0) {
       glEnableClientState(GL_NORMAL_ARRAY);
-      glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex), mesh.triangles[0].position);
-      glNormalPointer(GL_BYTE, sizeof(ShadedVertex), mesh.triangles[0].normal);
-      glNewList(lists[m].triangles, GL_COMPILE);
-      glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.triangles.size()));
+      glNormalPointer(GL_BYTE, sizeof(ShadedVertex), mesh.vertices[0].normal);
+      glNewList(store.triangleList, GL_COMPILE);
+      glDrawElements(GL_TRIANGLES, GLsizei(mesh.triangles.size()), GL_UNSIGNED_INT, mesh.triangles.data());
       glEndList();
       glDisableClientState(GL_NORMAL_ARRAY);
     }
-    if (!mesh.edges.empty() && (lists[m].edges = glGenLists(1)) != 0) {
-      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
-      glNewList(lists[m].edges, GL_COMPILE);
+    if (!mesh.edges.empty() && (store.edgeList = glGenLists(1)) != 0) {
+      glNewList(store.edgeList, GL_COMPILE);
       glDrawElements(GL_LINES, GLsizei(mesh.edges.size()), GL_UNSIGNED_INT, mesh.edges.data());
       glEndList();
     }
   }
 }
 
-void GlView::DeleteLists() {
-  for (std::vector<MeshLists>* lists : {&meshLists_, &previewLists_}) {
-    for (const MeshLists& list : *lists) {
-      for (const unsigned name : {list.triangles, list.edges}) {
-        if (name != 0) {
-          glDeleteLists(name, 1);
+void GlView::Release() {
+  for (std::vector<MeshStore>* stores : {&meshStores_, &previewStores_}) {
+    for (const MeshStore& store : *stores) {
+      for (const unsigned list : {store.triangleList, store.edgeList}) {
+        if (list != 0) {
+          glDeleteLists(list, 1);
         }
       }
+      if (store.buffers[0] != 0) {
+        buffers_.remove(3, store.buffers);
+      }
     }
-    lists->clear();
+    stores->clear();
   }
+}
+
+void GlView::DrawTriangles(const ViewMesh& mesh, const MeshStore& store, size_t first, size_t count,
+                           int width, int height, std::vector<uint32_t>& covering) {
+  if (store.buffers[0] == 0) {
+    if (store.triangleList != 0) {
+      glCallList(store.triangleList); // all of them: layers, which draw parts, need buffers
+    }
+    return;
+  }
+  // Only the triangles that may cover a pixel's centre, from an index array of ours; the vertices
+  // from their buffer, where the arrays' pointers are offsets.
+  CoveringTriangles(mesh, Camera(), width, height, first, count, covering);
+  if (covering.empty()) {
+    return;
+  }
+  buffers_.bind(GL_ARRAY_BUFFER, store.buffers[0]);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex),
+                  reinterpret_cast<const void*>(offsetof(ShadedVertex, position)));
+  glNormalPointer(GL_BYTE, sizeof(ShadedVertex),
+                  reinterpret_cast<const void*>(offsetof(ShadedVertex, normal)));
+  glDrawElements(GL_TRIANGLES, GLsizei(covering.size()), GL_UNSIGNED_INT, covering.data());
+  glDisableClientState(GL_NORMAL_ARRAY);
+  buffers_.bind(GL_ARRAY_BUFFER, 0);
+}
+
+void GlView::DrawEdges(const MeshStore& store, size_t first, size_t count) {
+  if (store.buffers[0] == 0) {
+    if (store.edgeList != 0) {
+      glCallList(store.edgeList);
+    }
+    return;
+  }
+  buffers_.bind(GL_ARRAY_BUFFER, store.buffers[0]);
+  buffers_.bind(GL_ELEMENT_ARRAY_BUFFER, store.buffers[2]);
+  glVertexPointer(3, GL_FLOAT, sizeof(ShadedVertex),
+                  reinterpret_cast<const void*>(offsetof(ShadedVertex, position)));
+  glDrawElements(GL_LINES, GLsizei(2 * count), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(2 * first * sizeof(uint32_t)));
+  buffers_.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+  buffers_.bind(GL_ARRAY_BUFFER, 0);
 }
 
 void GlView::ShowSelection(const SceneModel& scene, TsxHandle selection) {
@@ -175,9 +286,8 @@ void GlView::SetSectionsFilled(bool filled) {
 size_t GlView::Primitives(bool preview) const {
   size_t primitives = 0;
   for (const ViewMesh& mesh : preview ? preview_ : meshes_) {
-    const bool faces = mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_);
-    primitives += (faces ? mesh.triangles.size() / 3 : 0) +
-                  ((mode_ != Mode::Shaded || mesh.section) ? mesh.edges.size() / 2 : 0);
+    primitives +=
+        (FacesShown(mesh) ? mesh.triangles.size() / 3 : 0) + (EdgesShown(mesh) ? mesh.edges.size() / 2 : 0);
   }
   return primitives;
 }
@@ -231,15 +341,26 @@ double GlView::DrawAndTime(HDC target, bool preview) {
   return lastFrame_;
 }
 
-void GlView::Draw(HDC target, bool preview) {
-  RECT client;
-  GetClientRect(window_, &client);
-  const int width = std::max<int>(client.right, 1), height = std::max<int>(client.bottom, 1);
-  if ((width > surfaceWidth_ || height > surfaceHeight_) &&
-      !MakeSurface(std::max(width, surfaceWidth_), std::max(height, surfaceHeight_))) {
-    return;
-  }
-  wglMakeCurrent(dc_, context_);
+bool GlView::FacesShown(const ViewMesh& mesh) const {
+  return !mesh.triangles.empty() && mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_);
+}
+
+bool GlView::EdgesShown(const ViewMesh& mesh) const {
+  return !mesh.edges.empty() && (mode_ != Mode::Shaded || mesh.section);
+}
+
+ViewCamera GlView::Camera() const {
+  ViewCamera camera;
+  std::copy(std::begin(target_), std::end(target_), camera.target);
+  camera.distance = distance_;
+  camera.yaw = yaw_;
+  camera.pitch = pitch_;
+  camera.fieldOfView = FieldOfView;
+  return camera;
+}
+
+void GlView::RenderPart(bool preview, int width, int height, size_t first, size_t last,
+                        std::vector<uint32_t>& covering) {
   glViewport(0, 0, width, height);
   glClearColor(0.23f, 0.25f, 0.29f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -262,14 +383,26 @@ void GlView::Draw(HDC target, bool preview) {
   glTranslatef(-target_[0], -target_[1], -target_[2]);
 
   const std::vector<ViewMesh>& meshes = preview ? preview_ : meshes_;
-  const std::vector<MeshLists>& lists = preview ? previewLists_ : meshLists_;
-  for (size_t m = 0; m < meshes.size(); ++m) {
+  const std::vector<MeshStore>& stores = preview ? previewStores_ : meshStores_;
+  // The scene's primitives in drawing order, each mesh's triangles then its edges, weighed by their
+  // cost; this part draws those whose weight lies from `first` to `last`.
+  size_t at = 0;
+  const auto part = [&](size_t count, size_t weight, size_t& from, size_t& n) {
+    const size_t span = count * weight;
+    const size_t low = std::clamp(first, at, at + span) - at, high = std::clamp(last, at, at + span) - at;
+    from = (low + weight - 1) / weight;
+    n = (high + weight - 1) / weight - from;
+    at += span;
+    return n > 0;
+  };
+  for (size_t m = 0; m < meshes.size() && m < stores.size() && at < last; ++m) {
     const ViewMesh& mesh = meshes[m];
-    const MeshLists list = m < lists.size() ? lists[m] : MeshLists{};
+    const MeshStore& store = stores[m];
     const bool selected = !preview && m < selected_.size() && selected_[m];
     glPushMatrix();
     glMultMatrixf(mesh.transform);
-    if (list.triangles != 0 && mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_)) {
+    size_t from = 0, count = 0;
+    if (FacesShown(mesh) && part(mesh.triangles.size() / 3, TriangleWeight, from, count)) {
       glEnable(GL_LIGHTING);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1, 1); // edges drawn on top win the depth test
@@ -280,10 +413,10 @@ void GlView::Draw(HDC target, bool preview) {
       } else {
         glColor3f(0.72f, 0.78f, 0.86f);
       }
-      glCallList(list.triangles);
+      DrawTriangles(mesh, store, from, count, width, height, covering);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if (list.edges != 0 && (mode_ != Mode::Shaded || mesh.section)) {
+    if (EdgesShown(mesh) && part(mesh.edges.size() / 2, EdgeWeight, from, count)) {
       glDisable(GL_LIGHTING);
       // The faces show the selection; seen through, or for a section drawn as an outline, its edges do.
       if (selected && (mode_ == Mode::SeeThrough || mesh.section)) {
@@ -299,15 +432,66 @@ void GlView::Draw(HDC target, bool preview) {
         glColor3f(0.1f, 0.12f, 0.16f);
         glLineWidth(1);
       }
-      glCallList(list.edges);
+      DrawEdges(store, from, count);
     }
     glPopMatrix();
   }
-  // Bottom-up rows of 32-bit BGRA pixels: what a device-independent bitmap of positive height holds.
-  pixels_.resize(size_t(width) * size_t(height));
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels_.data());
+}
+
+void GlView::Draw(HDC target, bool preview) {
+  RECT client;
+  GetClientRect(window_, &client);
+  const int width = std::max<int>(client.right, 1), height = std::max<int>(client.bottom, 1);
+  if ((width > surfaceWidth_ || height > surfaceHeight_) &&
+      !MakeSurface(std::max(width, surfaceWidth_), std::max(height, surfaceHeight_))) {
+    return;
+  }
+  wglMakeCurrent(dc_, context_);
+  size_t total = 0; // the frame's weight
+  for (const ViewMesh& mesh : preview ? preview_ : meshes_) {
+    total += (FacesShown(mesh) ? mesh.triangles.size() / 3 * TriangleWeight : 0) +
+             (EdgesShown(mesh) ? mesh.edges.size() / 2 * EdgeWeight : 0);
+  }
+  const size_t pixels = size_t(width) * size_t(height);
+  pixels_.resize(pixels);
+  const bool layered = !preview && !layers_.empty() && Primitives(false) > LayeredThreshold &&
+                       width <= layers_[0]->width && height <= layers_[0]->height;
+  lastLayers_ = layered ? layers_.size() + 1 : 1;
+  if (!layered) {
+    RenderPart(preview, width, height, 0, total, covering_);
+    ReadPicture(width, height, pixels_.data(), nullptr);
+  } else {
+    // Each layer draws its share of the drawing order in a context of its own, at the same time; the
+    // picture is then what one context would have drawn: at each pixel the nearest fragment, the earlier
+    // part's where two are as near (the depth test passes only nearer ones).
+    const size_t parts = layers_.size() + 1;
+    std::vector<HANDLE> done;
+    for (size_t l = 0; l < layers_.size(); ++l) {
+      Layer& layer = *layers_[l];
+      layer.first = total * (l + 1) / parts;
+      layer.last = total * (l + 2) / parts;
+      layer.frameWidth = width;
+      layer.frameHeight = height;
+      layer.pixels.resize(pixels);
+      layer.depths.resize(pixels);
+      SetEvent(layer.start);
+      done.push_back(layer.done);
+    }
+    RenderPart(preview, width, height, 0, total / parts, covering_);
+    depths_.resize(pixels);
+    ReadPicture(width, height, pixels_.data(), depths_.data());
+    WaitForMultipleObjects(DWORD(done.size()), done.data(), TRUE, INFINITE);
+    for (const auto& layer : layers_) {
+      const uint32_t* depth = layer->depths.data();
+      const uint32_t* colour = layer->pixels.data();
+      for (size_t i = 0; i < pixels; ++i) {
+        if (depth[i] < depths_[i]) {
+          depths_[i] = depth[i];
+          pixels_[i] = colour[i];
+        }
+      }
+    }
+  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -317,6 +501,99 @@ void GlView::Draw(HDC target, bool preview) {
   info.bmiHeader.biCompression = BI_RGB;
   SetDIBitsToDevice(target, 0, 0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), pixels_.data(), &info,
                     DIB_RGB_COLORS);
+}
+
+void GlView::ReadPicture(int width, int height, uint32_t* pixels, uint32_t* depths) {
+  // Bottom-up rows of 32-bit BGRA pixels: what a device-independent bitmap of positive height holds.
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+  if (depths != nullptr) {
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depths);
+  }
+}
+
+DWORD WINAPI GlView::LayerThread(void* parameter) {
+  Layer& layer = *static_cast<Layer*>(parameter);
+  wglMakeCurrent(layer.dc, layer.context);
+  for (;;) {
+    WaitForSingleObject(layer.start, INFINITE);
+    if (layer.quit) {
+      break;
+    }
+    layer.view->RenderPart(false, layer.frameWidth, layer.frameHeight, layer.first, layer.last,
+                           layer.covering);
+    layer.view->ReadPicture(layer.frameWidth, layer.frameHeight, layer.pixels.data(), layer.depths.data());
+    SetEvent(layer.done);
+  }
+  wglMakeCurrent(nullptr, nullptr);
+  return 0;
+}
+
+void GlView::StartLayers() {
+  if (!layers_.empty() || !haveBuffers_) {
+    return;
+  }
+  // llvmpipe rasterizes the scenes of all contexts with one set of threads, so that past a few layers
+  // the frame is no faster; half the processors, for those threads.
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  size_t parts = std::clamp<size_t>(system.dwNumberOfProcessors / 2, 1, MaxLayers);
+  // A switch for tests, which compare the picture drawn in layers with the one of a single context:
+  // VELDAMO_VIEW_LAYERS=N draws in N layers (1: one context).
+  if (const char* wanted = std::getenv("VELDAMO_VIEW_LAYERS"); wanted != nullptr) {
+    parts = std::clamp<size_t>(std::strtoul(wanted, nullptr, 10), 1, MaxLayers);
+  }
+  const size_t count = parts - 1;
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE));
+  for (size_t l = 0; l < count; ++l) {
+    auto layer = std::make_unique<Layer>();
+    layer->view = this;
+    layer->width = surfaceWidth_;
+    layer->height = surfaceHeight_;
+    layer->surface = CreateWindowExW(WS_EX_TOOLWINDOW, SurfaceClass, L"3D view layer", WS_POPUP, 0, 0,
+                                     layer->width, layer->height, nullptr, nullptr, instance, nullptr);
+    layer->dc = GetDC(layer->surface);
+    if (!SetViewPixelFormat(layer->dc) || (layer->context = wglCreateContext(layer->dc)) == nullptr ||
+        !wglShareLists(context_, layer->context)) {
+      DestroyLayer(*layer);
+      break;
+    }
+    wglMakeCurrent(layer->dc, layer->context);
+    SetUpContext();
+    wglMakeCurrent(dc_, context_);
+    layer->start = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    layer->done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    layer->thread = CreateThread(nullptr, 0, &GlView::LayerThread, layer.get(), 0, nullptr);
+    if (layer->start == nullptr || layer->done == nullptr || layer->thread == nullptr) {
+      DestroyLayer(*layer);
+      break;
+    }
+    layers_.push_back(std::move(layer));
+  }
+}
+
+void GlView::DestroyLayer(Layer& layer) {
+  if (layer.thread != nullptr) {
+    layer.quit = true;
+    SetEvent(layer.start);
+    WaitForSingleObject(layer.thread, INFINITE);
+    CloseHandle(layer.thread);
+  }
+  for (HANDLE event : {layer.start, layer.done}) {
+    if (event != nullptr) {
+      CloseHandle(event);
+    }
+  }
+  if (layer.context != nullptr) {
+    wglDeleteContext(layer.context);
+  }
+  if (layer.dc != nullptr) {
+    ReleaseDC(layer.surface, layer.dc);
+  }
+  if (layer.surface != nullptr) {
+    DestroyWindow(layer.surface);
+  }
 }
 
 LRESULT CALLBACK GlView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -361,14 +638,8 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // A click, not a drag: the object under the pointer, through the projection the view draws with.
       RECT client;
       GetClientRect(window_, &client);
-      ViewCamera camera;
-      std::copy(std::begin(target_), std::end(target_), camera.target);
-      camera.distance = distance_;
-      camera.yaw = yaw_;
-      camera.pitch = pitch_;
-      camera.fieldOfView = FieldOfView;
-      const int picked =
-          PickMesh(meshes_, camera, client.right, client.bottom, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      const int picked = PickMesh(meshes_, Camera(), client.right, client.bottom, GET_X_LPARAM(lParam),
+                                  GET_Y_LPARAM(lParam));
       PostMessageW(GetParent(window_), WM_VIEW_PICKED,
                    picked < 0 ? 0 : WPARAM(meshes_[size_t(picked)].handle), 0);
     }

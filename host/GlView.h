@@ -1,18 +1,24 @@
 // GlView.h - the 3D view: every polyhedron of the scene with its own vertex transform, shaded by its face
 // normals with the light at the eye; edges on top in wireframe mode; sections also drawn as outlines.
-// Left drag orbits, right drag pans, the wheel zooms. OpenGL 1.1, as every Windows has it.
+// Left drag orbits, right drag pans, the wheel zooms. OpenGL 1.1, as every Windows has it, with buffer
+// objects (1.5) where the context has them.
 //
 // The frame is drawn in the back buffer of a hidden window of its own and copied into the view with GDI:
 // Wine (8, under Xvfb) shows nothing that OpenGL draws into a child window, and a copy also lets every
-// GDI reader of the screen (screenshots, tests) see the picture.
+// GDI reader of the screen (screenshots, tests) see the picture. A large scene at rest is drawn in
+// layers by several contexts at once and the layers are put together by their depths.
 #ifndef VELDAMO_HOST_GLVIEW_H
 #define VELDAMO_HOST_GLVIEW_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <windows.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "host/SceneModel.h"
 #include "host/ViewMesh.h"
@@ -52,6 +58,8 @@ public:
   void Orbit(float degrees);
   // Time of the last frame drawn, in milliseconds.
   double LastFrameMilliseconds() const { return lastFrame_; }
+  // The contexts that drew the last frame: more than one for a large scene at rest (see Layer).
+  size_t LastFrameLayers() const { return lastLayers_; }
 
 private:
   static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
@@ -65,23 +73,70 @@ private:
   bool Moving() const { return orbiting_ || panning_ || zooming_; }
   // (Re)makes the hidden surface at that size; the context, if made, becomes current on it.
   bool MakeSurface(int width, int height);
-  // The meshes' vertex data compiled into display lists, kept by the GL between frames: the frame at rest
-  // then no longer sends millions of vertices from our arrays.
-  struct MeshLists {
-    unsigned triangles = 0, edges = 0;
+  // The meshes' vertex data kept by the GL between frames, so that a frame does not send millions of
+  // vertices from our arrays: in buffer objects where the context has them (OpenGL 1.5), else compiled
+  // into display lists.
+  struct MeshStore {
+    unsigned buffers[3] = {0, 0, 0}; // the vertices, the triangles' indices, the edges'
+    unsigned triangleList = 0, edgeList = 0;
   };
-  void CompileLists(const std::vector<ViewMesh>& meshes, std::vector<MeshLists>& lists);
-  void DeleteLists();
+  void Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores);
+  void Release();
+  // The triangles or edges `first` to `first + count` of a mesh.
+  // Triangles that cover no pixel's centre are left out (`covering` holds the others' indices).
+  void DrawTriangles(const ViewMesh& mesh, const MeshStore& store, size_t first, size_t count, int width,
+                     int height, std::vector<uint32_t>& covering);
+  void DrawEdges(const MeshStore& store, size_t first, size_t count);
+  bool FacesShown(const ViewMesh& mesh) const;
+  bool EdgesShown(const ViewMesh& mesh) const;
+  // The state every context of the view draws with.
+  static void SetUpContext();
+  // Clears the current context's drawable and draws the part `first` to `last` of the frame: of its
+  // primitives in drawing order (each mesh's triangles, then its edges), each weighed by its cost.
+  void RenderPart(bool preview, int width, int height, size_t first, size_t last,
+                  std::vector<uint32_t>& covering);
+  ViewCamera Camera() const;
+  // The current context's picture as bottom-up BGRA rows, and its depths when `depths` is given.
+  static void ReadPicture(int width, int height, uint32_t* pixels, uint32_t* depths);
+  // A large frame is drawn in parts by several contexts at once: a software OpenGL (Mesa's llvmpipe)
+  // sets up every triangle on the thread that draws, which leaves the other processors idle. Each layer is a
+  // thread with a context of its own (sharing the buffer objects) on a hidden surface of its own.
+  struct Layer {
+    GlView* view = nullptr;
+    HWND surface = nullptr;
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+    int width = 0, height = 0; // its surface's
+    HANDLE thread = nullptr, start = nullptr, done = nullptr;
+    bool quit = false;
+    // The frame it draws, set before `start`.
+    int frameWidth = 0, frameHeight = 0;
+    size_t first = 0, last = 0;
+    std::vector<uint32_t> pixels, depths, covering;
+  };
+  static DWORD WINAPI LayerThread(void* layer);
+  void StartLayers();
+  static void DestroyLayer(Layer& layer);
+  // OpenGL 1.5's buffer objects, when the context has them.
+  struct BufferFunctions {
+    PFNGLGENBUFFERSPROC generate = nullptr;
+    PFNGLBINDBUFFERPROC bind = nullptr;
+    PFNGLBUFFERDATAPROC data = nullptr;
+    PFNGLDELETEBUFFERSPROC remove = nullptr;
+  };
+  BufferFunctions buffers_;
+  bool haveBuffers_ = false;
 
   HWND window_ = nullptr;
   HWND surface_ = nullptr; // hidden; holds the OpenGL context's drawable
   HDC dc_ = nullptr;       // the surface's
   int surfaceWidth_ = 0, surfaceHeight_ = 0;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> pixels_, depths_, covering_;
+  std::vector<std::unique_ptr<Layer>> layers_;
   HGLRC context_ = nullptr;
   std::vector<ViewMesh> meshes_;
   std::vector<ViewMesh> preview_; // for a large scene while the view moves (see ViewMesh.h)
-  std::vector<MeshLists> meshLists_, previewLists_;
+  std::vector<MeshStore> meshStores_, previewStores_;
   std::vector<bool> selected_; // per mesh
   float boundsMin_[3] = {-1, -1, -1}, boundsMax_[3] = {1, 1, 1};
   bool haveBounds_ = false;
@@ -94,6 +149,7 @@ private:
   bool dragged_ = false; // since the left button went down
   bool orbiting_ = false, panning_ = false, zooming_ = false;
   double lastFrame_ = 0;
+  size_t lastLayers_ = 1;
 };
 
 } // namespace tsxhost

@@ -324,6 +324,7 @@ MainWindow::RedrawTimes MainWindow::TimeRedraws(int frames) {
   for (int frame = 0; frame < frames; ++frame) {
     view_.Orbit(360.0f / float(frames));
     times.full += view_.DrawTimed(false) / frames;
+    times.fullLayers = view_.LastFrameLayers();
     if (view_.HasPreview()) {
       times.moving += view_.DrawTimed(true) / frames;
     }
@@ -356,6 +357,7 @@ void MainWindow::UpdateStatus() {
     figures.latestFault = FromUtf8(text);
   }
   figures.frameMilliseconds = view_.LastFrameMilliseconds();
+  figures.frameLayers = view_.LastFrameLayers();
   figures.message = message_;
   figures.mode = view_.GetMode() == GlView::Mode::Shaded      ? L"Shaded"
                  : view_.GetMode() == GlView::Mode::Wireframe ? L"Wireframe"

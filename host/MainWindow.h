@@ -46,6 +46,7 @@ public:
   struct RedrawTimes {
     double full = 0, moving = 0;
     size_t fullPrimitives = 0, movingPrimitives = 0; // triangles and edges drawn
+    size_t fullLayers = 1;                           // the contexts that drew a frame at rest
   };
   RedrawTimes TimeRedraws(int frames);
 

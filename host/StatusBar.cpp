@@ -55,8 +55,13 @@ void StatusBar::Show(const StatusFigures& figures) {
                LPARAM(faultsText_.c_str()));
   // The part is narrow and the fault's text long: the whole of it shows as the part's tooltip.
   SendMessageW(window_, SB_SETTIPTEXTW, Faults, LPARAM(faulty_ ? faultsText_.c_str() : L""));
-  wchar_t frame[64];
-  swprintf(frame, 64, L"%ls, frame %.1f ms", figures.mode.c_str(), figures.frameMilliseconds);
+  wchar_t frame[80];
+  if (figures.frameLayers > 1) {
+    swprintf(frame, 80, L"%ls, frame %.1f ms in %u layers", figures.mode.c_str(), figures.frameMilliseconds,
+             unsigned(figures.frameLayers));
+  } else {
+    swprintf(frame, 80, L"%ls, frame %.1f ms", figures.mode.c_str(), figures.frameMilliseconds);
+  }
   set(Frame, frame);
   set(Message, figures.message);
   SendMessageW(window_, SB_SETTIPTEXTW, Message, LPARAM(figures.message.c_str()));

@@ -18,8 +18,9 @@ struct StatusFigures {
   uint32_t faults = 0;
   std::wstring latestFault;
   double frameMilliseconds = 0;
-  std::wstring mode;    // the view's: "Shaded", "Wireframe", "See-through"
-  std::wstring message; // what the last action did
+  size_t frameLayers = 1; // the contexts that drew the frame
+  std::wstring mode;      // the view's: "Shaded", "Wireframe", "See-through"
+  std::wstring message;   // what the last action did
 };
 
 class StatusBar {

@@ -83,9 +83,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     char text[256];
     std::snprintf(
         text, sizeof text,
-        "mean redraw time over %d frames: %.2f ms at rest (%zu triangles and edges), %.2f ms while moving "
-        "(%zu)\n",
-        line->timeRedraws, times.full, times.fullPrimitives, times.moving, times.movingPrimitives);
+        "mean redraw time over %d frames: %.2f ms at rest (%zu triangles and edges, %zu layer%s), %.2f ms "
+        "while moving (%zu)\n",
+        line->timeRedraws, times.full, times.fullPrimitives, times.fullLayers,
+        times.fullLayers == 1 ? "" : "s", times.moving, times.movingPrimitives);
     PrintLine(text);
     DestroyWindow(main.Window());
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,13 +24,68 @@ Vector3f Apply(const Transform3f& m, const Vector3f& p) {
           m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3]};
 }
 
+// Adds faces to a mesh as fans of triangles, each face claiming the corner that carries its normal.
+class FanBuilder {
+public:
+  explicit FanBuilder(ViewMesh& mesh) : mesh_(mesh) {}
+
+  // `corners` index the mesh's vertices; a fan of count - 2 triangles from corner 0.
+  void Add(const uint32_t* corners, size_t count, const int8_t normal[3]) {
+    claimed_.resize(mesh_.vertices.size(), false);
+    // The corners that every triangle of the fan has: all of a triangle's, 0 and 2 of a quad's, else 0.
+    const size_t candidates = count == 3 ? 3 : count == 4 ? 2 : 1;
+    const size_t step = count == 4 ? 2 : 1;
+    size_t chosen = 0;
+    bool free = false;
+    for (size_t i = 0; i < candidates && !free; ++i) {
+      chosen = i * step;
+      free = !claimed_[corners[chosen]];
+    }
+    uint32_t provoking = corners[chosen];
+    if (!free) {
+      chosen = 0;
+      provoking = uint32_t(mesh_.vertices.size());
+      const ShadedVertex copy = mesh_.vertices[corners[0]];
+      mesh_.vertices.push_back(copy);
+      claimed_.push_back(false);
+    }
+    claimed_[provoking] = true;
+    std::copy(normal, normal + 3, mesh_.vertices[provoking].normal);
+    for (size_t c = 1; c + 1 < count; ++c) {
+      uint32_t triangle[3] = {corners[0], corners[c], corners[c + 1]};
+      const size_t at = chosen == 0 ? 0 : chosen == c ? 1 : 2;
+      triangle[at] = provoking;
+      // Turned so that the claimed corner comes last; the winding stays.
+      mesh_.triangles.insert(mesh_.triangles.end(),
+                             {triangle[(at + 1) % 3], triangle[(at + 2) % 3], triangle[at]});
+    }
+  }
+
+private:
+  ViewMesh& mesh_;
+  std::vector<bool> claimed_;
+};
+
+// The unit normal as the vertex data holds it: scaled to 127; zero for a degenerate face.
+void PutNormal(const double n[3], int8_t normal[3]) {
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (int axis = 0; axis < 3; ++axis) {
+    normal[axis] = length > 0 ? int8_t(std::lround(127 * n[axis] / length)) : 0;
+  }
+}
+
+ShadedVertex Unlit(float x, float y, float z) {
+  // Only a face's claimed corner is lit; the others get a normal all the same.
+  return {{x, y, z}, {0, 0, 127, 0}};
+}
+
 // Merges the vertices of polyhedra cell by cell of a grid (each cell's vertex at the mean of those in
 // it) and keeps the triangles and edges whose corners land in different cells, once each: vertex
 // clustering. Polyhedra given to one builder share its cells, so that a thousand close sections become
 // a few dozen outlines. The preview is in scene coordinates, its transform the identity.
 class PreviewBuilder {
 public:
-  PreviewBuilder(const double origin[3], double cell, bool sections) : cell_(cell) {
+  PreviewBuilder(const double origin[3], double cell, bool sections) : cell_(cell), fans_(preview_) {
     std::copy(origin, origin + 3, origin_);
     preview_.section = sections;
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -60,12 +116,11 @@ public:
 
   // ...then their faces, in the same order.
   void AddFaces(const SceneMesh& source, size_t index) {
-    if (preview_.positions.empty()) {
-      preview_.positions.resize(counts_.size() * 3);
+    if (preview_.vertices.empty()) {
       for (size_t c = 0; c < counts_.size(); ++c) {
-        for (size_t axis = 0; axis < 3; ++axis) {
-          preview_.positions[3 * c + axis] = float(sums_[3 * c + axis] / counts_[c]);
-        }
+        preview_.vertices.push_back(Unlit(float(sums_[3 * c] / counts_[c]),
+                                          float(sums_[3 * c + 1] / counts_[c]),
+                                          float(sums_[3 * c + 2] / counts_[c])));
       }
     }
     const std::vector<int64_t>& clusterOf = clusterOf_[index];
@@ -127,20 +182,15 @@ private:
     if (!triangles_.insert({sorted[0], sorted[1], sorted[2]}).second) {
       return;
     }
-    const float* p[3] = {&preview_.positions[3 * size_t(a)], &preview_.positions[3 * size_t(b)],
-                         &preview_.positions[3 * size_t(c)]};
+    const float* p[3] = {preview_.vertices[size_t(a)].position, preview_.vertices[size_t(b)].position,
+                         preview_.vertices[size_t(c)].position};
     const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
     const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
     const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    ShadedVertex corner{};
-    for (int axis = 0; axis < 3 && length > 0; ++axis) {
-      corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
-    }
-    for (const float* position : p) {
-      std::copy(position, position + 3, corner.position);
-      preview_.triangles.push_back(corner);
-    }
+    int8_t normal[3];
+    PutNormal(n, normal);
+    const uint32_t corners[3] = {uint32_t(a), uint32_t(b), uint32_t(c)};
+    fans_.Add(corners, 3, normal);
   }
 
   struct TripleHash {
@@ -153,6 +203,7 @@ private:
   double origin_[3];
   double cell_;
   ViewMesh preview_;
+  FanBuilder fans_;
   std::unordered_map<uint64_t, uint32_t> cells_;
   std::vector<double> sums_;
   std::vector<uint32_t> counts_;
@@ -178,12 +229,10 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
                                    m.m[0][2], m.m[1][2], m.m[2][2], 0, m.m[0][3], m.m[1][3], m.m[2][3], 1};
     std::copy(std::begin(columnMajor), std::end(columnMajor), mesh.transform);
     const size_t vertexCount = source.vertices.size();
-    mesh.positions.resize(vertexCount * 3);
+    mesh.vertices.reserve(vertexCount);
     for (size_t v = 0; v < vertexCount; ++v) {
       const Vector3f& p = source.vertices[v];
-      mesh.positions[3 * v] = p.x;
-      mesh.positions[3 * v + 1] = p.y;
-      mesh.positions[3 * v + 2] = p.z;
+      mesh.vertices.push_back(Unlit(p.x, p.y, p.z));
       if (!Finite(p)) {
         continue;
       }
@@ -205,6 +254,8 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
       triangleCorners += size_t(std::max(source.faceSizes[f] - 2, 0)) * 3;
     }
     mesh.triangles.reserve(triangleCorners);
+    FanBuilder fans(mesh);
+    std::vector<uint32_t> fan;
     size_t start = 0;
     for (size_t f = 0; f < source.faceSizes.size(); start += size_t(source.faceSizes[f]), ++f) {
       if (f >= shownFaces) {
@@ -237,25 +288,10 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
         n[1] += (double(a.z) - b.z) * (double(a.x) + b.x);
         n[2] += (double(a.x) - b.x) * (double(a.y) + b.y);
       }
-      const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      ShadedVertex corner{};
-      if (length > 0) {
-        for (int axis = 0; axis < 3; ++axis) {
-          corner.normal[axis] = int8_t(std::lround(127 * n[axis] / length));
-        }
-      }
-      const auto put = [&](int32_t index) {
-        const Vector3f& p = source.vertices[size_t(index)];
-        corner.position[0] = p.x;
-        corner.position[1] = p.y;
-        corner.position[2] = p.z;
-        mesh.triangles.push_back(corner);
-      };
-      for (size_t c = 1; c + 1 < count; ++c) {
-        put(corners[0]);
-        put(corners[c]);
-        put(corners[c + 1]);
-      }
+      int8_t normal[3];
+      PutNormal(n, normal);
+      fan.assign(corners, corners + count);
+      fans.Add(fan.data(), count, normal);
     }
   }
   size_t primitives = 0;
@@ -349,8 +385,15 @@ Matrix Rotation(double degrees, bool aboutX) {
   return r;
 }
 
-// The product the view loads: the frustum, then the camera's turn and distance.
-Matrix ViewProjection(const ViewCamera& camera, double aspect) {
+Matrix Absolute(Matrix m) {
+  for (double& value : m.m) {
+    value = std::abs(value);
+  }
+  return m;
+}
+
+// The factors of the product the view loads: the frustum, then the camera's turn and distance.
+std::array<Matrix, 5> ViewFactors(const ViewCamera& camera, double aspect) {
   const double nearPlane = camera.NearPlane(), farPlane = camera.FarPlane();
   const double top = nearPlane * std::tan(camera.fieldOfView / 2 * Pi / 180), right = top * aspect;
   Matrix frustum{};
@@ -359,8 +402,26 @@ Matrix ViewProjection(const ViewCamera& camera, double aspect) {
   frustum.m[10] = -(farPlane + nearPlane) / (farPlane - nearPlane);
   frustum.m[11] = -1;
   frustum.m[14] = -2 * farPlane * nearPlane / (farPlane - nearPlane);
-  return frustum * Translation(0, 0, -camera.distance) * Rotation(-(90 - camera.pitch), true) *
-         Rotation(-camera.yaw, false) * Translation(-camera.target[0], -camera.target[1], -camera.target[2]);
+  return {frustum, Translation(0, 0, -camera.distance), Rotation(-(90 - camera.pitch), true),
+          Rotation(-camera.yaw, false), Translation(-camera.target[0], -camera.target[1], -camera.target[2])};
+}
+
+// The view's product times a mesh's transform, and the same product of the factors' absolute values:
+// what bounds the rounding of a GL that multiplies them in single precision.
+struct ClipTransform {
+  Matrix product, bound;
+};
+
+ClipTransform MeshClip(const ViewCamera& camera, double aspect, const float transform[16]) {
+  Matrix model{};
+  std::copy(transform, transform + 16, model.m);
+  ClipTransform clip{model, Absolute(model)};
+  const std::array<Matrix, 5> factors = ViewFactors(camera, aspect);
+  for (size_t f = factors.size(); f-- > 0;) {
+    clip.product = factors[f] * clip.product;
+    clip.bound = Absolute(factors[f]) * clip.bound;
+  }
+  return clip;
 }
 
 } // namespace
@@ -373,12 +434,71 @@ double ViewCamera::FarPlane() const {
   return distance * 4.0 + 1;
 }
 
+void CoveringTriangles(const ViewMesh& mesh, const ViewCamera& camera, int width, int height, size_t first,
+                       size_t count, std::vector<uint32_t>& covering) {
+  covering.clear();
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  const ClipTransform clipTransform = MeshClip(camera, double(width) / height, mesh.transform);
+  const Matrix& all = clipTransform.product;
+  const Matrix& bound = clipTransform.bound;
+  // Each vertex on the screen (window coordinates, pixel centres at k + 0.5) with the margin of its
+  // error: the GL multiplies the matrices and transforms the vertex in single precision, each product and
+  // sum off by half a unit in the last place, so that the error stays below a few such units of the sum
+  // of the terms' absolute values (the margin allows 256 of them); and it snaps corners to 1/256 of a
+  // pixel. A vertex at or behind the eye gets an infinite margin: its triangles are kept.
+  struct Screen {
+    float x, y, margin;
+  };
+  std::vector<Screen> screen(mesh.vertices.size());
+  const double halfWidth = width / 2.0, halfHeight = height / 2.0;
+  const double relative = std::ldexp(1.0, -16);
+  for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+    const float* p = mesh.vertices[v].position;
+    double clip[4], size[4];
+    for (int row = 0; row < 4; ++row) {
+      clip[row] = all.m[row] * p[0] + all.m[4 + row] * p[1] + all.m[8 + row] * p[2] + all.m[12 + row];
+      size[row] = bound.m[row] * std::abs(p[0]) + bound.m[4 + row] * std::abs(p[1]) +
+                  bound.m[8 + row] * std::abs(p[2]) + bound.m[12 + row];
+    }
+    const double w = clip[3];
+    if (!(w > 1e-30) || !std::isfinite(clip[0]) || !std::isfinite(clip[1]) || size[3] * relative >= w) {
+      screen[v] = {0, 0, std::numeric_limits<float>::infinity()};
+      continue;
+    }
+    const double x = clip[0] / w, y = clip[1] / w;
+    const double errorX = (size[0] + std::abs(x) * size[3]) * relative / (w - size[3] * relative);
+    const double errorY = (size[1] + std::abs(y) * size[3]) * relative / (w - size[3] * relative);
+    const double margin = std::max(errorX * halfWidth, errorY * halfHeight) + 1.0 / 64;
+    screen[v] = {float((x + 1) * halfWidth), float((y + 1) * halfHeight), float(margin)};
+  }
+  const size_t end = std::min(first + count, mesh.triangles.size() / 3);
+  covering.reserve((end > first ? end - first : 0) * 3);
+  for (size_t t = first; t < end; ++t) {
+    const uint32_t* corners = &mesh.triangles[3 * t];
+    const Screen& a = screen[corners[0]];
+    const Screen& b = screen[corners[1]];
+    const Screen& c = screen[corners[2]];
+    const float margin = std::max({a.margin, b.margin, c.margin});
+    const float left = std::min({a.x, b.x, c.x}) - margin, right = std::max({a.x, b.x, c.x}) + margin;
+    const float bottom = std::min({a.y, b.y, c.y}) - margin, top = std::max({a.y, b.y, c.y}) + margin;
+    // A pixel centre k + 0.5 in [left, right] and one in [bottom, top]; NaN and infinity keep it.
+    const bool dropped = std::floor(right - 0.5f) < std::ceil(left - 0.5f) ||
+                         std::floor(top - 0.5f) < std::ceil(bottom - 0.5f);
+    if (!dropped) {
+      covering.insert(covering.end(), corners, corners + 3);
+    }
+  }
+}
+
 int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int width, int height, int x,
              int y) {
   if (width <= 0 || height <= 0) {
     return -1;
   }
-  const Matrix viewProjection = ViewProjection(camera, double(width) / height);
+  const std::array<Matrix, 5> factors = ViewFactors(camera, double(width) / height);
+  const Matrix viewProjection = factors[0] * factors[1] * factors[2] * factors[3] * factors[4];
   // The pixel's centre in normalised device coordinates (y up).
   const double px = (x + 0.5) / width * 2 - 1, py = 1 - (y + 0.5) / height * 2;
   int picked = -1;
@@ -392,7 +512,7 @@ int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int 
       double ndc[3][3];
       bool visible = true;
       for (int c = 0; c < 3 && visible; ++c) {
-        const float* p = mesh.triangles[t + size_t(c)].position;
+        const float* p = mesh.vertices[mesh.triangles[t + size_t(c)]].position;
         double clip[4];
         for (int row = 0; row < 4; ++row) {
           clip[row] = all.m[row] * p[0] + all.m[4 + row] * p[1] + all.m[8 + row] * p[2] + all.m[12 + row];

@@ -14,18 +14,22 @@ namespace tsxhost {
 
 struct ShadedVertex {
   float position[3];
-  int8_t normal[4]; // the face normal, scaled to 127; the fourth byte pads to 16 bytes
+  int8_t normal[4]; // a face normal, scaled to 127; the fourth byte pads to 16 bytes
 };
 
-// One polyhedron as drawn: a vertex of its own per face corner (so that each face has its normal), faces
-// as triangles, and its edges as lines between its own vertices.
+// One polyhedron as drawn, indexed, so that the GL transforms and lights each vertex once: its vertices,
+// faces as fans of triangles, and its edges as lines between its vertices. The view shades flat, with
+// the colour of each triangle's last corner (the GL's provoking vertex): every face claims one of its
+// corners that all its triangles share, that corner carries the face's normal, and each triangle is
+// turned (its winding kept) so that it ends there. A corner already claimed by another face is copied.
 struct ViewMesh {
   TsxHandle handle = 0; // the polyhedron's; 0 in the preview
   float transform[16];  // column-major, for glMultMatrixf
-  std::vector<ShadedVertex> triangles;
-  std::vector<float> positions; // the polyhedron's vertices
-  std::vector<uint32_t> edges;  // pairs of indices into positions
-  bool section = false;         // a section's second face (its first reversed) is not drawn
+  // The polyhedron's vertices in its order, then the copies made for faces whose corners were taken.
+  std::vector<ShadedVertex> vertices;
+  std::vector<uint32_t> triangles; // three indices into vertices each, the face's corner last
+  std::vector<uint32_t> edges;     // pairs of indices into vertices
+  bool section = false;            // a section's second face (its first reversed) is not drawn
 };
 
 struct ViewGeometry {
@@ -59,6 +63,14 @@ struct ViewCamera {
 // faces as the view draws them.
 int PickMesh(const std::vector<ViewMesh>& meshes, const ViewCamera& camera, int width, int height, int x,
              int y);
+
+// The triangles `first` to `first + count` of `mesh` that may cover the centre of a pixel of a view
+// `width` x `height` seen with `camera`, as three indices each, in their order: a triangle that covers no
+// pixel's centre makes no fragment, and llvmpipe's setup of each one is what a large scene's frame spends
+// its time on. A triangle is dropped only when no pixel centre lies in its box on the screen grown by a
+// margin that covers the GL's own rounding; one that reaches behind the eye is kept.
+void CoveringTriangles(const ViewMesh& mesh, const ViewCamera& camera, int width, int height, size_t first,
+                       size_t count, std::vector<uint32_t>& covering);
 
 // For each of the scene's polyhedra (in the order of scene.meshes), whether it is `selection` or lies
 // under it (a selected group highlights everything in it).

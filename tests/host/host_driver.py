@@ -149,9 +149,9 @@ class Host:
     """One tsxhost.exe process with the probe beside it. `with Host(...) as host:` leaves neither
     running when a case fails on the way; a start that fails before the windows appear kills both.
     `process` is a host started otherwise (by scripts/run-host.sh): anything with Popen's poll, wait and
-    kill."""
+    kill. `environment` adds variables to the host's environment."""
 
-    def __init__(self, options, *arguments, process=None):
+    def __init__(self, options, *arguments, process=None, environment=None):
         self.options = options
         self.process = process
         host_folder = os.path.join(options.build, "host")
@@ -159,7 +159,8 @@ class Host:
         try:
             if self.process is None:
                 self.process = subprocess.Popen(["wine", os.path.join(host_folder, "tsxhost.exe"), *arguments],
-                                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                                env={**os.environ, **(environment or {})})
             self.main = wait_for("the main window", lambda: self.probe.rect("window", "TsxHostMainWindow", "*"))
             self.tree = wait_for("the scene tree",
                                  lambda: self.probe.rect("child", self.main.handle, "SysTreeView32", "*"))

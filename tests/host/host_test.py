@@ -695,6 +695,57 @@ def case_view_selection_sections_see_through(options):
         host.close()
 
 
+def tube_scene(rings, ring_size):
+    """A wavy closed tube of `rings` rings of `ring_size` vertices, bent so that it hides parts of itself
+    from the view's first camera, with a section standing on every tenth ring."""
+    import math
+    vertices, faces, nodes = [], [], []
+    ring_points = []
+    for r in range(rings):
+        z = 8.0 * r / (rings - 1)
+        centre_x, radius = 1.5 * math.sin(z), 1.0 + 0.4 * math.cos(3 * z)
+        ring = [[round(centre_x + radius * math.cos(2 * math.pi * i / ring_size), 4),
+                 round(radius * math.sin(2 * math.pi * i / ring_size), 4), round(z, 4)] for i in range(ring_size)]
+        ring_points.append(ring)
+        vertices.extend(ring)
+    for r in range(rings - 1):
+        for i in range(ring_size):
+            j = (i + 1) % ring_size
+            faces.append([r * ring_size + i, r * ring_size + j, (r + 1) * ring_size + j, (r + 1) * ring_size + i])
+    faces.append(list(range(ring_size - 1, -1, -1)))
+    faces.append(list(range((rings - 1) * ring_size, rings * ring_size)))
+    nodes.append({"name": "Tube", "type": "polyhedron", "vertices": vertices, "faces": faces})
+    for r in range(0, rings, 10):
+        nodes.append({"name": f"Section {r}", "type": "polyhedron", "vertices": ring_points[r],
+                      "faces": [list(range(ring_size)), list(range(ring_size - 1, -1, -1))]})
+    return {"selection": "Tube", "nodes": nodes}
+
+
+def case_view_layers_as_one(options):
+    """A large scene at rest is drawn in layers by several contexts at once; its picture is the one a
+    single context draws, pixel for pixel."""
+    scene = os.path.join(options.output, "tube.json")
+    with open(scene, "w", encoding="utf-8") as file:
+        json.dump(tube_scene(200, 600), file)  # 238,800 triangles and 12,000 outline edges
+    pictures = {}
+    for layers in (1, 4):
+        with Host(options, windows_path(scene), environment={"VELDAMO_VIEW_LAYERS": str(layers)}) as host:
+            view = view_window(host)
+            ending = " ms" if layers == 1 else f" ms in {layers} layers"
+            drawn = wait_for(f"a frame at rest drawn in {layers} layers", lambda: (
+                lambda t: t if t.startswith("Shaded, frame ") and t.endswith(ending) else None)(host.status_text(4)))
+            pictures[layers] = settled_picture(host, view, f"tube-{layers}-layers",
+                                               lambda p: p.covered(p.background())["count"] > 5000)
+            print(f"{drawn}: the tube covers {pictures[layers].covered(pictures[layers].background())['count']} "
+                  "pixels")
+            host.close()
+    differing = pictures[4].differing(pictures[1])
+    if differing != 0:
+        raise Failure(f"the picture in 4 layers differs from the one of a single context in {differing:.3%} "
+                      "of the view")
+    print("the picture in 4 layers is the single context's, pixel for pixel")
+
+
 def case_host_faults_shown(options):
     """A plug-in that breaks the host's rules turns the faults part of the status bar red with the count
     and the fault; the host goes on."""
