@@ -43,26 +43,6 @@ void CheckRoom(const Scene& scene) {
     Refuse(VS_ERR_LIMIT, "the scene already has " + std::to_string(VS_MAX_NODES) + " nodes");
 }
 
-// Appends `node` with its name and a new handle. A failure (no memory) leaves the scene as it was.
-vs_node Append(Scene& scene, scenefile::NodeDescription node) {
-  const vs_node handle = NewHandle();
-  std::string name = node.name;
-  scene.description.nodes.push_back(std::move(node));
-  try {
-    scene.nodeHandles.push_back(handle);
-    if (!name.empty())
-      scene.namedNodes.emplace(std::move(name), static_cast<int>(scene.description.nodes.size()) - 1);
-  } catch (...) {
-    if (scene.nodeHandles.size() == scene.description.nodes.size())
-      scene.nodeHandles.pop_back();
-    scene.description.nodes.pop_back();
-    throw;
-  }
-  scene.flatFaces.clear();
-  scene.revision = NewRevision();
-  return handle;
-}
-
 // A polyhedron's node from the caller's arrays, checked as vs_scene_add_polyhedron documents; its name
 // and parent are the caller's to set.
 scenefile::NodeDescription PolyhedronNode(const float* vertices, size_t vertex_count,
@@ -147,6 +127,13 @@ std::vector<vs_node> AppendAll(Scene& scene, std::vector<scenefile::NodeDescript
   scene.revision = NewRevision();
   return handles;
 }
+// Appends `node` with its name and a new handle. A failure (no memory) leaves the scene as it was.
+vs_node Append(Scene& scene, scenefile::NodeDescription node) {
+  std::vector<scenefile::NodeDescription> one;
+  one.push_back(std::move(node));
+  return AppendAll(scene, std::move(one)).front();
+}
+
 } // namespace
 
 extern "C" {
