@@ -155,7 +155,8 @@ int32_t vs_scene_free(vs_scene scene) {
 int32_t vs_scene_add_group(vs_scene scene, vs_node parent, const char* name, const float* axes,
                            vs_node* out_node) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int parentIndex = CheckedParent(target, parent);
     const std::string text = CheckedName(target, name);
     CheckRoom(target);
@@ -175,7 +176,8 @@ int32_t vs_scene_add_polyhedron(vs_scene scene, vs_node parent, const char* name
                                 const int32_t* corners, const float* transform, const float* axes,
                                 vs_node* out_node) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int parentIndex = CheckedParent(target, parent);
     const std::string text = CheckedName(target, name);
     CheckRoom(target);
@@ -194,7 +196,8 @@ int32_t vs_scene_add_polyhedra(vs_scene scene, vs_node parent, size_t count, con
                                const uint32_t* face_sizes, const int32_t* corners, const float* transforms,
                                const float* axes, vs_node* out_nodes) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int parentIndex = CheckedParent(target, parent);
     if (count > VS_MAX_NODES - std::min<size_t>(target.description.nodes.size(), VS_MAX_NODES))
       Refuse(VS_ERR_LIMIT, "count " + std::to_string(count) + " polyhedra would give the scene more than " +
@@ -241,7 +244,8 @@ int32_t vs_scene_add_polyhedra(vs_scene scene, vs_node parent, size_t count, con
 int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int32_t type_code,
                            vs_node* out_node) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int parentIndex = CheckedParent(target, parent);
     const std::string text = CheckedName(target, name);
     CheckRoom(target);
@@ -261,7 +265,8 @@ int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int
 
 int32_t vs_scene_select(vs_scene scene, vs_node node) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ true, "node");
     if (index != target.description.selection) {
       target.description.selection = index;
@@ -272,7 +277,8 @@ int32_t vs_scene_select(vs_scene scene, vs_node node) {
 
 int32_t vs_scene_selection(vs_scene scene, vs_node* out_node) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     RequirePointer(out_node, "out_node");
     const int index = target.description.selection;
     *out_node = index < 0 ? 0 : target.nodeHandles[static_cast<size_t>(index)];
@@ -281,7 +287,8 @@ int32_t vs_scene_selection(vs_scene scene, vs_node* out_node) {
 
 int32_t vs_scene_node_count(vs_scene scene, size_t* out_count) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     RequirePointer(out_count, "out_count");
     *out_count = target.description.nodes.size();
   });
@@ -289,7 +296,8 @@ int32_t vs_scene_node_count(vs_scene scene, size_t* out_count) {
 
 int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     RequirePointer(out_node, "out_node");
     if (index >= target.nodeHandles.size())
       Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the scene's " +
@@ -300,7 +308,8 @@ int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
 
 int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out_node) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     RequirePointer(name, "name");
     RequirePointer(out_node, "out_node");
     const auto found = target.namedNodes.find(name);
@@ -313,7 +322,8 @@ int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out_node) 
 int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* out_parent,
                      const char** out_name) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     const scenefile::NodeDescription& description = target.description.nodes[static_cast<size_t>(index)];
     if (out_type != nullptr)
@@ -329,7 +339,8 @@ int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* o
 
 int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     RequirePointer(out_axes, "out_axes");
     CopyAxes(target.description.nodes[static_cast<size_t>(index)].axes, out_axes);
@@ -341,7 +352,8 @@ int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_verti
                            const int32_t** out_corners, size_t* out_corner_count, float* out_transform,
                            float* out_axes) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     const scenefile::NodeDescription& polyhedron = target.description.nodes[static_cast<size_t>(index)];
     if (polyhedron.kind != scenefile::NodeKind::Polyhedron)

@@ -22,7 +22,7 @@ set(reach_refhost tsxapi scenefile hostmath)
 set(reach_ui tsxapi skin toolkit)
 set(reach_plugin tsxapi skin toolkit ui resources)
 set(reach_tools tsxapi skin scenefile refhost)
-set(reach_capi tsxapi skin scenefile refhost hostmath)
+set(reach_capi tsxapi skin scenefile hostmath)
 set(reach_host tsxapi refhost)
 set(layers tsxapi toolkit resources skin scenefile hostmath refhost ui plugin tools capi host)
 # Folders of tests, benchmarks and examples may include every layer's public headers.
