@@ -81,9 +81,13 @@ uint64_t NewRevision() {
 }
 
 uint32_t NewHandle() {
+  return NewHandles(1);
+}
+
+uint32_t NewHandles(size_t count) {
   Table& table = Handles();
   const ExclusiveLock lock(table.lock);
-  return ReserveHandles(table, 1);
+  return ReserveHandles(table, count);
 }
 
 HeldScene ReadScene(uint32_t handle, const char* argument) {

@@ -95,8 +95,10 @@ private:
   bool change_;
 };
 
-// A new handle, never given out before in this process (of any kind).
+// A new handle, never given out before in this process (of any kind); NewHandles gives the first of
+// `count` such handles in a row.
 uint32_t NewHandle();
+uint32_t NewHandles(size_t count);
 
 // The live scene of `handle`, held and locked for reading (ReadScene) or changing (ChangeScene); refuses
 // anything else, naming `argument`.

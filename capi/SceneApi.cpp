@@ -100,8 +100,11 @@ scenefile::NodeDescription PolyhedronNode(const float* vertices, size_t vertex_c
 // nothing: a failure (no memory, no handles left) leaves the scene as it was.
 std::vector<vs_node> AppendAll(Scene& scene, std::vector<scenefile::NodeDescription> nodes) {
   std::vector<vs_node> handles(nodes.size());
-  for (vs_node& handle : handles)
-    handle = NewHandle();
+  if (!nodes.empty()) {
+    const vs_node first = NewHandles(nodes.size()); // one look into the table of handles, not one per node
+    for (size_t i = 0; i < handles.size(); ++i)
+      handles[i] = first + static_cast<vs_node>(i);
+  }
   const size_t before = scene.description.nodes.size();
   scene.description.nodes.reserve(before + nodes.size());
   scene.nodeHandles.reserve(before + nodes.size());

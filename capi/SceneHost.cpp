@@ -16,6 +16,9 @@ namespace {
 
 constexpr size_t ChunkBytes = size_t{1} << 20;
 constexpr size_t BlockAlignment = 16;
+// The longest ring face shared: a section has at most MaxRingVertices vertices, and longer faces are
+// rare enough to be made each time.
+constexpr size_t MaxRingFace = 4 * skin::MaxRingVertices;
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= BlockAlignment, "a chunk starts aligned for every block");
 
 } // namespace
@@ -55,7 +58,44 @@ Workspace& ThisThreadsWorkspace() {
   return workspace;
 }
 
-SceneHost::SceneHost(const Scene& scene, Arena& arena) : scene_(scene.description), arena_(arena) {}
+void RingFaces::Grow(size_t n) {
+  if (n <= size_)
+    return;
+  ascending_.resize(n);
+  ascendingEntries_.resize(n);
+  for (size_t i = size_; i < n; ++i) {
+    ascending_[i] = static_cast<int32_t>(i);
+    ascendingEntries_[i] = FaceVertexEntry{static_cast<int32_t>(i), {0, 0, 0}};
+  }
+  size_ = n;
+}
+
+const FaceVertexEntry* RingFaces::EntriesOf(const std::vector<int32_t>& face) {
+  const size_t n = face.size();
+  if (n == 0 || n > MaxRingFace)
+    return nullptr;
+  if (face.front() == 0) {
+    Grow(n);
+    return std::memcmp(face.data(), ascending_.data(), n * sizeof(int32_t)) == 0 ? ascendingEntries_.data()
+                                                                                 : nullptr;
+  }
+  if (face.front() != static_cast<int32_t>(n - 1))
+    return nullptr;
+  if (descendingSize_ != n) {
+    descending_.resize(n);
+    descendingEntries_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      descending_[i] = static_cast<int32_t>(n - 1 - i);
+      descendingEntries_[i] = FaceVertexEntry{descending_[i], {0, 0, 0}};
+    }
+    descendingSize_ = n;
+  }
+  return std::memcmp(face.data(), descending_.data(), n * sizeof(int32_t)) == 0 ? descendingEntries_.data()
+                                                                                : nullptr;
+}
+
+SceneHost::SceneHost(const Scene& scene, Workspace& workspace)
+    : scene_(scene.description), arena_(workspace.arena), ringFaces_(workspace.ringFaces) {}
 
 void SceneHost::MakeTree() {
   const size_t count = scene_.nodes.size();
@@ -216,23 +256,37 @@ FaceRecord** SceneHost::PolyhGetFaceptrArray(TsxHandle polyhedron) {
   const std::vector<std::vector<int32_t>>& faces = found->faces;
   const size_t vertexCount = found->vertices.size();
   // A face of a two-faced polyhedron is read for as many corners as the polyhedron has vertices: a
-  // shorter one (which a scene file cannot hold) is lengthened by corners that name no vertex.
+  // shorter one (which a scene file cannot hold) is lengthened by corners that name no vertex. A ring
+  // face of a section, in order or reversed, takes the shared entries.
   const bool section = faces.size() == 2;
-  size_t entries = 0;
-  for (const std::vector<int32_t>& face : faces)
-    entries += std::max<size_t>(section ? std::max(face.size(), vertexCount) : face.size(), 1);
+  const auto lengthOf = [&](const std::vector<int32_t>& face) {
+    return std::max<size_t>(section ? std::max(face.size(), vertexCount) : face.size(), 1);
+  };
+  // The arrays are the host's, not blocks of the command: they go when the arena is rewound.
   auto* pointers = static_cast<FaceRecord**>(arena_.Take(faces.size() * sizeof(FaceRecord*)));
   auto* records = static_cast<FaceRecord*>(arena_.Take(faces.size() * sizeof(FaceRecord)));
-  auto* corners = static_cast<FaceVertexEntry*>(arena_.Take(entries * sizeof(FaceVertexEntry)));
-  // The arrays are the host's, not blocks of the command: they go when the arena is rewound.
+  const FaceVertexEntry* shared[2] = {nullptr, nullptr};
+  size_t entries = 0;
+  for (size_t f = 0; f < faces.size(); ++f) {
+    if (section && faces[f].size() == vertexCount)
+      shared[f] = ringFaces_.EntriesOf(faces[f]);
+    if (f >= 2 || shared[f] == nullptr)
+      entries += lengthOf(faces[f]);
+  }
+  auto* corners =
+      entries == 0 ? nullptr : static_cast<FaceVertexEntry*>(arena_.Take(entries * sizeof(FaceVertexEntry)));
   for (size_t f = 0; f < faces.size(); ++f) {
     const std::vector<int32_t>& face = faces[f];
-    const size_t length = std::max<size_t>(section ? std::max(face.size(), vertexCount) : face.size(), 1);
+    records[f].hostHeader = static_cast<uint32_t>(face.size());
+    pointers[f] = &records[f];
+    if (f < 2 && shared[f] != nullptr) {
+      records[f].vertices = const_cast<FaceVertexEntry*>(shared[f]); // read only, as every face record
+      continue;
+    }
+    const size_t length = lengthOf(face);
     for (size_t c = 0; c < length; ++c)
       corners[c] = FaceVertexEntry{c < face.size() ? face[c] : -1, {0, 0, 0}};
-    records[f].hostHeader = static_cast<uint32_t>(face.size());
     records[f].vertices = corners;
-    pointers[f] = &records[f];
     corners += length;
   }
   return pointers;

@@ -35,11 +35,30 @@ private:
   size_t used_ = 0;    // bytes of it cut
 };
 
-// What the thread that calls it uses for every command it runs: its arena and its command state, made on
-// its first command and kept until the thread ends.
+// The corners of the faces that most sections have, the ring 0, 1, ..., n - 1 and the same reversed, as
+// the host's face entries: made once for the largest n met, and shared by every such face a command
+// reads (the command never writes a face record).
+class RingFaces {
+public:
+  // The entries of `face` when it is one of the two rings of its `n` corners; null otherwise.
+  const FaceVertexEntry* EntriesOf(const std::vector<int32_t>& face);
+
+private:
+  void Grow(size_t n);
+  size_t size_ = 0;
+  std::vector<int32_t> ascending_;                 // 0, 1, ..., size_ - 1
+  std::vector<FaceVertexEntry> ascendingEntries_;  // the same as entries
+  size_t descendingSize_ = 0;                      // n of the descending ring held
+  std::vector<int32_t> descending_;                // n - 1, ..., 0
+  std::vector<FaceVertexEntry> descendingEntries_; // the same as entries
+};
+
+// What the thread that calls it uses for every command it runs: its arena, its command state and its
+// ring faces, made on its first command and kept until the thread ends.
 struct Workspace {
   Arena arena;
   skin::SkinStatePtr state = skin::MakeSkinState();
+  RingFaces ringFaces;
 };
 Workspace& ThisThreadsWorkspace();
 
@@ -48,7 +67,7 @@ Workspace& ThisThreadsWorkspace();
 // Handles it never gave out give 0, null or nothing, as a host does.
 class SceneHost final : public skin::SkinHost {
 public:
-  SceneHost(const Scene& scene, Arena& arena);
+  SceneHost(const Scene& scene, Workspace& workspace);
 
   // The messages the command showed, in order.
   std::vector<skin::RecordedMessage> messages;
@@ -98,6 +117,7 @@ private:
 
   const scenefile::SceneDescription& scene_;
   Arena& arena_;
+  RingFaces& ringFaces_;
   // The scene's tree, made on the first walk: the first child and the next sibling of each node (index, -1
   // for none), and the first node of the top level.
   bool treeMade_ = false;

@@ -61,7 +61,7 @@ int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome) {
 
     Workspace& workspace = ThisThreadsWorkspace();
     const ArenaRewind rewind(workspace.arena);
-    SceneHost host(*source, workspace.arena);
+    SceneHost host(*source, workspace);
     std::optional<std::string> conversionFailure;
     try {
       skin::BuildSkin(*workspace.state, host, (flags & VS_APPLY_AXES_ROTATION) != 0);
