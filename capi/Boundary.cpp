@@ -46,7 +46,8 @@ int SystemErrorOf(std::string_view message) {
   constexpr std::string_view folder = ": is a folder, not a file";
   if (message.size() >= folder.size() && message.substr(message.size() - folder.size()) == folder)
     return EISDIR;
-  constexpr std::string_view causes[] = {": cannot be opened: ", ": cannot be read: ", ": cannot be written: "};
+  constexpr std::string_view causes[] = {
+      ": cannot be opened: ", ": cannot be read: ", ": cannot be written: "};
   bool fromSystem = false;
   for (std::string_view cause : causes)
     fromSystem = fromSystem || message.find(cause) != std::string_view::npos;

@@ -156,7 +156,8 @@ int32_t vs_scene_new(vs_scene* out_scene) {
 int32_t vs_scene_free(vs_scene scene) {
   return Guarded([&] {
     if (scene != 0 && !RemoveScene(scene))
-      Refuse(VS_ERR_BAD_HANDLE, "scene " + std::to_string(scene) + " is not a scene in use: it was freed or never made");
+      Refuse(VS_ERR_BAD_HANDLE,
+             "scene " + std::to_string(scene) + " is not a scene in use: it was freed or never made");
   });
 }
 
@@ -255,7 +256,8 @@ int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int
     CheckRoom(target);
     if (type_code == VS_TYPE_POLYHEDRON || type_code == VS_TYPE_GROUP)
       Refuse(VS_ERR_INVALID_ARGUMENT,
-             "type code " + std::to_string(type_code) + " is that of a polyhedron or a group: add those with their own functions");
+             "type code " + std::to_string(type_code) +
+                 " is that of a polyhedron or a group: add those with their own functions");
     scenefile::NodeDescription node;
     node.name = text;
     node.kind = scenefile::NodeKind::Other;

@@ -105,15 +105,15 @@ static void test_system_errors(void) {
       int32_t status;
       int32_t system_error;
     } rows[] = {
-        {0, missing_in, VS_ERR_READ, ENOENT},
-        {0, folder, VS_ERR_READ, EISDIR},
-        {1, NULL, VS_ERR_READ, 0},
-        {2, missing_out, VS_ERR_WRITE, ENOENT},
-        {3, missing_out, VS_ERR_WRITE, ENOENT},
+      {0, missing_in, VS_ERR_READ, ENOENT},
+      {0, folder, VS_ERR_READ, EISDIR},
+      {1, NULL, VS_ERR_READ, 0},
+      {2, missing_out, VS_ERR_WRITE, ENOENT},
+      {3, missing_out, VS_ERR_WRITE, ENOENT},
 #if defined(_WIN32)
-        {2, folder, VS_ERR_WRITE, EACCES},
+      {2, folder, VS_ERR_WRITE, EACCES},
 #else
-        {2, folder, VS_ERR_WRITE, EISDIR},
+      {2, folder, VS_ERR_WRITE, EISDIR},
 #endif
     };
     for (row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
