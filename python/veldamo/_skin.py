@@ -126,9 +126,10 @@ class Faces:
         return f"Faces({len(self.sizes)} faces, {len(self.indices)} indices)"
 
 
-_COPY_REFUSED = TypeError(
-    "a Skin cannot be copied or pickled: its arrays are views of the skin library's memory, which two "
-    "skins must not both free; numpy.array(skin.vertices) and the like give copies of its arrays")
+def _copy_refused() -> TypeError:
+    return TypeError("a Skin cannot be copied or pickled: its arrays are views of the skin library's memory, "
+                     "which two skins must not both free; numpy.array(skin.vertices) and the like give copies "
+                     "of its arrays")
 
 
 class Skin:
@@ -179,13 +180,13 @@ class Skin:
                       path=os.fspath(path))
 
     def __reduce_ex__(self, protocol: object) -> object:
-        raise _COPY_REFUSED
+        raise _copy_refused()
 
     def __copy__(self) -> "Skin":
-        raise _COPY_REFUSED
+        raise _copy_refused()
 
     def __deepcopy__(self, memo: object) -> "Skin":
-        raise _COPY_REFUSED
+        raise _copy_refused()
 
     def __repr__(self) -> str:
         return (f"Skin({self.report.section_count} rings of {self.report.ring_vertex_count} vertices, "
