@@ -673,6 +673,7 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, s0, "N", NULL, &node)); /* no group */
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, 0, "N", VS_TYPE_GROUP, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin(scene, 2, &outcome));
+  CHECK_TEXT("flags 2 holds bits other than VS_APPLY_AXES_ROTATION", vs_last_error());
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_read_text("{}", 2, 7, NULL, &scratch));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_node_at(scene, count_before, &node));
   CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "Nobody", &node));
@@ -705,10 +706,12 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, 0, "N", NULL, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(freed, 0, &outcome));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(freed));
+  CHECK(strstr(vs_last_error(), " is not a scene in use: it was freed or never made") != NULL);
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(before, 0, &outcome)); /* an outcome is no scene */
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(tube, 0, &outcome));   /* nor is a node */
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(scene));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(freed_outcome));
+  CHECK(strstr(vs_last_error(), " is not an outcome in use: it was freed or never made") != NULL);
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_result(freed_outcome, NULL, NULL));
   {
     float axes[12];
