@@ -160,7 +160,7 @@ def test_names_come_back_exactly_and_find_their_node(tmp_path: Path) -> None:
         for node in nodes[:-1]:
             assert scene.find(node.name) == node
         assert scene.selection == nodes[0]
-        for missing in ("a", "a\0", "x\udcff", ""):
+        for missing in ("a", "a\0", "x\udcff", "", "\ud800"):
             with pytest.raises(KeyError) as caught:
                 scene.find(missing)
             assert caught.value.args == (missing,)
@@ -173,6 +173,8 @@ def test_names_come_back_exactly_and_find_their_node(tmp_path: Path) -> None:
             scene.add_group("x\udcff")
         with pytest.raises(ValueError, match=r"NUL"):
             scene.add_group("a\0b")
+        with pytest.raises(ValueError, match=r"'\\ud800', a lone surrogate"):
+            scene.add_group("x\ud800")
         assert scene.nodes == []
 
 

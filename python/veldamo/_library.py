@@ -188,6 +188,8 @@ def _exception(status: int, message: str, system_error: int, path: Optional[Unio
         # OSError picks the subclass of the number: FileNotFoundError, PermissionError, IsADirectoryError...
         return OSError(system_error, os.strerror(system_error), path)
     if status == WRITE:
+        if message.endswith("out of memory"):
+            return MemoryError(message)
         return OSError(_errno.EIO, message, path)
     if status == NOT_FOUND:
         return KeyError(message)
@@ -244,7 +246,11 @@ def name_bytes(text: Optional[str], what: str) -> Optional[bytes]:
         return None
     if not isinstance(text, str):
         raise TypeError(f"{what} must be a str, not {type(text).__name__}")
-    return text.encode("utf-8", errors="surrogateescape")
+    try:
+        return text.encode("utf-8", errors="surrogateescape")
+    except UnicodeEncodeError as error:
+        raise ValueError(f"{what} holds {text[error.start]!r}, a lone surrogate that stands for no byte and "
+                         f"that no name can hold") from None
 
 
 def decode_name(data: bytes) -> str:

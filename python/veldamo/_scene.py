@@ -376,7 +376,10 @@ class Scene:
         (ValueError when the scene is closed)."""
         if not isinstance(name, str):
             raise TypeError(f"name must be a str, not {type(name).__name__}")
-        data = lib.name_bytes(name, "name")
+        try:
+            data = lib.name_bytes(name, "name")
+        except ValueError:  # a lone surrogate that stands for no byte: no name is that
+            raise KeyError(name) from None
         assert data is not None
         node = lib.new_handle()
         try:
