@@ -26,10 +26,11 @@ RINGS = np.stack([SQUARE * (1 + z / 8) + [0, 0, z] for z in range(5)]).astype(np
 
 def library_handles() -> "tuple[int, int]":
     """The scenes and outcomes live in the library, which must be those the package holds."""
+    held = _scene.held_handles()  # first: it frees what owners that are gone held
     scenes, outcomes = _library.c_size_t(0), _library.c_size_t(0)
     _library.call("vs_live_handles", _library.byref(scenes), _library.byref(outcomes))
-    assert (scenes.value, outcomes.value) == _scene.held_handles()
-    return scenes.value, outcomes.value
+    assert (scenes.value, outcomes.value) == held
+    return held
 
 
 def scene_with_tube() -> veldamo.Scene:
@@ -260,3 +261,43 @@ def test_scene_repr_counts_in_words() -> None:
         assert repr(scene) == "Scene(2 nodes)"
         with pytest.raises(TypeError, match=r"^node must be a Node of this scene or None, not str$"):
             scene.select("G")  # type: ignore[arg-type]
+
+
+INTERRUPTED_SKINS = """
+import gc, os, random, signal, threading, time
+import numpy as np
+import veldamo
+from veldamo import _library as lib, _scene
+
+angles = np.arange(300) * (2 * np.pi / 300)
+ring = np.stack([np.cos(angles), np.sin(angles), np.zeros(300)], axis=1)
+rings = np.stack([ring + [0, 0, z] for z in range(300)]).astype(np.float32)
+start = time.perf_counter()
+veldamo.skin(rings)
+duration = time.perf_counter() - start
+random.seed(25)
+interrupted = 0
+for _ in range(30):
+    # One SIGINT at a random moment of the run, most of them while the library works: Python raises
+    # KeyboardInterrupt at its next bytecode, as after a Ctrl+C.
+    timer = threading.Timer(random.uniform(0, 1.5 * duration), os.kill, (os.getpid(), signal.SIGINT))
+    try:
+        timer.start()
+        veldamo.skin(rings)
+        timer.join()
+    except KeyboardInterrupt:
+        interrupted += 1
+        timer.join()
+gc.collect()
+held = _scene.held_handles()  # frees what the skins that are gone held
+scenes, outcomes = lib.c_size_t(0), lib.c_size_t(0)
+lib.call("vs_live_handles", lib.byref(scenes), lib.byref(outcomes))
+print(interrupted, scenes.value, outcomes.value, *held)
+"""
+
+
+def test_ctrl_c_at_random_moments_of_skins_leaves_nothing_behind() -> None:
+    run = subprocess.run([sys.executable, "-c", INTERRUPTED_SKINS], capture_output=True, text=True,
+                         env={**os.environ, "PYTHONPATH": str(Path(veldamo.__file__).parent.parent)})
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.split() == ["30", "0", "0", "0", "0"]

@@ -3,11 +3,12 @@
 from __future__ import annotations
 
 import ctypes
+import itertools
 import os
 import threading
 import weakref
 from pathlib import Path
-from typing import Any, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -26,26 +27,61 @@ POLYHEDRON = 201
 
 _APPLY_AXES_ROTATION = 1
 
-# Every owner of a library handle: a Scene, or the _Outcome under a Skin. An owner is made before the
-# call that gives its handle, and that call writes the handle into the owner's own cell, so that no
-# interrupt (Ctrl+C lands between any two bytecodes) can come between the library giving a handle and the
-# owner holding it: whatever happens after the call, the owner's collection frees the handle.
-_owners_lock = threading.Lock()
-_scene_owners: "weakref.WeakSet[Scene]" = weakref.WeakSet()
-_outcome_owners: "weakref.WeakSet[_Outcome]" = weakref.WeakSet()
+# Every library handle this package holds, from before the call that gives it until it is freed: its
+# kind, the cell the library writes it into, and its owner (a Scene, or the _Outcome under a Skin) by a
+# weak reference. A Ctrl+C lands between any two bytecodes, so no bytecode may stand between the library
+# giving a handle and the package holding it, nor between an owner's end and the free of its handle:
+# - the cell is held here before the call, and the call itself writes the handle into it;
+# - an owner runs no code when it is collected (a __del__ could be cut short by an interrupt, which
+#   Python would then swallow): a sweep frees the handles of owners that are gone, before every new
+#   handle, on every close and whenever the held handles are counted. An interrupted free or sweep leaves
+#   its entries here for the next one.
+_held_lock = threading.RLock()
+_held: Dict[int, Tuple[str, "ctypes._SimpleCData[int]", "weakref.ref[Any]"]] = {}
+_keys = itertools.count(1)
+_FREE = {"scene": "vs_scene_free", "outcome": "vs_outcome_free"}
 
 
-def _register(owners: "weakref.WeakSet[Any]", owner: Any) -> None:
-    with _owners_lock:
-        owners.add(owner)
+def _hold(owner: Any, kind: str) -> Tuple[int, "ctypes._SimpleCData[int]"]:
+    """A key and an empty cell for the handle of ``kind`` that ``owner`` is about to be given."""
+    _sweep()
+    cell = lib.new_handle()
+    with _held_lock:
+        key = next(_keys)
+        _held[key] = (kind, cell, weakref.ref(owner))
+    return key, cell
+
+
+def _free(key: int) -> None:
+    """Frees the handle held under ``key`` (if the call gave one), then forgets it."""
+    with _held_lock:
+        entry = _held.get(key)
+        if entry is None:
+            return
+        kind, cell, _ = entry
+        if cell.value:
+            # Refused only for a handle already freed, by a free that an interrupt cut short before
+            # the cell was cleared: nothing to do then.
+            getattr(lib.library(), _FREE[kind])(cell.value)
+            cell.value = 0
+        del _held[key]
+
+
+def _sweep() -> None:
+    """Frees the handles of every owner that is gone."""
+    with _held_lock:
+        gone = [key for key, (_, _, owner) in _held.items() if owner() is None]
+        for key in gone:
+            _free(key)
 
 
 def held_handles() -> Tuple[int, int]:
-    """The scenes and outcomes of the library this package holds now."""
-    with _owners_lock:
-        scenes = sum(1 for scene in list(_scene_owners) if scene._cell.value)
-        outcomes = sum(1 for outcome in list(_outcome_owners) if outcome.cell.value)
-    return scenes, outcomes
+    """The scenes and outcomes of the library this package holds now (those of owners that are gone
+    are freed first)."""
+    with _held_lock:
+        _sweep()
+        kinds = [kind for kind, cell, _ in _held.values() if cell.value]
+    return kinds.count("scene"), kinds.count("outcome")
 
 
 def _refuse_copy(what: str, instead: str) -> "TypeError":
@@ -179,21 +215,20 @@ class Scene:
         skin = scene.skin()
 
     or read it with :meth:`load` (a scene file, or OBJ sections by the ``.obj`` extension) or
-    :meth:`from_obj`. The scene holds library memory until :meth:`close` (or the end of a ``with`` block,
-    or its collection); a skin made from it lives on after it.
+    :meth:`from_obj`. The scene holds library memory until :meth:`close` (or the end of a ``with`` block;
+    a scene collected unclosed is freed when the package next makes or frees a scene or skin); a skin
+    made from it lives on after it.
     """
 
     def __init__(self) -> None:
-        self._cell = lib.new_handle()
-        _register(_scene_owners, self)
+        self._key, self._cell = _hold(self, "scene")
         lib.call("vs_scene_new", lib.byref(self._cell))
 
     @classmethod
     def _owner(cls) -> "Scene":
         """A scene that holds no library scene yet: its cell is given to the call that makes one."""
         scene = cls.__new__(cls)
-        scene._cell = lib.new_handle()
-        _register(_scene_owners, scene)
+        scene._key, scene._cell = _hold(scene, "scene")
         return scene
 
     @property
@@ -409,24 +444,16 @@ class Scene:
     def close(self) -> None:
         """Frees the scene's library memory; its nodes are refused from then on. A second call is
         harmless."""
-        handle = self._handle
-        if handle:
-            # Freed first, forgotten then: an interrupt in between leaves a handle the library refuses,
-            # never a scene nobody frees.
-            lib.call("vs_scene_free", handle)
-            self._cell.value = 0
+        key = getattr(self, "_key", None)
+        if key is not None:
+            _free(key)
+        _sweep()
 
     def __enter__(self) -> "Scene":
         return self
 
     def __exit__(self, *exception: object) -> None:
         self.close()
-
-    def __del__(self) -> None:
-        try:
-            self.close()
-        except Exception:  # at interpreter exit the library may be gone already
-            pass
 
     def __repr__(self) -> str:
         if not self._handle:
@@ -446,14 +473,13 @@ class Scene:
 
 
 class _Outcome:
-    """One command's outcome in the library: freed when the last skin or array on it goes. Made before
-    the command runs; the command writes its handle into ``cell``."""
+    """One command's outcome in the library, freed once the last skin or array on it is gone (by the next
+    sweep). Made before the command runs; the command writes its handle into ``cell``."""
 
-    __slots__ = ("cell", "__weakref__")
+    __slots__ = ("key", "cell", "__weakref__")
 
     def __init__(self) -> None:
-        self.cell = lib.new_handle()
-        _register(_outcome_owners, self)
+        self.key, self.cell = _hold(self, "outcome")
 
     @property
     def handle(self) -> int:
@@ -462,14 +488,6 @@ class _Outcome:
     def __reduce_ex__(self, protocol: Any) -> Any:
         raise _refuse_copy("skin's outcome", "numpy.array(skin.vertices) and the like copy its arrays")
 
-    def __del__(self) -> None:
-        handle = self.cell.value
-        if handle:
-            try:
-                lib.library().vs_outcome_free(handle)
-                self.cell.value = 0
-            except Exception:  # at interpreter exit the library may be gone already
-                pass
 
 
 def _read_outcome(outcome: _Outcome) -> Skin:
