@@ -27,7 +27,7 @@ Table& Handles() {
 std::atomic<uint64_t> LastRevision{0};
 
 std::string Named(const char* argument, uint32_t handle, const char* what) {
-  return std::string(argument) + " " + std::to_string(handle) + " is no " + what;
+  return std::string(argument) + " " + std::to_string(handle) + " is not " + what;
 }
 
 // `count` new handles in a row, the first given; the table's lock is held.
@@ -44,7 +44,7 @@ std::shared_ptr<Scene> FindScene(uint32_t handle, const char* argument) {
   const SharedLock lock(table.lock);
   const auto found = table.scenes.find(handle);
   if (found == table.scenes.end())
-    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "live scene"));
+    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "a scene in use: it was freed or never made"));
   return found->second;
 }
 
@@ -54,11 +54,11 @@ int Scene::IndexOf(uint32_t node, bool allowNone, const char* argument) const {
   if (node == 0) {
     if (allowNone)
       return -1;
-    Refuse(VS_ERR_BAD_HANDLE, std::string(argument) + " is 0, which names no node");
+    Refuse(VS_ERR_BAD_HANDLE, std::string(argument) + " is 0, which is not a node");
   }
   const auto found = std::lower_bound(nodeHandles.begin(), nodeHandles.end(), node);
   if (found == nodeHandles.end() || *found != node)
-    Refuse(VS_ERR_BAD_HANDLE, Named(argument, node, "node of this scene"));
+    Refuse(VS_ERR_BAD_HANDLE, Named(argument, node, "a node of this scene"));
   return static_cast<int>(found - nodeHandles.begin());
 }
 
@@ -103,7 +103,7 @@ std::shared_ptr<Outcome> OutcomeOf(uint32_t handle, const char* argument) {
   const SharedLock lock(table.lock);
   const auto found = table.outcomes.find(handle);
   if (found == table.outcomes.end())
-    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "live outcome"));
+    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "an outcome in use: it was freed or never made"));
   return found->second;
 }
 
