@@ -10,7 +10,7 @@ bl_info = {
     "author": "VELDAMO-RIX",
     "version": (1, 0, 0),
     "blender": (3, 4, 0),
-    "location": "View3D > Object > Skin Sections; File > Import/Export > VELDAMO scene (.json), OBJ sections",
+    "location": "View3D > Object > Skin Sections; File > Import/Export > VELDAMO scene (.json), OBJ sections (.obj)",
     "description": "Skin flat cross sections under a group into one mesh, with the rings lined up",
     "category": "Object",
 }
@@ -18,13 +18,13 @@ bl_info = {
 if "bpy" in locals():
     import importlib
 
-    for _module in (scene_description, ordering, from_blender, library, skin_edges,  # noqa: F821
+    for _module in (ordering, from_blender, library, skin_edges,  # noqa: F821
                     skin_object, to_blender, skin_operator, io_operators):  # noqa: F821
         importlib.reload(_module)
 
 import bpy
 
-from . import (from_blender, io_operators, library, ordering, scene_description, skin_edges,  # noqa: F401
+from . import (from_blender, io_operators, library, ordering, skin_edges,  # noqa: F401
                skin_object, skin_operator, to_blender)
 
 _classes = (

@@ -1,9 +1,10 @@
 """The skin as a Blender mesh object.
 
-The library gives the skin's vertices in world space (the skin's own transform is the identity), so the
-object keeps the identity matrix and its mesh takes the float32 vertex array as it is, through
-``foreach_set``: no float is rounded again on the way, and the world-space vertices are the library's bit
-for bit.
+The library gives the skin's vertices in world space, lowered by half a unit along Z as the plug-in
+places the skin in trueSpace. The mesh takes the float32 vertex array as it is, through ``foreach_set``:
+no float is rounded again on the way, and the mesh's vertices are the library's bit for bit. The object
+either undoes the lowering by its location (0, 0, 0.5), so that the skin runs through its sections, or
+keeps the identity matrix and the plug-in's place.
 """
 
 from __future__ import annotations
@@ -60,12 +61,24 @@ def make_mesh(name: str, vertices: np.ndarray, face_sizes: np.ndarray, corners: 
     return mesh
 
 
-def add_skin_object(context, group, skin):
-    """Adds the skin as "<group> skin" to the group's collection, selected and active; gives the object."""
-    name = skin_name(group.name)
-    mesh = make_mesh(name, skin.vertices, skin.faces.sizes, skin.faces.indices,
+# How far the plug-in lowers the skin below its sections, along the world's Z axis: half the height of
+# the cylinder it asks the host for.
+LOWERING = 0.5
+
+
+def skin_mesh(name: str, skin):
+    return make_mesh(name, skin.vertices, skin.faces.sizes, skin.faces.indices,
                      rings=(skin.section_count, skin.ring_vertex_count))
+
+
+def add_skin_object(context, group, skin, on_sections: bool = True):
+    """Adds the skin as "<group> skin" to the group's collection, selected and active, through its
+    sections (``on_sections``) or half a unit below them; gives the object."""
+    name = skin_name(group.name)
+    mesh = skin_mesh(name, skin)
     obj = bpy.data.objects.new(name, mesh)
+    if on_sections:
+        obj.location = (0.0, 0.0, LOWERING)
     collection = group.users_collection[0] if group.users_collection else context.scene.collection
     collection.objects.link(obj)
     for other in context.view_layer.objects:

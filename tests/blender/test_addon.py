@@ -38,6 +38,14 @@ BLENDER_DIFFERS = {
     "two-vertex-sections.json": UNSUITABLE,
 }
 
+# What tsxskin refuses for want of a group, Blender does not offer: the menu item is greyed out, and
+# Blender tells why beside it (its poll message).
+NO_GROUP = "Select the group of sections: the empty they are parented to"
+GREYED_OUT = {
+    "no-selection.json": NO_GROUP,
+    "not-a-group.json": '"A" is in no group: select the empty its sections are parented to',
+}
+
 
 def import_example(path: str) -> None:
     operator = (bpy.ops.import_scene.veldamo_obj_sections if path.endswith(".obj")
@@ -49,18 +57,27 @@ def skin_examples():
     return sorted(glob.glob(os.path.join(EXAMPLES, "*.json")) + glob.glob(os.path.join(EXAMPLES, "*.obj")))
 
 
-def nodes_by_name(description) -> dict:
-    """Every node of a scene description by name, with its parent's name (None at the top)."""
-    found = {}
+class Read:
+    """One node of a scene file as the library reads it, its arrays copied out of the library's memory."""
 
-    def add(node, parent):
-        found[node.name] = (node, parent)
-        for child in node.children:
-            add(child, node.name)
+    def __init__(self, node) -> None:
+        self.kind = node.type_code
+        self.axes_orientation = np.array(node.axes.orientation) if self.kind in (201, 202) else None
+        if self.kind == 201:
+            self.vertices = np.array(node.vertices)
+            self.face_sizes, self.corners = np.array(node.faces.sizes), np.array(node.faces.indices)
+            self.transform = np.array(node.transform)
 
-    for node in description.nodes:
-        add(node, None)
-    return found
+
+def nodes_by_name(path: str) -> dict:
+    """Every node of a scene file by name, with its parent's name (None at the top); and the selection's
+    name."""
+    veldamo = support.addon("library").module()
+
+    with veldamo.Scene.load(path) as scene:
+        found = {node.name: (Read(node), node.parent.name if node.parent is not None else None)
+                 for node in scene.nodes}
+        return found, scene.selection.name if scene.selection is not None else None
 
 
 def export_scene(folder: str) -> str:
@@ -71,13 +88,11 @@ def export_scene(folder: str) -> str:
 
 class Installed(unittest.TestCase):
     def test_the_operator_and_the_bundled_library_come_from_the_installed_zip(self):
-        import veldamo_skin
-        from veldamo_skin import library
-
-        user_scripts = os.environ["BLENDER_USER_SCRIPTS"]
-        self.assertTrue(veldamo_skin.__file__.startswith(user_scripts), veldamo_skin.__file__)
-        veldamo = library.module()
-        self.assertTrue(str(veldamo.library_path()).startswith(os.path.join(user_scripts, "addons", "veldamo_skin")),
+        package = support.addon()
+        folder = support.user_folder()
+        self.assertTrue(package.__file__.startswith(folder), package.__file__)
+        veldamo = support.addon("library").module()
+        self.assertTrue(str(veldamo.library_path()).startswith(os.path.dirname(package.__file__) + os.sep),
                         veldamo.library_path())
         folder = os.path.dirname(veldamo.__file__)
         self.assertTrue(os.path.isfile(os.path.join(folder, "veldamo_skin.dll")))
@@ -88,7 +103,7 @@ class Installed(unittest.TestCase):
         self.assertEqual(bpy.ops.object.veldamo_skin_sections.get_rna_type().name, "Skin Sections")
 
     def test_names_sort_as_the_outliner_sorts_them(self):
-        from veldamo_skin import ordering
+        ordering = support.addon("ordering")
 
         # Digit runs by value, letters without case, a full stop first, a name before its longer names.
         names = ["Ring10", "Ring2", "ring1", "Ring1", "A.b", "A 1.b", "Ring", "S001", "S1", "S01", "Ring-1"]
@@ -97,7 +112,7 @@ class Installed(unittest.TestCase):
                                    "S001", "S01", "S1"])
 
     def test_menus_hold_the_entries(self):
-        from veldamo_skin import io_operators, skin_operator
+        io_operators, skin_operator = support.addon("io_operators"), support.addon("skin_operator")
 
         self.assertIn(skin_operator.menu_entry, bpy.types.VIEW3D_MT_object._dyn_ui_initialize())
         self.assertIn(io_operators.import_menu_entries, bpy.types.TOPBAR_MT_file_import._dyn_ui_initialize())
@@ -156,7 +171,10 @@ class Examples(unittest.TestCase):
                 import_example(path)
                 before = (set(bpy.data.objects), len(bpy.data.meshes))
                 result, error = support.skin_operator(option)
-                if name in BLENDER_DIFFERS:
+                if name in GREYED_OUT:
+                    self.assertFalse(bpy.ops.object.veldamo_skin_sections.poll())
+                    self.assertEqual(support.poll_message(error), GREYED_OUT[name])
+                elif name in BLENDER_DIFFERS:
                     expected = BLENDER_DIFFERS[name]
                     if expected is None:
                         self.assertEqual(result, {'FINISHED'}, error)
@@ -188,17 +206,39 @@ class Examples(unittest.TestCase):
         self.assertEqual(len(section.data.polygons), 1)
 
     def test_import_warns_of_children_the_file_lists_out_of_name_order(self):
-        from veldamo_skin import library, to_blender
+        library, to_blender = support.addon("library"), support.addon("to_blender")
 
-        found = {os.path.basename(path): to_blender.out_of_order(library.read_scene(path))
-                 for path in skin_examples() + [os.path.join(EXAMPLES, "errors", "other-object.json")]}
+        found = {}
+        for path in skin_examples() + [os.path.join(EXAMPLES, "errors", "other-object.json")]:
+            support.clear_scene()
+            with library.read_scene(path) as scene:
+                found[os.path.basename(path)] = to_blender.build(bpy.context, scene).reordered
         self.assertEqual({name: groups for name, groups in found.items() if groups},
                          {"vase.json": ["the scene"], "other-object.json": ['"G"']})
 
-    def test_nothing_active_is_no_object_selected(self):
-        bpy.context.view_layer.objects.active = None
-        result, error = support.skin_operator(False)
-        self.assertEqual(support.reported_errors(error), ["VLX : 01 - No object selected."])
+    def test_skin_sections_is_greyed_out_saying_why_where_there_is_no_group(self):
+        import_example(os.path.join(EXAMPLES, "vase.json"))
+        vase = bpy.data.objects["Vase"]
+        bpy.ops.mesh.primitive_cube_add()
+        cube = bpy.context.active_object
+        cases = [("nothing active", None, NO_GROUP),
+                 ("a mesh outside any group", cube,
+                  f'"{cube.name}" is in no group: select the empty its sections are parented to')]
+        for what, active, expected in cases:
+            with self.subTest(active=what):
+                bpy.context.view_layer.objects.active = active
+                self.assertFalse(bpy.ops.object.veldamo_skin_sections.poll())
+                self.assertEqual(support.poll_message(support.skin_operator(False)[1]), expected)
+        with self.subTest(active="the cube in Edit Mode"):
+            bpy.context.view_layer.objects.active = cube
+            bpy.ops.object.mode_set(mode='EDIT')
+            try:
+                self.assertEqual(support.poll_message(support.skin_operator(False)[1]),
+                                 "Switch to Object Mode to skin sections")
+            finally:
+                bpy.ops.object.mode_set(mode='OBJECT')
+        bpy.context.view_layer.objects.active = vase
+        self.assertTrue(bpy.ops.object.veldamo_skin_sections.poll())
 
     def test_a_refused_file_is_reported_and_adds_nothing(self):
         cases = [("broken.json", '{"selection": null, "nodes": [', "broken.json"),
@@ -217,30 +257,31 @@ class Examples(unittest.TestCase):
                 self.assertEqual((len(bpy.data.objects), len(bpy.data.meshes)), (0, 0))
 
     def test_export_writes_back_what_the_import_read(self):
-        from veldamo_skin import library
-
         names = [os.path.basename(path) for path in skin_examples()] + ["errors/other-object.json"]
         for name in names:
             with self.subTest(example=name), tempfile.TemporaryDirectory() as folder:
                 support.clear_scene()
                 path = os.path.join(EXAMPLES, name)
                 import_example(path)
-                read, written = library.read_scene(path), library.read_scene(export_scene(folder))
-                self.assertEqual(written.selection, read.selection)
-                before, after = nodes_by_name(read), nodes_by_name(written)
+                (before, selected), (after, written_selection) = nodes_by_name(path), nodes_by_name(export_scene(folder))
+                self.assertEqual(written_selection, selected)
                 self.assertEqual(sorted(after), sorted(before))
                 for node_name, (node, parent) in before.items():
                     written_node, written_parent = after[node_name]
                     self.assertEqual((written_node.kind, written_parent), (node.kind, parent), node_name)
+                    if node.kind not in (201, 202):
+                        continue
+                    # The axes' directions are what the option reads; a section's axes position is its
+                    # own position in Blender (the command reads no section's axes position).
+                    self.assertTrue(support.same_bits(written_node.axes_orientation, node.axes_orientation),
+                                    node_name)
+                    if node.kind != 201:
+                        continue
                     self.assertTrue(support.same_bits(written_node.vertices, node.vertices), node_name)
                     self.assertEqual(written_node.face_sizes.tolist(), node.face_sizes.tolist(), node_name)
                     self.assertEqual(written_node.corners.tolist(), node.corners.tolist(), node_name)
                     # Blender makes a world matrix by products: a negative zero may come out as zero.
                     self.assertTrue(np.array_equal(written_node.transform, node.transform), node_name)
-                    # The axes' directions are what the option reads; a section's axes position is its
-                    # own position in Blender (the command reads no section's axes position).
-                    self.assertTrue(support.same_bits(written_node.axes_orientation, node.axes_orientation),
-                                    node_name)
 
 
 def add_section(name, parent, vertices=8, radius=1.0, location=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1)):
@@ -315,10 +356,10 @@ class BuiltInBlender(unittest.TestCase):
 
     def test_sections_come_in_outliner_order(self):
         self.vase()
-        from veldamo_skin import from_blender
+        from_blender = support.addon("from_blender")
 
-        description = from_blender.describe_group(bpy.data.objects["Vase"])
-        names = [node.name for node in description.walk()]
+        with from_blender.group_scene(bpy.data.objects["Vase"]) as scene:
+            names = [node.name for node in support.depth_first(scene)]
         self.assertEqual(names, ["Vase", "Middle", "Ring3", "Ring4", "Ring2", "Ring10"])
 
     def test_the_option_follows_the_group_and_refuses_a_section_tilted_against_it(self):
@@ -368,13 +409,13 @@ class Undo(unittest.TestCase):
 
 class DisableAndEnable(unittest.TestCase):
     def test_disable_removes_everything_and_enable_brings_it_back(self):
-        from veldamo_skin import io_operators, skin_operator
+        io_operators, skin_operator = support.addon("io_operators"), support.addon("skin_operator")
 
-        bpy.ops.preferences.addon_disable(module=support.ADDON)
+        bpy.ops.preferences.addon_disable(module=support.PACKAGE)
         self.assertFalse(hasattr(bpy.types, "OBJECT_OT_veldamo_skin_sections"))
         self.assertNotIn(skin_operator.menu_entry, bpy.types.VIEW3D_MT_object._dyn_ui_initialize())
         self.assertNotIn(io_operators.import_menu_entries, bpy.types.TOPBAR_MT_file_import._dyn_ui_initialize())
-        bpy.ops.preferences.addon_enable(module=support.ADDON)
+        bpy.ops.preferences.addon_enable(module=support.PACKAGE)
         support.clear_scene()
         import_example(os.path.join(EXAMPLES, "vase.json"))
         self.assertEqual(support.skin_operator(False)[0], {'FINISHED'})
