@@ -76,17 +76,23 @@ def blender_names(names: List[str]) -> List[str]:
     """Names Blender can hold for siblings named ``names`` (in the file's order). A name past Blender's
     limit is cut; where the cut names would come in another order than the full ones (or two would
     become one, which Blender tells apart by a suffix that sorts before the name it copies), each cut
-    name ends in its rank among them instead, ".1", ".2"..., which keeps the file's order."""
+    name ends in its rank among them instead (".1", ".2"... or "~1", "~2"...), which keeps the file's
+    order."""
     plain = [shortened(name) for name in names]
     if plain == names or not in_order(names) or in_order(plain):
         return plain
     width = len(str(len(names)))
-    numbered, rank = [], 0
-    for full, short in zip(names, plain):
-        if short == full:
-            numbered.append(full)
-            continue
-        rank += 1
-        suffix = f".{rank:0{width}d}"
-        numbered.append(shortened(full, MAX_NAME_BYTES - len(suffix)) + suffix)
-    return numbered if in_order(numbered) else plain
+    # A full stop sorts before every character, a tilde after every other ASCII one: the one keeps cut
+    # names before the uncut siblings they share their start with, the other after them.
+    for mark in (".", "~"):
+        numbered, rank = [], 0
+        for full, short in zip(names, plain):
+            if short == full:
+                numbered.append(full)
+                continue
+            rank += 1
+            suffix = f"{mark}{rank:0{width}d}"
+            numbered.append(shortened(full, MAX_NAME_BYTES - len(suffix)) + suffix)
+        if in_order(numbered):
+            return numbered
+    return plain

@@ -71,12 +71,21 @@ def skin_mesh(name: str, skin):
                      rings=(skin.section_count, skin.ring_vertex_count))
 
 
+# Each skin this add-on makes keeps the name of its group here.
+SKIN_PROPERTY = "veldamo_skin_of"
+
+
+def is_skin(obj) -> bool:
+    return obj is not None and obj.type == 'MESH' and SKIN_PROPERTY in obj
+
+
 def add_skin_object(context, group, skin, on_sections: bool = True):
     """Adds the skin as "<group> skin" to the group's collection, selected and active, through its
     sections (``on_sections``) or half a unit below them; gives the object."""
     name = skin_name(group.name)
     mesh = skin_mesh(name, skin)
     obj = bpy.data.objects.new(name, mesh)
+    obj[SKIN_PROPERTY] = group.name
     if on_sections:
         obj.location = (0.0, 0.0, LOWERING)
     collection = group.users_collection[0] if group.users_collection else context.scene.collection

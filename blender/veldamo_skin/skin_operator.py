@@ -64,7 +64,12 @@ class VELDAMO_OT_skin_sections(bpy.types.Operator):
             return False
         if context.view_layer is None:
             return False
-        group, why = group_of(context.view_layer.objects.active)
+        active = context.view_layer.objects.active
+        if skin_object.is_skin(active):
+            # The skin just made is active: the redo panel asks this poll before it makes the skin
+            # again (from the state before, with the group active).
+            return True
+        group, why = group_of(active)
         if group is None:
             _poll_message(cls, why)
             return False
@@ -73,6 +78,8 @@ class VELDAMO_OT_skin_sections(bpy.types.Operator):
     def execute(self, context):
         active = context.view_layer.objects.active
         group, why = group_of(active)
+        if skin_object.is_skin(active):
+            group, why = None, f'"{active.name}" is a skin: select the group of its sections'
         if group is None:  # the operator called from a script without its poll
             self.report({'ERROR'}, why)
             return {'CANCELLED'}

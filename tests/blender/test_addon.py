@@ -10,6 +10,7 @@ blender -b --factory-startup --python-exit-code 1 --python tests/blender/test_ad
 from __future__ import annotations
 
 import glob
+import json
 import math
 import os
 import sys
@@ -18,6 +19,7 @@ import unittest
 
 import bpy
 import numpy as np
+from mathutils import Vector
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blender_support as support  # noqa: E402
@@ -397,6 +399,247 @@ class BuiltInBlender(unittest.TestCase):
                 self.assertEqual(set(bpy.data.objects), before)
 
 
+def write_file(folder: str, name: str, text: str) -> str:
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(text)
+    return path
+
+
+def triangle(name: str, z: float) -> str:
+    return json.dumps({"name": name, "type": "polyhedron", "vertices": [[1, 0, z], [0, 1, z], [-1, 0, z]]})
+
+
+def nested_groups(depth: int) -> str:
+    """A scene file of ``depth`` groups each inside the one before, two sections in the innermost; written
+    as text (Python's own JSON writer recurses)."""
+    text = f'{{"name": "G{depth}", "type": "group", "children": [{triangle("A", 0)}, {triangle("B", 1)}]}}'
+    for level in range(depth - 1, 0, -1):
+        text = f'{{"name": "G{level}", "type": "group", "children": [{text}]}}'
+    return f'{{"selection": "G1", "nodes": [{text}]}}'
+
+
+def counts() -> tuple:
+    return len(bpy.data.objects), len(bpy.data.meshes), len(bpy.data.lights)
+
+
+class Faults(unittest.TestCase):
+    """What a Blender user ran into: each case a file or scene that went wrong before."""
+
+    def setUp(self):
+        support.clear_scene()
+
+    def skin_as_tsxskin(self, path: str) -> None:
+        """Skin Sections on the active object gives tsxskin's skin of ``path`` bit for bit."""
+        result, error = support.skin_operator(False)
+        self.assertEqual(result, {'FINISHED'}, error)
+        expected = support.tsxskin(TSXSKIN, path, False)
+        self.assertEqual(expected.returncode, 0, expected.messages)
+        vertices, faces = support.mesh_arrays(bpy.context.view_layer.objects.active)
+        self.assertTrue(support.same_bits(vertices, expected.vertices))
+        self.assertEqual(faces, expected.faces)
+
+    def test_export_writes_every_object_or_refuses_naming_what_it_cannot(self):
+        group = add_group("G")
+        section = add_section("A", group)
+        add_section("B", group, location=(0, 0, 1))
+        bpy.ops.object.camera_add()
+        camera = bpy.context.active_object
+        bpy.ops.object.light_add(type='POINT')
+        light = bpy.context.active_object
+        make_active(group)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "scene.json")
+            # Top-level objects of any kind are written.
+            self.assertEqual(bpy.ops.export_scene.veldamo_scene(filepath=path), {'FINISHED'})
+            self.assertEqual(sorted(nodes_by_name(path)[0]), sorted(obj.name for obj in bpy.context.scene.objects))
+            os.remove(path)
+            # Under a mesh and under a light: no scene file holds that; refused, naming them, no file.
+            camera.parent, light.parent = section, camera
+            with self.assertRaises(RuntimeError) as raised:
+                bpy.ops.export_scene.veldamo_scene(filepath=path)
+            self.assertIn(f'"{camera.name}" (under "A")', str(raised.exception))
+            self.assertIn(f'"{light.name}" (under "{camera.name}")', str(raised.exception))
+            self.assertFalse(os.path.exists(path))
+
+    def test_hierarchies_deeper_than_pythons_recursion_limit(self):
+        depth = 2 * sys.getrecursionlimit()
+        with tempfile.TemporaryDirectory() as folder:
+            path = write_file(folder, "deep.json", nested_groups(depth))
+            import_example(path)
+            self.assertEqual(len(bpy.data.objects), depth + 2)
+            self.assertEqual(bpy.context.view_layer.objects.active.name, "G1")
+            self.skin_as_tsxskin(path)
+            bpy.data.objects.remove(bpy.context.view_layer.objects.active)
+            make_active(bpy.data.objects["G1"])
+            exported = export_scene(folder)
+            self.assertEqual(len(nodes_by_name(exported)[0]), depth + 2)
+            self.skin_as_tsxskin(exported)
+
+    def test_an_import_that_fails_part_way_leaves_nothing_behind(self):
+        library, to_blender = support.addon("library"), support.addon("to_blender")
+        add_group("The user's own")
+        before = counts()
+        made = to_blender.make_mesh
+
+        def fails_on_the_third(*arguments, **options):
+            fails_on_the_third.calls += 1
+            if fails_on_the_third.calls == 3:
+                raise MemoryError("no memory for the third mesh")
+            return made(*arguments, **options)
+
+        fails_on_the_third.calls = 0
+        to_blender.make_mesh = fails_on_the_third
+        try:
+            with library.read_scene(os.path.join(EXAMPLES, "vase.json")) as scene, \
+                    self.assertRaises(MemoryError):
+                to_blender.build(bpy.context, scene)
+        finally:
+            to_blender.make_mesh = made
+        self.assertEqual(fails_on_the_third.calls, 3)
+        self.assertEqual(counts(), before)
+        self.assertIn("The user's own", bpy.data.objects)
+
+    def test_the_files_selection_is_made_active_whatever_its_name(self):
+        cases = [
+            # OBJ sections, one named like the file: the group (named after the file) is the selection.
+            ("ring.obj", "o ring\nv 1 0 0\nv 0 1 0\nv -1 0 0\nf 1 2 3\n"
+                         "o top\nv 1 0 1\nv 0 1 1\nv -1 0 1\nf 4 5 6\n"),
+            # A group and its section of one name, the group selected by its place.
+            ("shared.json", json.dumps({"selection": [0], "nodes": [{"name": "S", "type": "group", "children": [
+                json.loads(triangle("S", 0)), json.loads(triangle("T", 1))]}]})),
+            # Nothing named at all.
+            ("unnamed.json", json.dumps({"selection": [0], "nodes": [{"name": "", "type": "group", "children": [
+                json.loads(triangle("", 0)), json.loads(triangle("", 1))]}]})),
+        ]
+        for name, text in cases:
+            with self.subTest(file=name), tempfile.TemporaryDirectory() as folder:
+                support.clear_scene()
+                path = write_file(folder, name, text)
+                import_example(path)
+                active = bpy.context.view_layer.objects.active
+                self.assertEqual(active.type, 'EMPTY')
+                self.assertEqual(list(bpy.context.view_layer.objects.selected), [active])
+                self.assertEqual(len(active.children), 2)
+                self.skin_as_tsxskin(path)
+
+    def test_names_past_blenders_limit_keep_the_files_order(self):
+        prefix = "Section of the long vase that a user names with every details "  # 62 bytes
+        self.assertEqual(len(prefix.encode()), 62)
+        families = {
+            "digits cut apart": [f"{prefix}{index}" for index in (8, 9, 10, 11, 12)],
+            "one long common start": [f"{prefix}and more words, ring {index:02d}" for index in range(1, 13)],
+            "characters of three bytes cut": [f"断面{'の' * 20}{index}" for index in range(1, 6)],
+        }
+        ordering = support.addon("ordering")
+        for what, names in families.items():
+            with self.subTest(names=what), tempfile.TemporaryDirectory() as folder:
+                support.clear_scene()
+                self.assertTrue(ordering.in_order(names))
+                children = [json.loads(triangle(name, float(z))) for z, name in enumerate(names)]
+                path = write_file(folder, "long.json", json.dumps(
+                    {"selection": "G", "nodes": [{"name": "G", "type": "group", "children": children}]}))
+                library, to_blender = support.addon("library"), support.addon("to_blender")
+                with library.read_scene(path) as scene:
+                    imported = to_blender.build(bpy.context, scene)
+                self.assertEqual(imported.reordered, [])
+                given = dict(imported.shortened)
+                self.assertEqual(sorted(given), sorted(name for name in names if len(name.encode()) > 63))
+                held = [obj.name for obj in ordering.by_name(bpy.data.objects["G"].children)]
+                self.assertTrue(all(len(name.encode()) <= 63 for name in held), held)
+                self.assertEqual(held, [given.get(name, name) for name in names])
+                self.skin_as_tsxskin(path)
+
+    def test_a_missing_or_broken_library_is_one_message(self):
+        library = support.addon("library")
+        veldamo = library.module()
+        import_example(os.path.join(EXAMPLES, "vase.json"))
+        failures = [veldamo.LibraryNotFoundError("veldamo: the skin library libveldamo_skin.so was found "
+                                                 "nowhere; looked at:\n  /a/libveldamo_skin.so (beside the "
+                                                 "package)\n  /b/libveldamo_skin.so (in the checkout)"),
+                    ImportError("veldamo: the skin library /a/libveldamo_skin.so cannot be loaded: invalid ELF "
+                                "header")]
+        found = library._bundled
+        with tempfile.TemporaryDirectory() as folder:
+            operations = {"Skin Sections": lambda: bpy.ops.object.veldamo_skin_sections(),
+                          "Import": lambda: bpy.ops.import_scene.veldamo_scene(
+                              filepath=os.path.join(EXAMPLES, "twisted.json")),
+                          "Export": lambda: bpy.ops.export_scene.veldamo_scene(
+                              filepath=os.path.join(folder, "out.json"))}
+            for failure in failures:
+                def unusable(failure=failure):
+                    raise failure
+                library._bundled = unusable
+                try:
+                    for what, run in operations.items():
+                        with self.subTest(failure=type(failure).__name__, operation=what):
+                            before = counts()
+                            with self.assertRaises(RuntimeError) as raised:
+                                run()
+                            text = str(raised.exception)
+                            self.assertNotIn("Traceback", text)
+                            errors = support.reported_errors(text)
+                            self.assertEqual(len(errors), 1, text)
+                            self.assertTrue(errors[0].startswith("The skin library cannot be used: the skin "
+                                                                 "library "), errors[0])
+                            self.assertEqual(counts(), before)
+                finally:
+                    library._bundled = found
+            self.assertFalse(os.path.exists(os.path.join(folder, "out.json")))
+
+    def test_a_section_active_skins_its_group_and_says_so(self):
+        for example, section in (("vase.json", "Ring3"), ("nested-groups.json", None)):
+            with self.subTest(example=example):
+                support.clear_scene()
+                path = os.path.join(EXAMPLES, example)
+                import_example(path)
+                group = bpy.context.view_layer.objects.active
+                if section is None:  # a section inside a sub-group: the outermost group is skinned
+                    sub = next(child for child in group.children if child.type == 'EMPTY')
+                    section = next(child.name for child in sub.children if child.type == 'MESH')
+                make_active(bpy.data.objects[section])
+                self.skin_as_tsxskin(path)
+                self.assertEqual(bpy.context.view_layer.objects.active.name, f"{group.name} skin")
+
+    def test_the_skin_runs_through_its_sections_unless_asked_otherwise(self):
+        from_blender = support.addon("from_blender")
+        import_example(os.path.join(EXAMPLES, "twisted.json"))
+        group = bpy.context.view_layer.objects.active
+        with from_blender.group_scene(group) as scene:
+            sections = [bpy.data.objects[node.name] for node in support.depth_first(scene) if node.type_code == 201]
+        self.assertEqual(support.skin_operator(False)[0], {'FINISHED'})
+        through = bpy.context.view_layer.objects.active
+        placed, _ = support.mesh_arrays(through)
+        # Every ring lies on its section: the skin's vertices in the world are the sections' own.
+        world = [tuple(section.matrix_world @ vertex.co) for section in sections for vertex in section.data.vertices]
+        skin = [tuple(through.matrix_world @ Vector(vertex)) for vertex in placed]
+        np.testing.assert_allclose(sorted(skin), sorted(world), atol=1e-5)
+        make_active(group)
+        self.assertEqual(support.skin_operator(False, on_sections=False)[0], {'FINISHED'})
+        below, _ = support.mesh_arrays(bpy.context.view_layer.objects.active, np.eye(4))
+        self.assertTrue(support.same_bits(below, placed))
+
+    def test_labels_and_tooltips_speak_blenders_language(self):
+        io_operators, skin_operator = support.addon("io_operators"), support.addon("skin_operator")
+        texts = []
+        for operator in (skin_operator.VELDAMO_OT_skin_sections, io_operators.VELDAMO_OT_import_scene,
+                         io_operators.VELDAMO_OT_import_obj_sections, io_operators.VELDAMO_OT_export_scene):
+            rna = operator.bl_rna
+            texts += [rna.name, rna.description] + [p.name + " " + p.description for p in rna.properties]
+        self.assertFalse([text for text in texts if "tsxskin" in text.lower()])
+
+        class Layout:
+            def __init__(self):
+                self.entries = []
+
+            def operator(self, idname, text=""):
+                self.entries.append(text)
+
+        menu = type("Menu", (), {"layout": Layout()})()
+        io_operators.import_menu_entries(menu, bpy.context)
+        self.assertEqual(menu.layout.entries, ["VELDAMO scene (.json)", "OBJ sections (.obj)"])
+
+
 class Undo(unittest.TestCase):
     """Blender keeps no undo steps in background mode (ed.undo cannot run there); the window test
     (window_test.py) takes the skin away with undo. Here: the operator asks for its undo step."""
@@ -425,7 +668,7 @@ def main() -> None:
     support.install_addon(os.path.abspath(OPTIONS["--zip"]))
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    for case in (Installed, Examples, BuiltInBlender, Undo, DisableAndEnable):  # disabling last
+    for case in (Installed, Examples, BuiltInBlender, Faults, Undo, DisableAndEnable):  # disabling last
         suite.addTests(loader.loadTestsFromTestCase(case))
     outcome = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     if not outcome.wasSuccessful():
