@@ -34,7 +34,12 @@ def make_mesh(name: str, vertices: np.ndarray, face_sizes: np.ndarray, corners: 
               rings: Optional[Tuple[int, int]] = None):
     """A new mesh of ``vertices`` (float32 (N, 3)) and the faces ``face_sizes`` / ``corners``; ``rings``
     (S, R) when they are a skin's, whose edges are then worked out from its layout (skin_edges.py)."""
-    mesh = bpy.data.meshes.new(name)
+    return fill_mesh(bpy.data.meshes.new(name), vertices, face_sizes, corners, rings)
+
+
+def fill_mesh(mesh, vertices: np.ndarray, face_sizes: np.ndarray, corners: np.ndarray,
+              rings: Optional[Tuple[int, int]] = None):
+    """Fills an empty mesh as make_mesh does; gives it."""
     vertices = np.ascontiguousarray(vertices, dtype=np.float32)
     # Unsigned 32-bit buffers are the ones Blender copies whole; any other type it walks item by item.
     corners = _unsigned(corners)
@@ -71,8 +76,35 @@ def skin_mesh(name: str, skin):
                      rings=(skin.section_count, skin.ring_vertex_count))
 
 
+def refill(mesh, skin) -> None:
+    """The mesh made the given skin in place (the same datablock, its materials kept): where the rings
+    keep their number and size only the vertices move; otherwise the geometry is made anew."""
+    vertices = np.ascontiguousarray(skin.vertices, dtype=np.float32)
+    if len(mesh.vertices) == len(vertices) and len(mesh.polygons) == len(skin.faces.sizes) and \
+            mesh.get(_RINGS_PROPERTY) == [skin.section_count, skin.ring_vertex_count]:
+        mesh.vertices.foreach_set("co", vertices.ravel())
+        mesh.update()
+        return
+    mesh.clear_geometry()
+    fill_mesh(mesh, vertices, skin.faces.sizes, skin.faces.indices, rings=(skin.section_count, skin.ring_vertex_count))
+    mesh[_RINGS_PROPERTY] = [skin.section_count, skin.ring_vertex_count]
+
+
+# The skin's rings (count, size), kept on its mesh so that a live skin knows when only vertices move.
+_RINGS_PROPERTY = "veldamo_rings"
+
+
 # Each skin this add-on makes keeps the name of its group here.
 SKIN_PROPERTY = "veldamo_skin_of"
+
+
+def place(obj, on_sections: bool) -> None:
+    """Sets the skin object's matrix: through its sections, or where the plug-in puts it."""
+    location = (0.0, 0.0, LOWERING if on_sections else 0.0)
+    if tuple(obj.location) != location or tuple(obj.rotation_euler) != (0.0, 0.0, 0.0) or \
+            tuple(obj.scale) != (1.0, 1.0, 1.0) or obj.parent is not None:
+        obj.parent = None
+        obj.location, obj.rotation_euler, obj.scale = location, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)
 
 
 def is_skin(obj) -> bool:
@@ -84,10 +116,10 @@ def add_skin_object(context, group, skin, on_sections: bool = True):
     sections (``on_sections``) or half a unit below them; gives the object."""
     name = skin_name(group.name)
     mesh = skin_mesh(name, skin)
+    mesh[_RINGS_PROPERTY] = [skin.section_count, skin.ring_vertex_count]
     obj = bpy.data.objects.new(name, mesh)
     obj[SKIN_PROPERTY] = group.name
-    if on_sections:
-        obj.location = (0.0, 0.0, LOWERING)
+    place(obj, on_sections)
     collection = group.users_collection[0] if group.users_collection else context.scene.collection
     collection.objects.link(obj)
     for other in context.view_layer.objects:

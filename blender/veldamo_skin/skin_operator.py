@@ -7,7 +7,7 @@ from typing import Optional, Tuple
 import bpy
 from bpy.props import BoolProperty
 
-from . import from_blender, library, skin_object
+from . import from_blender, library, live, skin_object
 
 
 def report_message(operator, kind: str, text: str) -> None:
@@ -56,6 +56,12 @@ class VELDAMO_OT_skin_sections(bpy.types.Operator):
                     "them, where trueSpace puts it",
         default=True,
     )
+    live: BoolProperty(
+        name="Live",
+        description="Keep the skin following its sections: moving, turning, scaling or editing a section, or "
+                    "adding or removing one, makes the skin again",
+        default=False,
+    )
 
     @classmethod
     def poll(cls, context):
@@ -96,7 +102,9 @@ class VELDAMO_OT_skin_sections(bpy.types.Operator):
             return {'CANCELLED'}
         for message in skin.report.messages:
             report_message(self, message.kind, message.text)
-        skin_object.add_skin_object(context, group, skin, self.on_sections)
+        obj = skin_object.add_skin_object(context, group, skin, self.on_sections)
+        if self.live:
+            live.make_live(obj, group, self.apply_axes_rotation, self.on_sections)
         if group is not active:
             self.report({'INFO'}, f'Skinned "{group.name}", the group "{active.name}" belongs to')
         return {'FINISHED'}

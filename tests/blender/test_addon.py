@@ -640,6 +640,128 @@ class Faults(unittest.TestCase):
         self.assertEqual(menu.layout.entries, ["VELDAMO scene (.json)", "OBJ sections (.obj)"])
 
 
+class LiveSkin(unittest.TestCase):
+    """A skin made with "Live" follows its sections through Blender's dependency graph updates."""
+
+    def setUp(self):
+        support.clear_scene()
+        self.live = support.addon("live")
+        self.group = BuiltInBlender.vase(None)
+        result, error = support.skin_operator(False, live=True)
+        self.assertEqual(result, {'FINISHED'}, error)
+        self.skin = bpy.context.view_layer.objects.active
+        self.assertEqual(self.skin.name, "Vase skin")
+        make_active(self.group)
+
+    def tearDown(self):
+        bpy.context.view_layer.objects.active = None
+
+    def settle(self) -> int:
+        """Lets Blender evaluate the change (and the handlers run); gives how many remakes it caused."""
+        before = self.live.remade_count()
+        bpy.context.view_layer.update()
+        bpy.context.view_layer.update()  # a second evaluation: a skin that remade itself again would show
+        return self.live.remade_count() - before
+
+    def assert_follows(self, option=False):
+        """The skin is the one Skin Sections makes of the sections as they are now, bit for bit."""
+        vertices, faces = support.mesh_arrays(self.skin)
+        with tempfile.TemporaryDirectory() as folder:
+            make_active(self.group)
+            expected = support.tsxskin(TSXSKIN, export_scene(folder), option)
+        self.assertEqual(expected.returncode, 0, expected.messages)
+        self.assertTrue(support.same_bits(vertices, expected.vertices))
+        self.assertEqual(faces, expected.faces)
+        self.assertTrue(support.edges_agree_with_blender(self.skin.data))
+
+    def test_moving_turning_scaling_and_editing_a_section_remakes_the_skin_once(self):
+        ring = bpy.data.objects["Ring3"]
+        changes = {"moved": lambda: setattr(ring, "location", (0.4, 0.2, 1.1)),
+                   "turned": lambda: setattr(ring, "rotation_euler", (0, 0, 0.9)),
+                   "scaled": lambda: setattr(ring, "scale", (1.5, 0.8, 1)),
+                   "its mesh edited": lambda: (ring.data.vertices[2].co.__setitem__(0, 1.7), ring.data.update()),
+                   "the group moved": lambda: setattr(self.group, "location", (2, 0, 0))}
+        for what, change in changes.items():
+            with self.subTest(change=what):
+                before, _ = support.mesh_arrays(self.skin)
+                change()
+                self.assertEqual(self.settle(), 1)
+                after, _ = support.mesh_arrays(self.skin)
+                self.assertFalse(support.same_bits(before, after))
+                self.assert_follows()
+        # A change elsewhere leaves the skin alone.
+        bpy.ops.object.empty_add(location=(5, 5, 5))
+        self.assertEqual(self.settle(), 0)
+
+    def test_adding_and_removing_a_section_remakes_the_skin(self):
+        rings = len(self.skin.data.vertices) // 8
+        before = self.live.remade_count()
+        add_section("Ring5", self.group, location=(0, 0, 4), scale=(0.5, 0.5, 1))  # Blender updates in between
+        self.settle()
+        # Blender may report the new member twice as it sorts out the new parent; nothing more follows.
+        self.assertIn(self.live.remade_count() - before, (1, 2))
+        self.assertEqual(self.settle(), 0)
+        self.assertEqual(len(self.skin.data.vertices), (rings + 1) * 8)
+        self.assert_follows()
+        bpy.data.objects.remove(bpy.data.objects["Ring2"])
+        self.assertEqual(self.settle(), 1)
+        self.assertEqual(len(self.skin.data.vertices), rings * 8)
+        self.assert_follows()
+
+    def test_the_skins_own_edits_are_undone_and_it_says_so(self):
+        made, _ = support.mesh_arrays(self.skin)
+        self.skin.data.vertices[0].co.x += 1
+        self.skin.data.update()
+        self.assertEqual(self.settle(), 1)
+        self.assertTrue(support.same_bits(support.mesh_arrays(self.skin)[0], made))
+        self.assertIn("its own edits are undone", self.skin[self.live.MESSAGE_PROPERTY])
+        self.skin.location.x = 3
+        self.assertEqual(self.settle(), 1)
+        self.assertTrue(support.same_bits(support.mesh_arrays(self.skin)[0], made))
+
+    def test_sections_the_command_refuses_keep_the_last_skin_and_say_why(self):
+        made, _ = support.mesh_arrays(self.skin)
+        ring = bpy.data.objects["Ring4"]
+        other = bpy.data.meshes.new("Hexagon")
+        other.from_pydata([(1, 0, 0), (0.5, 0.8, 0), (-0.5, 0.8, 0), (-1, 0, 0), (-0.5, -0.8, 0), (0.5, -0.8, 0)],
+                          [], [(0, 1, 2, 3, 4, 5)])
+        ring.data = other
+        self.settle()
+        self.assertTrue(support.same_bits(support.mesh_arrays(self.skin)[0], made))
+        self.assertIn("VLX : 04", self.skin[self.live.MESSAGE_PROPERTY])
+
+    def test_the_live_skin_survives_saving_and_reopening_the_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "live.blend")
+            bpy.ops.wm.save_as_mainfile(filepath=path)
+            bpy.ops.wm.read_homefile(use_empty=True)
+            self.assertNotIn("Vase skin", bpy.data.objects)
+            bpy.ops.wm.open_mainfile(filepath=path)
+        self.skin, self.group = bpy.data.objects["Vase skin"], bpy.data.objects["Vase"]
+        self.assertTrue(self.live.is_live(self.skin))
+        bpy.data.objects["Ring10"].location.z = 3.5
+        self.assertEqual(self.settle(), 1)
+        self.assert_follows()
+
+    def test_without_live_the_skin_is_a_plain_mesh(self):
+        bpy.data.objects.remove(self.skin)
+        make_active(self.group)
+        self.assertEqual(support.skin_operator(False)[0], {'FINISHED'})
+        plain = bpy.context.view_layer.objects.active
+        self.assertFalse(self.live.is_live(plain))
+        made, _ = support.mesh_arrays(plain)
+        bpy.data.objects["Ring3"].location.x = 0.5
+        self.assertEqual(self.settle(), 0)
+        self.assertTrue(support.same_bits(support.mesh_arrays(plain)[0], made))
+        # The same for a live skin whose property is deleted.
+        make_active(self.group)
+        support.skin_operator(False, live=True)
+        skin = bpy.context.view_layer.objects.active
+        del skin[self.live.GROUP_PROPERTY]
+        bpy.data.objects["Ring3"].location.x = 0.7
+        self.assertEqual(self.settle(), 0)
+
+
 class Undo(unittest.TestCase):
     """Blender keeps no undo steps in background mode (ed.undo cannot run there); the window test
     (window_test.py) takes the skin away with undo. Here: the operator asks for its undo step."""
@@ -668,7 +790,7 @@ def main() -> None:
     support.install_addon(os.path.abspath(OPTIONS["--zip"]))
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    for case in (Installed, Examples, BuiltInBlender, Faults, Undo, DisableAndEnable):  # disabling last
+    for case in (Installed, Examples, BuiltInBlender, Faults, LiveSkin, Undo, DisableAndEnable):  # disabling last
         suite.addTests(loader.loadTestsFromTestCase(case))
     outcome = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     if not outcome.wasSuccessful():

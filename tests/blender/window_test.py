@@ -140,10 +140,10 @@ def run_step():
 
 
 # The redo panel of Blender 3.4 with factory settings: folded it is one title row high; its check box
-# "Apply Rotation of Axes" sits this far from its lower left corner once it is open, a row above "Through
-# Sections" (region coordinates, y upwards).
+# "Apply Rotation of Axes" sits this far from its lower left corner once it is open, two rows above "Live"
+# (region coordinates, y upwards).
 FOLDED_HEIGHT = 25
-CHECK_BOX_X, CHECK_BOX_Y = 131, 42
+CHECK_BOX_X, CHECK_BOX_Y = 131, 65
 WAIT_STEPS = 2400  # polls of 0.05 s (two minutes on an idle machine) before a wait counts as failed
 
 
