@@ -24,6 +24,7 @@ from typing import Iterable, List, Optional
 import numpy as np
 
 from . import library, ordering
+from .skin_object import fetch
 
 # Blender objects that are neither empties nor meshes (lights, cameras, curves...) go to the command as
 # objects of another kind; any type code but the polyhedron's (201) and the group's (202) says so.
@@ -69,7 +70,7 @@ def _mesh_faces(mesh):
     mesh.polygons.foreach_get("loop_total", sizes)
     mesh.polygons.foreach_get("loop_start", starts)
     loops = np.empty(len(mesh.loops), dtype=np.uint32)
-    mesh.loops.foreach_get("vertex_index", loops)
+    fetch(mesh, ".corner_vert", mesh.loops, "vertex_index", loops)
     if count == 0:
         return sizes, loops[:0].view(np.int32)
     ends = np.cumsum(sizes, dtype=np.int64)
@@ -87,13 +88,12 @@ class _Scratch:
     buffer = np.empty(0, dtype=np.uint32)
 
     @classmethod
-    def corners(cls, loops) -> np.ndarray:
-        count = len(loops)
+    def corners(cls, mesh) -> np.ndarray:
+        count = len(mesh.loops)
         if len(cls.buffer) < count:
             cls.buffer = np.empty(max(count, 2 * len(cls.buffer)), dtype=np.uint32)
         corners = cls.buffer[:count]
-        # Unsigned 32-bit buffers are the ones Blender copies whole; any other type it walks item by item.
-        loops.foreach_get("vertex_index", corners)
+        fetch(mesh, ".corner_vert", mesh.loops, "vertex_index", corners)
         return corners
 
 
@@ -124,7 +124,7 @@ def _one_polygon(mesh, count: int):
     if polygon.loop_total != count:
         return None
     start = polygon.loop_start
-    ring = _Scratch.corners(mesh.loops)[start:start + count].view(np.int32)
+    ring = _Scratch.corners(mesh)[start:start + count].view(np.int32)
     if ring.tobytes() == _ring_bytes(count):
         return _NO_SIZES, _NO_CORNERS, True
     return np.array([count, count], dtype=np.uint32), np.concatenate((ring, ring[::-1])), False
@@ -161,7 +161,7 @@ class _Polyhedra:
             in_order = False
         if not self.objects:
             self.start = self.end = start
-        mesh.vertices.foreach_get("co", self.vertices[start:start + count].reshape(-1))  # filled in place
+        fetch(mesh, "position", mesh.vertices, "co", self.vertices[start:start + count].reshape(-1))  # in place
         self.end = start + count
         self.objects.append(obj)
         self.counts.append(count)

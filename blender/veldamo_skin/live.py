@@ -66,7 +66,7 @@ def _membership(group) -> Tuple:
 def _digest(mesh) -> Tuple[int, int]:
     """The mesh's vertices and faces, in short: an edit of the skin changes it, a remake does not."""
     vertices = np.empty(len(mesh.vertices) * 3, dtype=np.float32)
-    mesh.vertices.foreach_get("co", vertices)
+    skin_object.fetch(mesh, "position", mesh.vertices, "co", vertices)
     return hash(vertices.tobytes()), len(mesh.polygons)
 
 

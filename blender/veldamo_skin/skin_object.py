@@ -48,9 +48,9 @@ def fill_mesh(mesh, vertices: np.ndarray, face_sizes: np.ndarray, corners: np.nd
     if len(sizes) > 1:
         np.cumsum(sizes[:-1], out=starts[1:])
     mesh.vertices.add(len(vertices))
-    mesh.vertices.foreach_set("co", vertices.ravel())
+    store(mesh, "position", mesh.vertices, "co", vertices.ravel())
     mesh.loops.add(len(corners))
-    mesh.loops.foreach_set("vertex_index", corners)
+    store(mesh, ".corner_vert", mesh.loops, "vertex_index", corners)
     mesh.polygons.add(len(sizes))
     mesh.polygons.foreach_set("loop_start", starts)
     mesh.polygons.foreach_set("loop_total", sizes)
@@ -60,10 +60,35 @@ def fill_mesh(mesh, vertices: np.ndarray, face_sizes: np.ndarray, corners: np.nd
         return mesh
     edges, loop_edges = known
     mesh.edges.add(len(edges))
-    mesh.edges.foreach_set("vertices", edges.ravel())
-    mesh.loops.foreach_set("edge_index", loop_edges)
+    store(mesh, ".edge_verts", mesh.edges, "vertices", edges.ravel())
+    store(mesh, ".corner_edge", mesh.loops, "edge_index", loop_edges)
     mesh.update()
     return mesh
+
+
+def store(mesh, attribute: str, items, name: str, values: np.ndarray) -> None:
+    """Sets one array of the mesh: through its named attribute where Blender keeps it as one (the vertex
+    positions from 3.5 on, the corners' vertices and edges and the edges' vertices from 3.6 and 4.0 on),
+    whose array foreach_set copies whole (through the items it walks them one by one, a hundred times
+    slower there); else through the items' property, as Blender 3.4 keeps them."""
+    data = mesh.attributes.get(attribute)
+    if data is None:
+        items.foreach_set(name, values)
+    elif values.dtype == np.float32:
+        data.data.foreach_set("vector", values)
+    else:
+        data.data.foreach_set("value", values.view(np.int32))  # the same bits, as Blender's int32
+
+
+def fetch(mesh, attribute: str, items, name: str, values: np.ndarray) -> None:
+    """Reads one array of the mesh into ``values``, the way store() sets it."""
+    data = mesh.attributes.get(attribute)
+    if data is None:
+        items.foreach_get(name, values)
+    elif values.dtype == np.float32:
+        data.data.foreach_get("vector", values)
+    else:
+        data.data.foreach_get("value", values.view(np.int32))
 
 
 # How far the plug-in lowers the skin below its sections, along the world's Z axis: half the height of
@@ -82,7 +107,7 @@ def refill(mesh, skin) -> None:
     vertices = np.ascontiguousarray(skin.vertices, dtype=np.float32)
     if len(mesh.vertices) == len(vertices) and len(mesh.polygons) == len(skin.faces.sizes) and \
             mesh.get(_RINGS_PROPERTY) == [skin.section_count, skin.ring_vertex_count]:
-        mesh.vertices.foreach_set("co", vertices.ravel())
+        store(mesh, "position", mesh.vertices, "co", vertices.ravel())
         mesh.update()
         return
     mesh.clear_geometry()
