@@ -19,7 +19,7 @@ turn about Z against the group it hangs in, and a section tilted against its gro
 from __future__ import annotations
 
 from collections import deque
-from typing import Iterable, List, Optional
+from typing import Iterable, List
 
 import numpy as np
 

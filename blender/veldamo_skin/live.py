@@ -12,7 +12,7 @@ Custom Properties), or making the skin again without "Live", leaves a plain mesh
 
 from __future__ import annotations
 
-from typing import Dict, List, Optional, Tuple
+from typing import List, Optional, Tuple
 
 import bpy
 import numpy as np
