@@ -587,6 +587,28 @@ class Faults(unittest.TestCase):
                     library._bundled = found
             self.assertFalse(os.path.exists(os.path.join(folder, "out.json")))
 
+    def test_the_library_file_gone_from_the_installed_add_on_is_one_message(self):
+        library = support.addon("library")
+        veldamo = library.module()
+        loaded = sys.modules[veldamo.__name__ + "._library"]
+        path = str(veldamo.library_path())
+        import_example(os.path.join(EXAMPLES, "vase.json"))
+        # The library as on a machine where it was never installed: no file, nothing loaded yet.
+        kept, loaded._loaded = loaded._loaded, None
+        os.rename(path, path + ".away")
+        try:
+            with self.assertRaises(RuntimeError) as raised:
+                bpy.ops.object.veldamo_skin_sections()
+        finally:
+            os.rename(path + ".away", path)
+            loaded._loaded = kept
+        errors = support.reported_errors(str(raised.exception))
+        self.assertEqual(len(errors), 1, str(raised.exception))
+        self.assertTrue(errors[0].startswith(f"The skin library cannot be used: the skin library "
+                                             f"{os.path.basename(path)} was not found. Looked for: {path}"),
+                        errors[0])
+        self.assertEqual(support.skin_operator(False)[0], {'FINISHED'})
+
     def test_a_section_active_skins_its_group_and_says_so(self):
         for example, section in (("vase.json", "Ring3"), ("nested-groups.json", None)):
             with self.subTest(example=example):
