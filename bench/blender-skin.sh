@@ -3,12 +3,13 @@
 # (bench/blender_skin_bench.py), with the add-on installed from its zip into a temporary user folder:
 # in Debian's Blender, in its window on a virtual X screen (so that the operators make their undo steps
 # as a click does) and in background mode; then in background mode on each Blender release that the
-# tests run as a Python module (bpy from PyPI, tests/blender/bpy-env.sh), installed as an extension.
+# tests run as a Python module (bpy from PyPI, tests/blender/bpy-env.sh), installed as an extension;
+# a release for a Python this machine lacks is left out.
 # Usage: bench/blender-skin.sh [SECTIONS RING_SIZE [RUNS]]   (1001 1001 5 by default)
 # VELDAMO_BPY_RELEASES overrides the module releases ("" for Debian's Blender alone).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-releases=${VELDAMO_BPY_RELEASES-4.2.23 4.5.18 5.0.1}
+releases=${VELDAMO_BPY_RELEASES-4.2.23 4.5.18 5.0.1 5.3.1}
 zip=$("$root/scripts/package-blender-addon.sh")
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -24,7 +25,10 @@ blender -b --factory-startup --python-exit-code 1 \
   --python-expr "$install" --python "$root/bench/blender_skin_bench.py" -- "${size[@]}" 2>&1 | grep -v '^$'
 
 for release in $releases; do
-  python=$("$root/tests/blender/bpy-env.sh" "$release")
+  status=0
+  python=$("$root/tests/blender/bpy-env.sh" "$release") || status=$?
+  [ "$status" = 2 ] && continue  # a release for a Python this machine lacks (said above)
+  [ "$status" = 0 ] || exit "$status"
   "$python" - "$zip" "$root/bench/blender_skin_bench.py" "${size[@]}" <<'PYTHON' 2>&1 | grep -v '^$' | grep -v '^STATUS '
 import runpy
 import sys

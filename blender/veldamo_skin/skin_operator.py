@@ -106,7 +106,7 @@ class VELDAMO_OT_skin_sections(bpy.types.Operator):
         if self.live:
             live.make_live(obj, group, self.apply_axes_rotation, self.on_sections)
         if group is not active:
-            self.report({'INFO'}, f'Skinned "{group.name}", the group "{active.name}" belongs to')
+            self.report({'INFO'}, f'Skinned the group "{group.name}", which "{active.name}" belongs to')
         return {'FINISHED'}
 
 

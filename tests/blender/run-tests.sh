@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The add-on in Blender, headless, on every release tested: Debian's Blender 3.4 (installed as a legacy
-# add-on) and Blender as a Python module (bpy from PyPI) of 4.2 LTS, 4.5 LTS and 5.0, each in its own
-# virtual environment under build/bpy/ (tests/blender/bpy-env.sh), installed as an extension after
-# Blender's own validation of the zip. Each run packs nothing anew: the zip is made once. Every run
-# installs into a temporary user folder, so nothing reaches the machine's Blender configuration.
+# add-on) and Blender as a Python module (bpy from PyPI) of 4.2 LTS, 4.5 LTS, 5.0 and 5.3, each in its
+# own virtual environment under build/bpy/ (tests/blender/bpy-env.sh), installed as an extension after
+# Blender's own validation of the zip. The zip is made once. Every run installs into a temporary user
+# folder, so nothing reaches the machine's Blender configuration. Blender 5.1 and later need Python 3.13:
+# without one on the machine, 5.3 is said to be not tested and skipped.
 # Needs build/native/tools/tsxskin (the native build).
 # VELDAMO_BPY_RELEASES overrides the module releases ("" for Debian's Blender alone).
 set -euo pipefail
@@ -11,7 +12,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 tsxskin=${VELDAMO_TSXSKIN:-$root/build/native/tools/tsxskin}
 [ -x "$tsxskin" ] || { echo "run-tests: $tsxskin is missing (build the native preset)" >&2; exit 1; }
-releases=${VELDAMO_BPY_RELEASES-4.2.23 4.5.18 5.0.1}
+releases=${VELDAMO_BPY_RELEASES-4.2.23 4.5.18 5.0.1 5.3.1}
 
 zip=$("$root/scripts/package-blender-addon.sh")
 unset VELDAMO_SKIN_LIBRARY  # the add-on must find the library it carries
@@ -32,7 +33,13 @@ in_fresh_user_folder blender -b --factory-startup --python-exit-code 1 \
   --python "$root/tests/blender/test_addon.py" "${arguments[@]}"
 
 for release in $releases; do
-  python=$("$root/tests/blender/bpy-env.sh" "$release")
+  status=0
+  python=$("$root/tests/blender/bpy-env.sh" "$release") || status=$?
+  if [ "$status" = 2 ]; then  # a release for a Python this machine lacks (said above): not tested here
+    echo "== Blender $release: NOT TESTED"
+    continue
+  fi
+  [ "$status" = 0 ] || exit "$status"
   echo "== Blender $release as a Python module"
   validator=$(find "$(dirname "$python")/.." -path '*/addons_core/bl_pkg/cli/blender_ext.py' | head -n 1)
   [ -n "$validator" ] || { echo "run-tests: bpy $release has no extension validator" >&2; exit 1; }
