@@ -24,12 +24,15 @@ GROUP_PROPERTY = "veldamo_live_group"
 OPTIONS_PROPERTY = "veldamo_live_options"  # [apply axes rotation, through its sections]
 MESSAGE_PROPERTY = "veldamo_live_message"  # why the skin did not follow its sections the last time
 
-_state = {"busy": False, "remade": 0, "members": {}, "digests": {}}
+# "any": whether this session has seen a live skin (made, or in a file opened); until it has, an update
+# costs nothing but this look.
+_state = {"busy": False, "any": False, "remade": 0, "members": {}, "digests": {}}
 
 
 def make_live(obj, group, apply_axes_rotation: bool, on_sections: bool) -> None:
     obj[GROUP_PROPERTY] = group
     obj[OPTIONS_PROPERTY] = [int(apply_axes_rotation), int(on_sections)]
+    _state["any"] = True
     _remember(obj, group)
 
 
@@ -150,7 +153,7 @@ def _status(text: str) -> None:
 
 @persistent
 def on_depsgraph_update(scene, depsgraph=None) -> None:
-    if _state["busy"]:
+    if _state["busy"] or not _state["any"]:
         return
     skins = live_skins()
     if not skins:
@@ -190,13 +193,19 @@ def on_load(*_arguments) -> None:
     """After a file is opened, and after undo and redo: what each live skin is made of, afresh."""
     _state["members"].clear()
     _state["digests"].clear()
-    for skin in live_skins():
+    skins = live_skins()
+    _state["any"] = _state["any"] or bool(skins)
+    for skin in skins:
         group = skin.get(GROUP_PROPERTY)
         if group is not None:
             _remember(skin, group)
 
 
 def register() -> None:
+    try:  # live skins of the file open when the add-on is enabled
+        on_load()
+    except AttributeError:  # Blender's data cannot be read while add-ons register at start-up
+        _state["any"] = True
     if on_depsgraph_update not in bpy.app.handlers.depsgraph_update_post:
         bpy.app.handlers.depsgraph_update_post.append(on_depsgraph_update)
     if on_load not in bpy.app.handlers.load_post:
