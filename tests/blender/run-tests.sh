@@ -43,7 +43,25 @@ for release in $releases; do
   echo "== Blender $release as a Python module"
   validator=$(find "$(dirname "$python")/.." -path '*/addons_core/bl_pkg/cli/blender_ext.py' | head -n 1)
   [ -n "$validator" ] || { echo "run-tests: bpy $release has no extension validator" >&2; exit 1; }
-  # Blender's own checks of an extension's zip (blender -c extension validate).
+  # Blender's own checks of an extension's zip (blender -c extension validate); first that they catch a
+  # manifest Blender refuses (an id with a space), then the zip itself.
+  broken="$(mktemp -d)/broken.zip"
+  "$python" - "$zip" "$broken" <<'PYTHON'
+import sys
+import zipfile
+
+with zipfile.ZipFile(sys.argv[1]) as given, zipfile.ZipFile(sys.argv[2], "w") as broken:
+    for item in given.infolist():
+        data = given.read(item)
+        if item.filename.endswith("blender_manifest.toml"):
+            data = data.replace(b'id = "veldamo_skin"', b'id = "veldamo skin"')
+        broken.writestr(item, data)
+PYTHON
+  if "$python" "$validator" validate "$broken" >/dev/null 2>&1; then
+    echo "run-tests: Blender $release's validator passed a manifest with a broken id" >&2
+    exit 1
+  fi
+  rm -rf "$(dirname "$broken")"
   "$python" "$validator" validate "$zip"
   in_fresh_user_folder "$python" "$root/tests/blender/test_addon.py" "${arguments[@]}"
 done
