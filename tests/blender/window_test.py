@@ -77,9 +77,16 @@ def run_step():
         with bpy.context.temp_override(window=window, area=area, region=region):
             for obj in list(bpy.data.objects):
                 bpy.data.objects.remove(obj)
+            bpy.ops.ed.undo_push(message="Empty scene")  # the state an undo of the import goes back to
             # The second argument asks for the undo step a click in the menu makes.
             check(bpy.ops.import_scene.veldamo_scene('EXEC_DEFAULT', True, filepath=VASE) == {'FINISHED'},
                   "import")
+            imported = sorted(obj.name for obj in bpy.data.objects)
+            # The import is one undo step: one undo takes all of it away, one redo brings all of it back.
+            check(bpy.ops.ed.undo() == {'FINISHED'} and len(bpy.data.objects) == 0, "undo of the import")
+            check(bpy.ops.ed.redo() == {'FINISHED'} and sorted(obj.name for obj in bpy.data.objects) == imported,
+                  "redo of the import")
+            make_active(bpy.data.objects["Vase"])
             check(bpy.ops.object.veldamo_skin_sections('EXEC_DEFAULT', True) == {'FINISHED'}, "Skin Sections")
             check(SKIN in bpy.data.objects, "no skin after Skin Sections")
         state["step"], state["drawn_with_skin"] = "made", 0
