@@ -333,9 +333,9 @@ VS_API int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_si
  * Either pointer may be NULL. VS_ERR_NO_SKIN when the command made no skin. */
 VS_API int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transform);
 
-/* What the host saw: the faults it recorded (breaches of its rules by the command: unknown handles,
- * double frees... 0 for a sound command) and the blocks the command left allocated (0 for a sound
- * command). Either pointer may be NULL. */
+/* What the host saw: the faults it recorded (breaches of its rules by the command; the library's own
+ * host checks none of them, which is the reference host's work under tsxskin and the tests, so 0) and the
+ * blocks the command left allocated (0 for a sound command). Either pointer may be NULL. */
 VS_API int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size_t* out_outstanding_blocks);
 
 /* The text of host fault `index` (0 <= index < fault count). */
