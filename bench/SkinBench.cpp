@@ -47,6 +47,7 @@
 #include "bench/BenchScene.h"
 #include "bench/FloorSkin.h"
 #include "capi/veldamo_skin.h"
+#include "capi/veldamo_skin_testing.h"
 #include "refhost/RefHost.h"
 #include "skin/SkinCommand.h"
 

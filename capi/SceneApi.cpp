@@ -11,6 +11,7 @@
 #include "capi/Boundary.h"
 #include "capi/FloatArrays.h"
 #include "capi/Registry.h"
+#include "capi/veldamo_skin_testing.h"
 
 using namespace capi;
 

@@ -238,10 +238,6 @@ VS_API int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** ou
                                   size_t* out_face_count, const int32_t** out_corners,
                                   size_t* out_corner_count, float* out_transform, float* out_axes);
 
-/* How many scenes and outcomes are live in this process (made and not yet freed). For leak checks of
- * programs that use the library. Either pointer may be NULL. */
-VS_API int32_t vs_live_handles(size_t* out_scenes, size_t* out_outcomes);
-
 /* --- Scene files and OBJ sections ----------------------------------------------------------------- */
 
 /* Reads a scene from the file at `path` (UTF-8) with the readers tsxskin uses: OBJ sections when the
@@ -332,14 +328,6 @@ VS_API int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_si
 /* The skin's axes (12 floats as above: the selected group's axes) and vertex transform (12 floats).
  * Either pointer may be NULL. VS_ERR_NO_SKIN when the command made no skin. */
 VS_API int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transform);
-
-/* What the host saw: the faults it recorded (breaches of its rules by the command; the library's own
- * host checks none of them, which is the reference host's work under tsxskin and the tests, so 0) and the
- * blocks the command left allocated (0 for a sound command). Either pointer may be NULL. */
-VS_API int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size_t* out_outstanding_blocks);
-
-/* The text of host fault `index` (0 <= index < fault count). */
-VS_API int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out_text);
 
 /* Writes the skin as an OBJ file at `path` with tsxskin's writer (the same bytes as tsxskin --obj),
  * whole or not at all. VS_ERR_NO_SKIN when the command made no skin; VS_ERR_WRITE with the reason (and

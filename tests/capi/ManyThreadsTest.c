@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "capi/veldamo_skin.h"
+#include "capi/veldamo_skin_testing.h"
 #include "tests/capi/TestScenes.h"
 
 enum { SceneCount = 64, ThreadCount = 8, Rounds = 3 };

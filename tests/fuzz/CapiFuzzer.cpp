@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capi/veldamo_skin.h"
+#include "capi/veldamo_skin_testing.h"
 #include "refhost/RefHost.h"
 #include "scenefile/SceneFile.h"
 #include "skin/SkinCommand.h"
