@@ -24,9 +24,9 @@ extern "C" {
 
 int32_t vs_outcome_free(vs_outcome outcome) {
   return Guarded([&] {
-    if (outcome != 0 && !RemoveOutcome(outcome))
-      Refuse(VS_ERR_BAD_HANDLE,
-             "outcome " + std::to_string(outcome) + " is not an outcome in use: it was freed or never made");
+    if (outcome.id != 0 && !RemoveOutcome(outcome))
+      Refuse(VS_ERR_BAD_HANDLE, "outcome " + std::to_string(outcome.id) +
+                                    " is not an outcome in use: it was freed or never made");
   });
 }
 

@@ -66,6 +66,8 @@ def _array(dtype: Any, writable: bool = False) -> type:
     return type(f"{base.__name__}_or_null", (base,), {"from_param": classmethod(from_param)})
 
 
+# A handle (vs_scene, vs_node, vs_outcome) is a struct of one uint32_t, passed by value: in a call it takes
+# the place and the bits of that uint32_t, so the package passes the number itself.
 _handle = c_uint32
 _status = c_int32
 FLOATS = _array(np.float32)

@@ -47,8 +47,8 @@ static void test_names_whole(void) {
     const char* bytes;
     size_t size;
   } names[] = {{"a\0b", 3}, {"a\0c", 3}, {"\xFF\x80", 2}, {"plain", 5}, {"", 0}};
-  vs_scene scene = 0;
-  vs_node node = 0, found = 0, selected = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node node = VS_NO_NODE, found = VS_NO_NODE, selected = VS_NO_NODE;
   size_t index = 0, size = 99;
   const char* name = NULL;
   CHECK_OK(vs_scene_read_text(json, sizeof json - 1, VS_FORMAT_SCENE_FILE, "names.json", &scene));
@@ -60,13 +60,13 @@ static void test_names_whole(void) {
       CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node_sized(scene, name, size, &found));
       continue;
     }
-    found = 0;
+    found = VS_NO_NODE;
     CHECK_OK(vs_scene_find_node_sized(scene, names[index].bytes, names[index].size, &found));
-    CHECK(found == node);
+    CHECK(vs_same_node(found, node));
   }
   CHECK_OK(vs_scene_selection(scene, &selected));
   CHECK_OK(vs_scene_find_node_sized(scene, "a\0b", 3, &found));
-  CHECK(found == selected);
+  CHECK(vs_same_node(found, selected));
   /* The name up to its NUL is another name, which no node has. */
   CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "a", &found));
   CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node_sized(scene, "a\0b", 2, &found));
@@ -78,9 +78,9 @@ static void test_names_whole(void) {
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node_sized(scene, "plain", 5, NULL));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_node_name(scene, node, NULL, &size));
   CHECK_OK(vs_node_name(scene, selected, &name, NULL));
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, 0, &name, &size));
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_find_node_sized(0, "plain", 5, &found));
-  CHECK(found == selected);
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, VS_NO_NODE, &name, &size));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_find_node_sized(VS_NO_SCENE, "plain", 5, &found));
+  CHECK(vs_same_node(found, selected));
   CHECK_OK(vs_scene_free(scene));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, node, &name, &size));
 }
@@ -89,8 +89,9 @@ static void test_names_whole(void) {
  * every other failure gives 0. */
 static void test_system_errors(void) {
   char missing_in[1024], missing_out[1024], folder[1024];
-  vs_scene scene = 0, scratch = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE, scratch = VS_NO_SCENE;
+  vs_node scratch_node = VS_NO_NODE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   size_t row = 0;
   path_in(missing_in, sizeof missing_in, work_folder, "missing/nothing.json");
   path_in(missing_out, sizeof missing_out, work_folder, "missing/out.json");
@@ -122,7 +123,7 @@ static void test_system_errors(void) {
       /* A failure of another kind first, so that a stale number would show. */
       CHECK_REFUSED(VS_ERR_READ, vs_scene_read_file(missing_in, &scratch));
       CHECK(vs_last_system_error() == ENOENT);
-      CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "Nobody", &scratch));
+      CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "Nobody", &scratch_node));
       CHECK(vs_last_system_error() == 0);
       switch (rows[row].kind) {
       case 0:
@@ -147,7 +148,7 @@ static void test_system_errors(void) {
       }
     }
   }
-  CHECK(scratch == 0);
+  CHECK(vs_same_scene(scratch, VS_NO_SCENE));
   CHECK_OK(vs_scene_free(scene));
   CHECK(vs_last_system_error() == 0 || vs_last_error()[0] != '\0'); /* a success leaves the last failure */
   CHECK_OK(vs_outcome_free(outcome));
@@ -155,8 +156,8 @@ static void test_system_errors(void) {
 
 /* The tube as built: nodes in order, names, kinds, parents, geometry read back. */
 static void test_building(void) {
-  vs_scene scene = 0;
-  vs_node node = 0, tube = 0, upper = 0, s2 = 0, lamp = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node node = VS_NO_NODE, tube = VS_NO_NODE, upper = VS_NO_NODE, s2 = VS_NO_NODE, lamp = VS_NO_NODE;
   size_t count = 0;
   int32_t type = 0;
   const char* name = NULL;
@@ -166,27 +167,27 @@ static void test_building(void) {
   size_t vertex_count = 0, face_count = 0, corner_count = 0;
   float transform[12], axes[12];
   CHECK_OK(make_tube(&scene, 3, 4, 0.0f));
-  CHECK_OK(vs_scene_add_other(scene, 0, "Lamp", 205, &lamp));
+  CHECK_OK(vs_scene_add_other(scene, VS_NO_NODE, "Lamp", 205, &lamp));
   CHECK_OK(vs_scene_node_count(scene, &count));
   CHECK(count == 6); /* Tube, S0, Upper, S1, S2, Lamp */
   CHECK_OK(vs_scene_node_at(scene, 0, &tube));
   CHECK_OK(vs_scene_find_node(scene, "Upper", &upper));
   CHECK_OK(vs_scene_node_at(scene, 2, &node));
-  CHECK(node == upper);
+  CHECK(vs_same_node(node, upper));
   CHECK_OK(vs_scene_selection(scene, &node));
-  CHECK(node == tube);
+  CHECK(vs_same_node(node, tube));
   CHECK_OK(vs_node_info(scene, upper, &type, &node, &name));
-  CHECK(type == VS_TYPE_GROUP && node == tube);
+  CHECK(type == VS_TYPE_GROUP && vs_same_node(node, tube));
   CHECK_TEXT("Upper", name);
   CHECK_OK(vs_node_info(scene, lamp, &type, &node, NULL));
-  CHECK(type == 205 && node == 0);
+  CHECK(type == 205 && vs_same_node(node, VS_NO_NODE));
   CHECK_OK(vs_node_axes(scene, tube, axes));
   CHECK(axes[0] == 1 && axes[1] == 2 && axes[2] == 3 && axes[3] == 1 && axes[7] == 1 && axes[11] == 1);
 
   /* A section without faces given has the ring and its reverse. */
   CHECK_OK(vs_scene_find_node(scene, "S2", &s2));
   CHECK_OK(vs_node_info(scene, s2, &type, &node, NULL));
-  CHECK(type == VS_TYPE_POLYHEDRON && node == upper);
+  CHECK(type == VS_TYPE_POLYHEDRON && vs_same_node(node, upper));
   CHECK_OK(vs_node_polyhedron(scene, s2, &vertices, &vertex_count, &sizes, &face_count, &corners,
                               &corner_count, transform, axes));
   CHECK(vertex_count == 4 && face_count == 2 && corner_count == 8 && sizes[0] == 4 && sizes[1] == 4);
@@ -200,9 +201,9 @@ static void test_building(void) {
     static const uint32_t face_sizes[2] = {4, 3};
     static const int32_t face_corners[7] = {0, 1, 2, 3, 2, 1, 0};
     static const float moved[12] = {2, 0, 0, 5, 0, 2, 0, 6, 0, 0, 2, 7};
-    vs_node square_node = 0;
-    CHECK_OK(vs_scene_add_polyhedron(scene, 0, NULL, square, 4, face_sizes, 2, face_corners, moved, NULL,
-                                     &square_node));
+    vs_node square_node = VS_NO_NODE;
+    CHECK_OK(vs_scene_add_polyhedron(scene, VS_NO_NODE, NULL, square, 4, face_sizes, 2, face_corners, moved,
+                                     NULL, &square_node));
     CHECK_OK(vs_node_polyhedron(scene, square_node, NULL, NULL, &sizes, &face_count, &corners, &corner_count,
                                 transform, NULL));
     CHECK(face_count == 2 && corner_count == 7 && sizes[1] == 3 && corners[4] == 2);
@@ -210,17 +211,17 @@ static void test_building(void) {
     CHECK_OK(vs_node_info(scene, square_node, NULL, NULL, &name));
     CHECK_TEXT("", name);
   }
-  CHECK_OK(vs_scene_select(scene, 0));
+  CHECK_OK(vs_scene_select(scene, VS_NO_NODE));
   CHECK_OK(vs_scene_selection(scene, &node));
-  CHECK(node == 0);
+  CHECK(vs_same_node(node, VS_NO_NODE));
   CHECK_OK(vs_scene_free(scene));
-  CHECK_OK(vs_scene_free(0));
+  CHECK_OK(vs_scene_free(VS_NO_SCENE));
 }
 
 /* The skin of a tube of 3 rings of 4: its arrays, sections, axes and what the host saw. */
 static void test_skin(void) {
-  vs_scene scene = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   int32_t result = -1, code = -1;
   const char* message = NULL;
   uint32_t sections = 0, ring = 0;
@@ -276,7 +277,7 @@ static void test_skin(void) {
   /* The scene is unchanged by the command: a second one gives the same skin, the first outcome still
    * holds its own. */
   {
-    vs_outcome again = 0;
+    vs_outcome again = VS_NO_OUTCOME;
     skin_arrays second;
     size_t count = 0;
     CHECK_OK(vs_scene_node_count(scene, &count));
@@ -288,8 +289,8 @@ static void test_skin(void) {
     { /* its polyhedra read back whole after the commands: as those of the same scene built anew */
       const float *vertices = NULL, *fresh_vertices = NULL;
       size_t vertex_count = 0, fresh_count = 0;
-      vs_scene fresh = 0;
-      vs_node s2 = 0, fresh_s2 = 0;
+      vs_scene fresh = VS_NO_SCENE;
+      vs_node s2 = VS_NO_NODE, fresh_s2 = VS_NO_NODE;
       CHECK_OK(make_tube(&fresh, 3, 4, 0.3f));
       CHECK_OK(vs_scene_find_node(scene, "S2", &s2));
       CHECK_OK(vs_scene_find_node(fresh, "S2", &fresh_s2));
@@ -309,18 +310,18 @@ static void test_skin(void) {
 
 /* The command's own reports: VLX messages, the conversion failure, the option's refusal. */
 static void test_command_errors(void) {
-  vs_scene scene = 0;
-  vs_node lamp = 0, s0 = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node lamp = VS_NO_NODE, s0 = VS_NO_NODE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   int32_t result = -1, code = 0;
   const char* message = NULL;
   const float* xyz = NULL;
   size_t count = 7;
   CHECK_OK(make_tube(&scene, 2, 4, 0.0f));
-  CHECK_OK(vs_scene_add_other(scene, 0, "Lamp", 205, &lamp));
+  CHECK_OK(vs_scene_add_other(scene, VS_NO_NODE, "Lamp", 205, &lamp));
   CHECK_OK(vs_scene_find_node(scene, "S0", &s0));
 
-  CHECK_OK(vs_scene_select(scene, 0));
+  CHECK_OK(vs_scene_select(scene, VS_NO_NODE));
   CHECK_OK(vs_skin(scene, 0, &outcome));
   CHECK_OK(vs_outcome_result(outcome, &result, &code));
   CHECK(result == VS_SKIN_ERROR_REPORTED && code == VS_SKIN_NO_OBJECT_SELECTED);
@@ -351,10 +352,10 @@ static void test_command_errors(void) {
   {
     static const float far_ring[9] = {1e6f, 0, 0, 0, 1, 0, -1, 0, 0};
     static const float near_ring[9] = {1, 0, 1, 0, 1, 1, -1, 0, 1};
-    vs_node group = 0;
+    vs_node group = VS_NO_NODE;
     uint32_t sections = 0;
     CHECK_OK(vs_scene_new(&scene));
-    CHECK_OK(vs_scene_add_group(scene, 0, "G", NULL, &group));
+    CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "G", NULL, &group));
     CHECK_OK(vs_scene_add_polyhedron(scene, group, "Far", far_ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
     CHECK_OK(vs_scene_add_polyhedron(scene, group, "Near", near_ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
     CHECK_OK(vs_scene_select(scene, group));
@@ -376,9 +377,9 @@ static void test_command_errors(void) {
   {
     static const float ring[12] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
     static const float tilted[12] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0};
-    vs_node group = 0;
+    vs_node group = VS_NO_NODE;
     CHECK_OK(vs_scene_new(&scene));
-    CHECK_OK(vs_scene_add_group(scene, 0, "G", NULL, &group));
+    CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "G", NULL, &group));
     CHECK_OK(vs_scene_add_polyhedron(scene, group, "A", ring, 4, NULL, 0, NULL, tilted, NULL, NULL));
     CHECK_OK(vs_scene_add_polyhedron(scene, group, "B", ring, 4, NULL, 0, NULL, NULL, NULL, NULL));
     CHECK_OK(vs_scene_select(scene, group));
@@ -399,10 +400,10 @@ static void test_command_errors(void) {
 /* Scene files and OBJ sections, read and written; the skin's OBJ. */
 static void test_files(void) {
   char scene_path[1024], obj_path[1024], example[1024];
-  vs_scene scene = 0, back = 0, text_scene = 0;
-  vs_outcome first = 0, second = 0;
+  vs_scene scene = VS_NO_SCENE, back = VS_NO_SCENE, text_scene = VS_NO_SCENE;
+  vs_outcome first = VS_NO_OUTCOME, second = VS_NO_OUTCOME;
   skin_arrays a, b;
-  vs_node node = 0;
+  vs_node node = VS_NO_NODE;
   const char* name = NULL;
   path_in(scene_path, sizeof scene_path, work_folder, "tube.json");
   path_in(obj_path, sizeof obj_path, work_folder, "tube.obj");
@@ -439,7 +440,7 @@ static void test_files(void) {
                                "\"vertices\": [[1,0,1],[0,1,1],[-1,0,1],[0,-1,1]]}]}]}";
     static const char obj[] = "o A\nv 1 0 0\nv 0 1 0\nv -1 0 0\nf 1 2 3\no B\nv 1 0 1\nv 0 1 1\nv -1 0 1\n"
                               "v 0 -1 1\nf 4 5 6 7\n";
-    vs_outcome from_json = 0, from_obj = 0;
+    vs_outcome from_json = VS_NO_OUTCOME, from_obj = VS_NO_OUTCOME;
     int32_t result = -1, code = 0;
     CHECK_OK(vs_scene_read_text(json, sizeof json - 1, VS_FORMAT_SCENE_FILE, "inline.json", &text_scene));
     CHECK_OK(vs_skin(text_scene, 0, &from_json));
@@ -504,9 +505,10 @@ static void test_batch(void) {
   static const int32_t corners[8] = {1, 2, 3, 0, 0, 3, 2, 1};
   static const char* const names[4] = {"A", "B", NULL, "D"};
   float transforms[48], axes[48];
-  vs_scene batch = 0, single = 0;
-  vs_node group_batch = 0, group_single = 0, nodes[4] = {0, 0, 0, 0}, node = 0;
-  vs_outcome outcome_batch = 0, outcome_single = 0;
+  vs_scene batch = VS_NO_SCENE, single = VS_NO_SCENE;
+  vs_node group_batch = VS_NO_NODE, group_single = VS_NO_NODE, nodes[4] = {{0}, {0}, {0}, {0}},
+          node = VS_NO_NODE;
+  vs_outcome outcome_batch = VS_NO_OUTCOME, outcome_single = VS_NO_OUTCOME;
   skin_arrays skin_batch, skin_single;
   size_t i, count = 0;
   for (i = 0; i < 48; ++i) { /* each its own turn and place */
@@ -517,22 +519,22 @@ static void test_batch(void) {
   }
   CHECK_OK(vs_scene_new(&batch));
   CHECK_OK(vs_scene_new(&single));
-  CHECK_OK(vs_scene_add_group(batch, 0, "G", NULL, &group_batch));
-  CHECK_OK(vs_scene_add_group(single, 0, "G", NULL, &group_single));
+  CHECK_OK(vs_scene_add_group(batch, VS_NO_NODE, "G", NULL, &group_batch));
+  CHECK_OK(vs_scene_add_group(single, VS_NO_NODE, "G", NULL, &group_single));
   CHECK_OK(vs_scene_add_polyhedra(batch, group_batch, 4, names, vertices, vertex_counts, face_counts,
                                   face_sizes, corners, transforms, axes, nodes));
   for (i = 0; i < 4; ++i) {
     CHECK_OK(vs_scene_add_polyhedron(single, group_single, names[i], vertices + 12 * i, 4,
                                      i == 1 ? face_sizes : NULL, face_counts[i], i == 1 ? corners : NULL,
                                      transforms + 12 * i, axes + 12 * i, &node));
-    CHECK(nodes[i] != 0 && same_polyhedron(batch, nodes[i], single, node));
+    CHECK(!vs_same_node(nodes[i], VS_NO_NODE) && same_polyhedron(batch, nodes[i], single, node));
   }
   CHECK_OK(vs_scene_node_count(batch, &count));
   CHECK(count == 5);
   CHECK_OK(vs_scene_find_node(batch, "D", &node));
-  CHECK(node == nodes[3]);
+  CHECK(vs_same_node(node, nodes[3]));
   CHECK_OK(vs_node_info(batch, nodes[2], NULL, &node, NULL));
-  CHECK(node == group_batch);
+  CHECK(vs_same_node(node, group_batch));
   CHECK_OK(vs_scene_select(batch, group_batch));
   CHECK_OK(vs_scene_select(single, group_single));
   CHECK_OK(vs_skin(batch, VS_APPLY_AXES_ROTATION, &outcome_batch));
@@ -544,13 +546,15 @@ static void test_batch(void) {
   CHECK_OK(vs_outcome_free(outcome_single));
 
   /* No names, transforms, axes or faces given: unnamed sections at identity; count 0 adds nothing. */
-  CHECK_OK(vs_scene_add_polyhedra(batch, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
-  CHECK_OK(vs_scene_add_polyhedra(batch, 0, 2, NULL, vertices, vertex_counts, NULL, NULL, NULL, NULL, NULL,
-                                  nodes));
-  CHECK_OK(vs_scene_add_polyhedron(single, 0, NULL, vertices + 12, 4, NULL, 0, NULL, NULL, NULL, &node));
+  CHECK_OK(
+      vs_scene_add_polyhedra(batch, VS_NO_NODE, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+  CHECK_OK(vs_scene_add_polyhedra(batch, VS_NO_NODE, 2, NULL, vertices, vertex_counts, NULL, NULL, NULL, NULL,
+                                  NULL, nodes));
+  CHECK_OK(
+      vs_scene_add_polyhedron(single, VS_NO_NODE, NULL, vertices + 12, 4, NULL, 0, NULL, NULL, NULL, &node));
   CHECK(same_polyhedron(batch, nodes[1], single, node));
   CHECK_OK(vs_node_info(batch, nodes[1], NULL, &node, NULL));
-  CHECK(node == 0);
+  CHECK(vs_same_node(node, VS_NO_NODE));
 
   /* Refusals: each names the polyhedron at fault, and none of the call's polyhedra is added. */
   {
@@ -591,7 +595,7 @@ static void test_batch(void) {
     size_t before = 0, after = 0, c;
     CHECK_OK(vs_scene_node_count(batch, &before));
     for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
-      vs_node untouched[3] = {0, 0, 0};
+      vs_node untouched[3] = {{0}, {0}, {0}};
       CHECK_REFUSED(cases[c].status,
                     vs_scene_add_polyhedra(batch, cases[c].parent, cases[c].count, cases[c].names,
                                            cases[c].vertices, cases[c].vertex_counts, cases[c].face_counts,
@@ -601,7 +605,8 @@ static void test_batch(void) {
         fprintf(stderr, "batch refusal %u: \"%s\" does not say \"%s\"\n", (unsigned)c, vs_last_error(),
                 cases[c].message);
       }
-      CHECK(untouched[0] == 0 && untouched[1] == 0 && untouched[2] == 0);
+      CHECK(vs_same_node(untouched[0], VS_NO_NODE) && vs_same_node(untouched[1], VS_NO_NODE) &&
+            vs_same_node(untouched[2], VS_NO_NODE));
     }
     CHECK_OK(vs_scene_node_count(batch, &after));
     CHECK(after == before);
@@ -621,9 +626,9 @@ static void test_refusals(void) {
   static const float identity_axes[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
   const char bad_utf8[] = {'S', (char)0xC3, '(', 0};
   char path[1024];
-  vs_scene scene = 0, other = 0, freed = 0, scratch = 0;
-  vs_node tube = 0, s0 = 0, other_tube = 0, node = 12345;
-  vs_outcome before = 0, outcome = 0, freed_outcome = 0;
+  vs_scene scene = VS_NO_SCENE, other = VS_NO_SCENE, freed = VS_NO_SCENE, scratch = VS_NO_SCENE;
+  vs_node tube = VS_NO_NODE, s0 = VS_NO_NODE, other_tube = VS_NO_NODE, node = {12345};
+  vs_outcome before = VS_NO_OUTCOME, outcome = VS_NO_OUTCOME, freed_outcome = VS_NO_OUTCOME;
   skin_arrays skin_before, skin_after;
   size_t count_before = 0, count_after = 0;
   const char* text = NULL;
@@ -669,10 +674,11 @@ static void test_refusals(void) {
   CHECK(strstr(vs_last_error(), "vertex 4") != NULL);
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, one_square, 1,
                                                                  negative, NULL, NULL, &node));
-  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, "S0", NULL, &node)); /* name in use */
-  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, bad_utf8, NULL, &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT,
+                vs_scene_add_group(scene, VS_NO_NODE, "S0", NULL, &node)); /* name in use */
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, VS_NO_NODE, bad_utf8, NULL, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, s0, "N", NULL, &node)); /* no group */
-  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, 0, "N", VS_TYPE_GROUP, &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, VS_NO_NODE, "N", VS_TYPE_GROUP, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin(scene, 2, &outcome));
   CHECK_TEXT("flags 2 holds bits other than VS_APPLY_AXES_ROTATION", vs_last_error());
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_read_text("{}", 2, 7, NULL, &scratch));
@@ -694,7 +700,7 @@ static void test_refusals(void) {
     if (long_name != NULL) {
       memset(long_name, 'n', VS_MAX_NAME_BYTES + 1);
       long_name[VS_MAX_NAME_BYTES + 1] = '\0';
-      CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_group(scene, 0, long_name, NULL, &node));
+      CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_group(scene, VS_NO_NODE, long_name, NULL, &node));
       free(long_name);
     }
   }
@@ -703,20 +709,23 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(scene, other_tube, "N", identity_axes, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_select(scene, other_tube));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, other_tube, NULL, NULL, NULL));
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, 0, NULL, NULL, NULL));
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, 0, "N", NULL, &node));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, VS_NO_NODE, NULL, NULL, NULL));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, VS_NO_NODE, "N", NULL, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(freed, 0, &outcome));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(freed));
   CHECK(strstr(vs_last_error(), " is not a scene in use: it was freed or never made") != NULL);
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(before, 0, &outcome)); /* an outcome is no scene */
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(tube, 0, &outcome));   /* nor is a node */
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(scene));
+  /* The compiler refuses a handle of another kind (a test tries); its number forced into another kind, as
+   * a caller through ctypes may pass it, is refused when called. */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin((vs_scene){before.id}, 0, &outcome)); /* an outcome is no scene */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin((vs_scene){tube.id}, 0, &outcome));   /* nor is a node */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free((vs_outcome){scene.id}));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, (vs_node){scene.id}, &text, NULL));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(freed_outcome));
   CHECK(strstr(vs_last_error(), " is not an outcome in use: it was freed or never made") != NULL);
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_result(freed_outcome, NULL, NULL));
   {
     float axes[12];
-    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_axes(0xFFFFFFF0u, tube, axes)); /* never given out */
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_axes((vs_scene){0xFFFFFFF0u}, tube, axes)); /* never given out */
   }
 
   /* Files that cannot be read or written. */
@@ -729,10 +738,10 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_WRITE, vs_scene_write_file(scene, path));
   CHECK_REFUSED(VS_ERR_WRITE, vs_outcome_write_obj(before, path));
   {
-    vs_node unnamed = 0;
-    vs_scene lonely = 0;
+    vs_node unnamed = VS_NO_NODE;
+    vs_scene lonely = VS_NO_SCENE;
     CHECK_OK(vs_scene_new(&lonely));
-    CHECK_OK(vs_scene_add_group(lonely, 0, NULL, NULL, &unnamed));
+    CHECK_OK(vs_scene_add_group(lonely, VS_NO_NODE, NULL, NULL, &unnamed));
     CHECK_OK(vs_scene_select(lonely, unnamed));
     path_in(path, sizeof path, work_folder, "unnamed.json");
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_write_file(lonely, path));
@@ -740,7 +749,8 @@ static void test_refusals(void) {
   }
 
   /* Nothing changed: no output was written, the scene holds what it held and skins as before. */
-  CHECK(node == 12345 && scratch == 0 && outcome == 0 && text == NULL);
+  CHECK(node.id == 12345 && vs_same_scene(scratch, VS_NO_SCENE) && vs_same_outcome(outcome, VS_NO_OUTCOME) &&
+        text == NULL);
   CHECK_OK(vs_scene_node_count(scene, &count_after));
   CHECK(count_after == count_before);
   CHECK_OK(vs_skin(scene, 0, &outcome));
