@@ -84,6 +84,9 @@ struct Outcome {
   size_t outstandingBlocks = 0;
 };
 
+// Makes the face sizes of the outcome's skin, once: under its faceSizesLock, or before it is given out.
+void MakeFaceSizes(Outcome& outcome);
+
 // A scene held for the length of one call, locked for reading or for changing it.
 class HeldScene {
 public:

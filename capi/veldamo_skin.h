@@ -298,6 +298,9 @@ VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
 /* "Apply Rotation of Axes": each ring's start vertex is chosen on the section as turned back by its
  * rotation against its own axes. */
 #define VS_APPLY_AXES_ROTATION 1u
+/* For vs_skin_sections: the outcome's face sizes are made in the call, as vs_outcome_face_sizes makes them
+ * on its first call, so that reading them takes no time of the reader's (since 1.1). */
+#define VS_MAKE_FACE_SIZES 2u
 
 /* Runs the Skin command on the selected node of `scene`, with the library's own host holding that scene,
  * as the plug-in runs in trueSpace (the same skin bit for bit). `flags` is 0 or VS_APPLY_AXES_ROTATION
@@ -307,6 +310,19 @@ VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
  * run (a bad handle, VS_ERR_NO_MEMORY for the library's own memory). Reads the scene only: see Threads above.
  */
 VS_API int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome);
+
+/* Skins `count` sections in one call: the outcome is the one that vs_scene_new, vs_scene_add_group (an
+ * unnamed group at the top), vs_scene_add_polyhedra (count sections under it, unnamed, each with the two
+ * sides of one flat polygon, identity transforms and axes), vs_scene_select (the group), vs_skin and
+ * vs_scene_free would give, bit for bit, without a scene to make, lock and free. `vertices` holds the
+ * sections' vertices, 3 floats each, the first section's first (NULL only when every count is 0), and
+ * vertex_counts their counts (count entries; NULL only when count is 0). `flags` is 0 or any of
+ * VS_APPLY_AXES_ROTATION and VS_MAKE_FACE_SIZES (other bits are refused). Refused as those calls would
+ * refuse the same arrays, a refusal's message starting with the section's place ("section 3: "); a
+ * count over VS_MAX_NODES - 1 (the group is a node too) gives VS_ERR_LIMIT. Reads nothing but the
+ * caller's arrays, which it copies: it runs beside any other call. Since 1.1. */
+VS_API int32_t vs_skin_sections(const float* vertices, const size_t* vertex_counts, size_t count,
+                                uint32_t flags, vs_outcome* out_outcome);
 
 /* Frees an outcome and every array and text it gave out. vs_outcome_free(VS_NO_OUTCOME) does nothing and
  * gives VS_OK; any other handle that is no live outcome gives VS_ERR_BAD_HANDLE. */

@@ -617,6 +617,115 @@ static void test_batch(void) {
   CHECK_OK(vs_scene_free(single));
 }
 
+/* The skin of `count` sections through a scene of the caller's: a group holding them, selected. */
+static vs_outcome skin_through_scene(const float* vertices, const size_t* vertex_counts, size_t count,
+                                     uint32_t flags) {
+  vs_scene scene = VS_NO_SCENE;
+  vs_node group = VS_NO_NODE;
+  vs_outcome outcome = VS_NO_OUTCOME;
+  CHECK_OK(vs_scene_new(&scene));
+  CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, NULL, NULL, &group));
+  CHECK_OK(vs_scene_add_polyhedra(scene, group, count, NULL, vertices, vertex_counts, NULL, NULL, NULL, NULL,
+                                  NULL, NULL));
+  CHECK_OK(vs_scene_select(scene, group));
+  CHECK_OK(vs_skin(scene, flags, &outcome));
+  CHECK_OK(vs_scene_free(scene));
+  return outcome;
+}
+
+/* Two outcomes alike in every field: how the command ended, its message, sections, ring starts, the skin's
+ * arrays, face sizes and axes. */
+static int same_outcome(vs_outcome a, vs_outcome b) {
+  int32_t result_a = -1, result_b = -2, code_a = 1, code_b = 2;
+  const char *text_a = NULL, *text_b = NULL;
+  uint32_t sections_a = 0, sections_b = 1, ring_a = 0, ring_b = 1;
+  const int32_t *starts_a = NULL, *starts_b = NULL;
+  skin_arrays skin_a, skin_b;
+  const uint32_t *sizes_a = NULL, *sizes_b = NULL;
+  float axes_a[12], axes_b[12];
+  if (vs_outcome_result(a, &result_a, &code_a) != VS_OK ||
+      vs_outcome_result(b, &result_b, &code_b) != VS_OK || vs_outcome_message(a, &text_a) != VS_OK ||
+      vs_outcome_message(b, &text_b) != VS_OK ||
+      vs_outcome_sections(a, &sections_a, &ring_a, &starts_a) != VS_OK ||
+      vs_outcome_sections(b, &sections_b, &ring_b, &starts_b) != VS_OK)
+    return 0;
+  if (result_a != result_b || code_a != code_b || strcmp(text_a, text_b) != 0 || sections_a != sections_b ||
+      ring_a != ring_b || (sections_a > 0 && memcmp(starts_a, starts_b, sections_a * sizeof(int32_t)) != 0))
+    return 0;
+  if (result_a != VS_SKIN_MADE)
+    return 1;
+  return skin_arrays_of(a, &skin_a) == VS_OK && skin_arrays_of(b, &skin_b) == VS_OK &&
+         same_skin(&skin_a, &skin_b) && vs_outcome_face_sizes(a, &sizes_a) == VS_OK &&
+         vs_outcome_face_sizes(b, &sizes_b) == VS_OK &&
+         memcmp(sizes_a, sizes_b, skin_a.face_count * sizeof(uint32_t)) == 0 &&
+         vs_outcome_axes(a, axes_a, NULL) == VS_OK && vs_outcome_axes(b, axes_b, NULL) == VS_OK &&
+         memcmp(axes_a, axes_b, sizeof axes_a) == 0;
+}
+
+/* Sections skinned in one call give what the same sections give through a scene, made or refused by the
+ * command, with each flag; the call's own refusals. */
+static void test_skin_sections(void) {
+  enum { MostSections = 6, MostRing = 7 };
+  static const struct {
+    const char* what;
+    size_t count;
+    size_t ring[MostSections];
+    float twist;
+  } cases[] = {
+      {"a tube of 5 rings of 7", 5, {7, 7, 7, 7, 7}, 0.3f},
+      {"a tube of 2 rings of 3", 2, {3, 3}, 0.0f},
+      {"no sections", 0, {0}, 0.0f},
+      {"one section", 1, {5}, 0.0f},
+      {"rings of differing counts", 3, {4, 4, 5}, 0.1f},
+      {"rings without points", 2, {0, 0}, 0.0f},
+  };
+  static const uint32_t flag_sets[] = {0, VS_APPLY_AXES_ROTATION, VS_MAKE_FACE_SIZES,
+                                       VS_APPLY_AXES_ROTATION | VS_MAKE_FACE_SIZES};
+  float vertices[3 * MostSections * MostRing];
+  size_t c, f;
+  for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    size_t s, v, at = 0;
+    for (s = 0; s < cases[c].count; ++s)
+      for (v = 0; v < cases[c].ring[s]; ++v, ++at) {
+        const double angle =
+            6.283185307179586 * (double)v / (double)cases[c].ring[s] + (double)s * cases[c].twist;
+        vertices[3 * at] = (float)((1.0 + (double)s / 7.0) * cos(angle));
+        vertices[3 * at + 1] = (float)(0.8 * sin(angle));
+        vertices[3 * at + 2] = (float)s * 0.5f + (float)v * 0.01f;
+      }
+    for (f = 0; f < sizeof flag_sets / sizeof flag_sets[0]; ++f) {
+      const uint32_t scene_flags = flag_sets[f] & VS_APPLY_AXES_ROTATION;
+      vs_outcome one_call = VS_NO_OUTCOME;
+      const vs_outcome through_scene =
+          skin_through_scene(at > 0 ? vertices : NULL, cases[c].ring, cases[c].count, scene_flags);
+      CHECK_OK(vs_skin_sections(at > 0 ? vertices : NULL, cases[c].count > 0 ? cases[c].ring : NULL,
+                                cases[c].count, flag_sets[f], &one_call));
+      if (!same_outcome(one_call, through_scene)) {
+        ++check_failures;
+        fprintf(stderr, "%s, flags %u: the one call's outcome differs from the scene's\n", cases[c].what,
+                (unsigned)flag_sets[f]);
+      }
+      CHECK_OK(vs_outcome_free(one_call));
+      CHECK_OK(vs_outcome_free(through_scene));
+    }
+  }
+  {
+    const size_t counts[2] = {3, 3};
+    const size_t huge[1] = {(size_t)VS_MAX_VERTICES + 1};
+    vs_outcome outcome = VS_NO_OUTCOME;
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_skin_sections(vertices, counts, 2, 0, NULL));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin_sections(vertices, counts, 2, 4, &outcome));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_skin_sections(vertices, NULL, 2, 0, &outcome));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_skin_sections(NULL, counts, 2, 0, &outcome));
+    CHECK(strncmp(vs_last_error(), "section 0: ", 11) == 0);
+    CHECK_REFUSED(VS_ERR_LIMIT, vs_skin_sections(vertices, huge, 1, 0, &outcome));
+    CHECK(strncmp(vs_last_error(), "section 0: ", 11) == 0);
+    /* The count is checked before any of its entries is read. */
+    CHECK_REFUSED(VS_ERR_LIMIT, vs_skin_sections(vertices, counts, (size_t)VS_MAX_NODES, 0, &outcome));
+    CHECK(vs_same_outcome(outcome, VS_NO_OUTCOME));
+  }
+}
+
 static void test_refusals(void) {
   static const float ring[12] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
   static const uint32_t one_square[1] = {4};
@@ -776,6 +885,7 @@ int main(int argc, char** argv) {
   test_building();
   test_batch();
   test_skin();
+  test_skin_sections();
   test_command_errors();
   test_files();
   test_refusals();
