@@ -1,9 +1,9 @@
 // CapiFuzzer.cpp - the libFuzzer entry for the C interface: every input is a sequence of calls decoded
-// from its bytes (make, add, batch add, select, read, skin, read the outcome, free, in any order), with
-// handles that may be live, freed, of another scene or another kind, or 0, and counts that may be odd.
-// No call may crash or leak, and every skin it makes must be the one the same scene gives afresh: built
-// anew through the interface and skinned on it, and skinned by the plug-in's command over the reference
-// host, as tsxskin runs it, field for field and bit for bit.
+// from its bytes (make, add, batch add, select, read, skin, skin sections in one call, read the outcome,
+// free, in any order), with handles that may be live, freed, of another scene or another kind, or 0, and
+// counts that may be odd. No call may crash or leak, and every skin it makes must be the one the same
+// scene gives afresh: built anew through the interface and skinned on it, and skinned by the plug-in's
+// command over the reference host, as tsxskin runs it, field for field and bit for bit.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -247,6 +247,62 @@ void Skin(Run& run) {
     CheckAgainstReferenceHost(*scene, flags, outcome);
 }
 
+// Sections skinned in one call, with flags that may be none: its outcome must be the one the same
+// sections give as a scene of one selected group, skinned afresh and over the reference host.
+void SkinSections(Run& run) {
+  FuzzedDataProvider& in = run.in;
+  const uint32_t flags = in.ConsumeIntegralInRange<uint32_t>(0, 4);
+  const size_t count = in.ConsumeIntegralInRange<size_t>(0, run.large ? 64 : 6);
+  const size_t most = run.large ? 1003 : 9;
+  const size_t ring = in.ConsumeIntegralInRange<size_t>(0, most);
+  std::vector<size_t> counts;
+  std::vector<float> vertices;
+  ShadowScene shadow;
+  shadow.description.nodes.emplace_back();
+  shadow.description.nodes[0].kind = scenefile::NodeKind::Group;
+  shadow.description.selection = 0;
+  for (size_t s = 0; s < count; ++s) {
+    // Mostly every ring alike in size; now and then one other.
+    const size_t n =
+        in.ConsumeIntegralInRange<int>(0, 7) == 0 ? in.ConsumeIntegralInRange<size_t>(0, most) : ring;
+    counts.push_back(n);
+    scenefile::NodeDescription node;
+    node.kind = scenefile::NodeKind::Polyhedron;
+    node.parent = 0;
+    std::vector<int32_t> corners(n);
+    for (size_t v = 0; v < n; ++v) {
+      const Vector3f point{run.Coordinate(), run.Coordinate(), run.Coordinate()};
+      vertices.insert(vertices.end(), {point.x, point.y, point.z});
+      node.vertices.push_back(point);
+      corners[v] = int32_t(v);
+    }
+    node.faces = {corners, std::vector<int32_t>(corners.rbegin(), corners.rend())};
+    shadow.description.nodes.push_back(std::move(node));
+  }
+  vs_outcome outcome = VS_NO_OUTCOME;
+  const int32_t status = vs_skin_sections(vertices.empty() ? nullptr : vertices.data(),
+                                          counts.empty() ? nullptr : counts.data(), count, flags, &outcome);
+  const bool valid = flags <= (VS_APPLY_AXES_ROTATION | VS_MAKE_FACE_SIZES);
+  if (status != VS_OK) {
+    if (valid)
+      Broken(std::string("vs_skin_sections refused sections: ") + vs_last_error());
+    return;
+  }
+  if (!valid) {
+    Broken("vs_skin_sections took a flag that is none");
+    vs_outcome_free(outcome);
+    return;
+  }
+  run.outcomes.push_back(outcome.id);
+  const uint32_t commandFlags = flags & VS_APPLY_AXES_ROTATION;
+  const vs_outcome again = SkinAfresh(shadow, commandFlags);
+  if (!vs_same_outcome(again, VS_NO_OUTCOME)) {
+    CheckSameOutcome(outcome, again, "the sections skinned through a scene");
+    vs_outcome_free(again);
+  }
+  CheckAgainstReferenceHost(shadow, commandFlags, outcome);
+}
+
 void AddPolyhedra(Run& run, ShadowScene* scene, bool batch) {
   FuzzedDataProvider& in = run.in;
   const uint32_t parent = in.ConsumeBool() ? 0 : run.AnyNode(scene);
@@ -331,7 +387,7 @@ void AddPolyhedra(Run& run, ShadowScene* scene, bool batch) {
 void Step(Run& run) {
   FuzzedDataProvider& in = run.in;
   ShadowScene* scene = run.AnyScene();
-  switch (in.ConsumeIntegralInRange<int>(0, 11)) {
+  switch (in.ConsumeIntegralInRange<int>(0, 12)) {
   case 0: {
     ShadowScene made;
     vs_scene handle = VS_NO_SCENE;
@@ -420,6 +476,9 @@ void Step(Run& run) {
     vs_node_polyhedron(handle, node, &vertices, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     break;
   }
+  case 11:
+    SkinSections(run);
+    break;
   default: { // a free of anything
     std::vector<uint32_t> live(run.outcomes.begin(), run.outcomes.end());
     for (const ShadowScene& each : run.scenes)
