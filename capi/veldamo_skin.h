@@ -237,7 +237,9 @@ VS_API int32_t vs_scene_read_text(const char* text, size_t size, uint32_t format
                                   vs_scene* out_scene);
 
 /* Writes `scene` as a scene file at `path` that vs_scene_read_file reads back to the same scene (floats
- * exactly). The file is written whole or not at all. VS_ERR_INVALID_ARGUMENT when the selected node has
+ * exactly). The file is written whole or not at all; a target that is no regular file (a pipe, a device,
+ * a socket, a name of a descriptor such as /dev/stdout or /dev/fd/N) is written directly, and the
+ * caller's descriptor stays open. VS_ERR_INVALID_ARGUMENT when the selected node has
  * no name (a scene file selects by name); VS_ERR_WRITE with the reason when it cannot be written. */
 VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
 
@@ -316,7 +318,8 @@ VS_API int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size
 VS_API int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out_text);
 
 /* Writes the skin as an OBJ file at `path` with tsxskin's writer (the same bytes as tsxskin --obj),
- * whole or not at all. VS_ERR_NO_SKIN when the command made no skin; VS_ERR_WRITE with the reason. */
+ * whole or not at all (other targets as vs_scene_write_file says). VS_ERR_NO_SKIN when the command made
+ * no skin; VS_ERR_WRITE with the reason. */
 VS_API int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path);
 
 #ifdef __cplusplus

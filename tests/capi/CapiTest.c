@@ -1,6 +1,9 @@
 /* CapiTest.c - the C interface through its header alone, compiled as C: every function's main path, its
  * refusals (each leaving the scene as it was), and the thread rule.
  *   capi_test WORK_FOLDER EXAMPLES_FOLDER */
+#if !defined(_WIN32)
+#define _POSIX_C_SOURCE 200809L /* pipe, fcntl, read, close */
+#endif
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +13,11 @@
 #include "tests/capi/Check.h"
 #include "tests/capi/TestScenes.h"
 #include "tests/capi/ThreadTest.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 int check_failures = 0;
 
@@ -348,6 +356,74 @@ static void test_files(void) {
   CHECK_OK(vs_scene_free(scene));
 }
 
+#if !defined(_WIN32)
+/* Everything in the pipe `fd` once its writers are gone, into `text` (at most `size` - 1 bytes and a NUL);
+ * the byte count. */
+static size_t read_pipe(int fd, char* text, size_t size) {
+  size_t length = 0;
+  ssize_t got;
+  while (length + 1 < size && (got = read(fd, text + length, size - 1 - length)) > 0)
+    length += (size_t)got;
+  text[length] = '\0';
+  return length;
+}
+
+/* Both writers write into a pipe named by its descriptor (/dev/fd/N, /proc/self/fd/N) as they write a
+ * file, and leave the caller's descriptor open. */
+static void test_descriptor_outputs(void) {
+  static char text[1 << 16], file_text[1 << 16];
+  static const char* const forms[] = {"/dev/fd/%d", "/proc/self/fd/%d"};
+  char path[64], file_path[1024];
+  vs_scene scene = 0, back = 0;
+  vs_outcome outcome = 0, again = 0;
+  skin_arrays a, b;
+  size_t form, length;
+  CHECK_OK(make_tube(&scene, 4, 7, 0.2f));
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  for (form = 0; form < sizeof forms / sizeof forms[0]; ++form) {
+    int ends[2];
+    FILE* file;
+    CHECK(pipe(ends) == 0);
+    snprintf(path, sizeof path, forms[form], ends[1]);
+    /* The scene file: read back from what came through, it skins to the same skin. */
+    CHECK_OK(vs_scene_write_file(scene, path));
+    CHECK(fcntl(ends[1], F_GETFD) != -1);
+    CHECK_OK(vs_outcome_write_obj(outcome, path));
+    CHECK(fcntl(ends[1], F_GETFD) != -1);
+    close(ends[1]);
+    length = read_pipe(ends[0], text, sizeof text);
+    close(ends[0]);
+    /* The scene, then the OBJ, each whole: the OBJ's first line follows the scene's last brace. */
+    {
+      const char* obj = strstr(text, "}\nv ");
+      CHECK(obj != NULL);
+      if (obj == NULL)
+        continue;
+      CHECK_OK(vs_scene_read_text(text, (size_t)(obj + 2 - text), VS_FORMAT_SCENE_FILE, "pipe.json", &back));
+      CHECK_OK(vs_skin(back, 0, &again));
+      CHECK_OK(skin_arrays_of(outcome, &a));
+      CHECK_OK(skin_arrays_of(again, &b));
+      CHECK(same_skin(&a, &b));
+      CHECK_OK(vs_outcome_free(again));
+      CHECK_OK(vs_scene_free(back));
+      /* The OBJ part is the file the writer makes. */
+      path_in(file_path, sizeof file_path, work_folder, "descriptor.obj");
+      CHECK_OK(vs_outcome_write_obj(outcome, file_path));
+      file = fopen(file_path, "rb");
+      CHECK(file != NULL);
+      if (file != NULL) {
+        const size_t file_length = fread(file_text, 1, sizeof file_text - 1, file);
+        fclose(file);
+        CHECK(file_length == length - (size_t)(obj + 2 - text) &&
+              memcmp(file_text, obj + 2, file_length) == 0);
+      }
+    }
+  }
+  CHECK_OK(vs_outcome_free(outcome));
+  CHECK_OK(vs_scene_free(scene));
+}
+#endif
+
 /* Every refusal leaves the scene as it was: its nodes, and the skin a command makes of it. */
 /* 1 when two polyhedra have the same name, parent's name, geometry, transform and axes, bit for bit. */
 static int same_polyhedron(vs_scene a, vs_node node_a, vs_scene b, vs_node node_b) {
@@ -639,6 +715,9 @@ int main(int argc, char** argv) {
   test_skin();
   test_command_errors();
   test_files();
+#if !defined(_WIN32)
+  test_descriptor_outputs();
+#endif
   test_refusals();
   test_threads();
   CHECK_OK(vs_live_handles(&scenes, &outcomes));
