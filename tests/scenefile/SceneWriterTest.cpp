@@ -228,6 +228,27 @@ TEST(SceneWriter, WritesTreesOfAnyDepthAndEmptyGroups) {
   ExpectSameScene(RoundTrip(scene), scene);
 }
 
+TEST(SceneWriter, ASceneFileGrowsAsItsSceneDoesAtAnyDepth) {
+  // A chain of nested groups, each with one section, takes no more than a hundred bytes of indentation a
+  // node (four lines) beyond the same nodes side by side at the top, however deep it goes, and reads back
+  // bit for bit.
+  for (const int depth : {1, 100, 2000, 20000}) {
+    SCOPED_TRACE(depth);
+    SceneDescription nested, flat;
+    int parent = -1;
+    for (int level = 0; level < depth; ++level) {
+      parent = nested.AddGroup("G" + std::to_string(level), parent);
+      nested.AddPolyhedron("S" + std::to_string(level), parent, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
+      const int alone = flat.AddGroup("G" + std::to_string(level));
+      flat.AddPolyhedron("S" + std::to_string(level), alone, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
+    }
+    const std::string text = Written(nested);
+    const size_t nodes = nested.nodes.size();
+    EXPECT_LE(text.size(), Written(flat).size() + 100 * nodes) << text.size() / nodes << " bytes a node";
+    ExpectSameScene(scenefile::ReadSceneText(text, "deep.json"), nested);
+  }
+}
+
 TEST(SceneWriter, ACutSavedFileIsRefusedWithItsPlace) {
   const std::string text = Written(SectionsScene());
   try {
