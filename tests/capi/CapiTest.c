@@ -34,8 +34,18 @@ static void test_versions(void) {
   CHECK_OK(vs_check_version(VS_ABI_VERSION));
   CHECK_REFUSED(VS_ERR_VERSION, vs_check_version(VS_ABI_VERSION + 1));
   CHECK(strstr(vs_last_error(), "ABI version 2") != NULL && strstr(vs_last_error(), "ABI version 1") != NULL);
-  CHECK_TEXT("VS_ERR_BAD_HANDLE", vs_status_name(VS_ERR_BAD_HANDLE));
+  {
+    static const char* const names[] = {"VS_OK",          "VS_ERR_NULL_ARGUMENT", "VS_ERR_INVALID_ARGUMENT",
+                                        "VS_ERR_LIMIT",   "VS_ERR_BAD_HANDLE",    "VS_ERR_READ",
+                                        "VS_ERR_WRITE",   "VS_ERR_NO_MEMORY",     "VS_ERR_NO_SKIN",
+                                        "VS_ERR_VERSION", "VS_ERR_INTERNAL"};
+    int32_t status;
+    for (status = VS_OK; status <= VS_ERR_INTERNAL; ++status)
+      CHECK_TEXT(names[status], vs_status_name(status));
+  }
   CHECK_TEXT("unknown status", vs_status_name(-77));
+  CHECK_TEXT("unknown status", vs_status_name(-1));
+  CHECK_TEXT("unknown status", vs_status_name(VS_ERR_INTERNAL + 1));
 }
 
 /* The tube as built: nodes in order, names, kinds, parents, geometry read back. */
@@ -94,6 +104,37 @@ static void test_building(void) {
     CHECK(memcmp(transform, moved, sizeof moved) == 0);
     CHECK_OK(vs_node_info(scene, square_node, NULL, NULL, &name));
     CHECK_TEXT("", name);
+  }
+  /* Axes turned away from the default read back bit for bit; a polyhedron of one vertex keeps it. */
+  {
+    static const float turned[12] = {-0.5f, 1e-30f, 7.25f, 0.6f, 0.8f, 0, -0.8f, 0.6f, 0, 0, 0, -1};
+    static const float point[3] = {0.1f, -0.2f, 3e7f};
+    vs_node turned_group = 0, dot = 0;
+    float read_axes[12], read_transform[12];
+    CHECK_OK(vs_scene_add_group(scene, 0, "Turned", turned, &turned_group));
+    CHECK_OK(vs_node_axes(scene, turned_group, read_axes));
+    CHECK(memcmp(read_axes, turned, sizeof turned) == 0);
+    CHECK_OK(
+        vs_scene_add_polyhedron(scene, turned_group, "Dot", point, 1, NULL, 0, NULL, NULL, turned, &dot));
+    CHECK_OK(vs_node_polyhedron(scene, dot, &vertices, &vertex_count, &sizes, &face_count, &corners,
+                                &corner_count, read_transform, read_axes));
+    CHECK(vertex_count == 1 && vertices != NULL && memcmp(vertices, point, sizeof point) == 0);
+    CHECK(face_count == 2 && corner_count == 2 && corners[0] == 0 && corners[1] == 0);
+    CHECK(memcmp(read_axes, turned, sizeof turned) == 0);
+  }
+  /* A name of exactly the most bytes a name may have is taken. */
+  {
+    char* longest = (char*)malloc(VS_MAX_NAME_BYTES + 1);
+    vs_node longest_node = 0;
+    CHECK(longest != NULL);
+    if (longest != NULL) {
+      memset(longest, 'n', VS_MAX_NAME_BYTES);
+      longest[VS_MAX_NAME_BYTES] = '\0';
+      CHECK_OK(vs_scene_add_group(scene, 0, longest, NULL, &longest_node));
+      CHECK_OK(vs_node_info(scene, longest_node, NULL, NULL, &name));
+      CHECK(name != NULL && strlen(name) == VS_MAX_NAME_BYTES);
+      free(longest);
+    }
   }
   CHECK_OK(vs_scene_select(scene, 0));
   CHECK_OK(vs_scene_selection(scene, &node));
@@ -184,6 +225,19 @@ static void test_skin(void) {
       CHECK(vertex_count == 4 && fresh_count == 4 && vertices != NULL && fresh_vertices != NULL &&
             memcmp(vertices, fresh_vertices, 12 * sizeof(float)) == 0);
       CHECK_OK(vs_scene_free(fresh));
+    }
+    /* A section added after the commands is one more ring for the next one. */
+    {
+      static const float fourth[12] = {1.3f, 0, 3, 0, 1.3f, 3, -1.3f, 0, 3, 0, -1.3f, 3};
+      vs_outcome longer = 0;
+      vs_node upper = 0;
+      skin_arrays third;
+      CHECK_OK(vs_scene_find_node(scene, "Upper", &upper));
+      CHECK_OK(vs_scene_add_polyhedron(scene, upper, "S3", fourth, 4, NULL, 0, NULL, NULL, NULL, NULL));
+      CHECK_OK(vs_skin(scene, 0, &longer));
+      CHECK_OK(skin_arrays_of(longer, &third));
+      CHECK(third.vertex_count == 16);
+      CHECK_OK(vs_outcome_free(longer));
     }
     CHECK_OK(vs_scene_free(scene));
     CHECK_OK(vs_outcome_free(again));
@@ -302,6 +356,22 @@ static void test_files(void) {
   CHECK_OK(vs_scene_selection(back, &node));
   CHECK_OK(vs_node_info(back, node, NULL, NULL, &name));
   CHECK_TEXT("Tube", name);
+  { /* its nested nodes found by their names, each under its group; no node past the last */
+    vs_node upper = 0, s2 = 0, parent = 0;
+    size_t count = 0;
+    CHECK_OK(vs_scene_find_node(back, "Upper", &upper));
+    CHECK_OK(vs_scene_find_node(back, "S2", &s2));
+    CHECK_OK(vs_node_info(back, s2, NULL, &parent, &name));
+    CHECK(parent == upper && upper != 0);
+    CHECK_TEXT("S2", name);
+    CHECK_OK(vs_scene_node_count(back, &count));
+    CHECK(count == 6); /* Tube, S0, Upper, S1, S2, S3 */
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_node_at(back, count, &node));
+    CHECK_OK(vs_scene_node_at(back, count - 1, &node));
+    CHECK_OK(vs_node_info(back, node, NULL, &parent, &name));
+    CHECK(parent == upper);
+    CHECK_TEXT("S3", name);
+  }
   CHECK_OK(vs_outcome_write_obj(first, obj_path));
   {
     FILE* file = fopen(obj_path, "rb");
@@ -606,6 +676,13 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_read_text(NULL, 3, VS_FORMAT_SCENE_FILE, NULL, &scratch));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_write_file(scene, NULL));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node(scene, NULL, &node));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node(scene, "S0", NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_read_text(NULL, 1, VS_FORMAT_SCENE_FILE, NULL, &scratch));
+  {
+    static const uint32_t one_corner[1] = {1};
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                  vs_scene_add_polyhedron(scene, tube, "N", ring, 4, one_corner, 1, NULL, NULL, NULL, &node));
+  }
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_selection(scene, NULL));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_node_count(scene, NULL));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_node_at(scene, 0, NULL));
@@ -625,6 +702,15 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, "S0", NULL, &node)); /* name in use */
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, bad_utf8, NULL, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, s0, "N", NULL, &node)); /* no group */
+  { /* nor is a polyhedron that is the scene's first node */
+    vs_scene first_polyhedron = 0;
+    vs_node first = 0;
+    CHECK_OK(vs_scene_new(&first_polyhedron));
+    CHECK_OK(vs_scene_add_polyhedron(first_polyhedron, 0, "P", ring, 4, NULL, 0, NULL, NULL, NULL, &first));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(first_polyhedron, first, "N", NULL, &node));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(first_polyhedron, first, "N", 205, &node));
+    CHECK_OK(vs_scene_free(first_polyhedron));
+  }
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, 0, "N", VS_TYPE_GROUP, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin(scene, 2, &outcome));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_read_text("{}", 2, 7, NULL, &scratch));
@@ -655,6 +741,22 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_select(scene, other_tube));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, other_tube, NULL, NULL, NULL));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, 0, NULL, NULL, NULL));
+  { /* a node of another scene whose handle was given out between two of this scene's */
+    vs_scene first = 0, second = 0;
+    vs_node before_it = 0, between = 0, after_it = 0;
+    CHECK_OK(vs_scene_new(&first));
+    CHECK_OK(vs_scene_new(&second));
+    CHECK_OK(vs_scene_add_group(first, 0, "Before", NULL, &before_it));
+    CHECK_OK(vs_scene_add_group(second, 0, "Between", NULL, &between));
+    CHECK_OK(vs_scene_add_group(first, 0, "After", NULL, &after_it));
+    CHECK(before_it < between && between < after_it);
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(first, between, NULL, NULL, NULL));
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_select(first, between));
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(first, between, "N", NULL, &node));
+    CHECK_OK(vs_node_info(first, after_it, NULL, NULL, NULL));
+    CHECK_OK(vs_scene_free(second));
+    CHECK_OK(vs_scene_free(first));
+  }
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, 0, "N", NULL, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(freed, 0, &outcome));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(freed));
