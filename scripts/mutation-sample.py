@@ -43,6 +43,7 @@ OPERATORS = [
     (r"\btrue\b", "false", "true to false"),
     (r"\bfalse\b", "true", "false to true"),
     (r"(?<=[\s(\[])(\d+)(?=[\s,;)\]u])", None, "a constant moved by one"),
+    (r"(?<=[\s(\[])0x([0-9A-Fa-f]+)\b", "hex", "a constant moved by one"),
     (r"(?<=\s)\+ 1\b", "- 1", "+ 1 to - 1"),
     (r"(?<=\s)- 1\b", "+ 1", "- 1 to + 1"),
     (r"\+\+", "--", "++ to --"),
@@ -80,7 +81,10 @@ def mutants_of(path: Path) -> Iterator[Mutant]:
         code = code_of(text)
         for pattern, replacement, what in OPERATORS:
             for match in re.finditer(pattern, code):
-                if replacement is None:
+                if replacement == "hex":
+                    value = int(match.group(1), 16)
+                    new = f"0x{value + 1 if value == 0 else value - 1:0{len(match.group(1))}X}"
+                elif replacement is None:
                     value = int(match.group(1))
                     new = str(value + 1) if value == 0 else str(value - 1)
                 else:
