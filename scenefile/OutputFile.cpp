@@ -375,19 +375,24 @@ std::string Reasoned(const std::function<std::string()>& write) {
 }
 
 // The file a path finally names: a symbolic link is written through to its target, as editors do, so
-// that the link stays a link. A dangling link names the file it would create.
+// that the link stays a link. A dangling link names the file it would create; a circle of links, none ("").
 std::string FinalTarget(const std::string& path) {
 #ifdef _WIN32
   return path;
 #else
   std::error_code failed;
   std::filesystem::path target(path);
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, failed); ++hops) {
+  int hops = 0;
+  for (; hops < 40 && std::filesystem::is_symlink(target, failed); ++hops) {
     const std::filesystem::path next = std::filesystem::read_symlink(target, failed);
     if (failed)
       break;
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
+  // Links that lead round in a circle (or on for longer than the system follows) name no file: "" then,
+  // so that the writer refuses instead of putting a file in place of a link.
+  if (hops == 40 && std::filesystem::is_symlink(target, failed))
+    return "";
   return target.string();
 #endif
 }
@@ -429,6 +434,8 @@ std::string WriteFileWhole(const std::string& path,
   if (TargetOf(path).direct)
     return Reasoned([&] { return write(path); });
   const std::string finalPath = FinalTarget(path);
+  if (finalPath.empty())
+    return SystemReason(ELOOP);
   unsigned existingMode = 0;
   const bool exists = StatusOf(finalPath, existingMode);
   // A replaced file keeps its permissions; a new one gets those of any new file (the umask applies).

@@ -1,14 +1,20 @@
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "refhost/RefHost.h"
 #include "scenefile/SceneFile.h"
@@ -286,6 +292,81 @@ TEST(SceneWriter, AFailedWriteLeavesNoFileAndKeepsAnEarlierOne) {
   EXPECT_THROW(scenefile::WriteSceneFile(blocked.string(), SectionsScene()), std::runtime_error);
   EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
   EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".partial"));
+  std::filesystem::remove_all(folder);
+}
+
+// A folder of the running test's own, empty.
+std::filesystem::path OwnFolder() {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) /
+      ("whole-output-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(WholeOutput, EverySizeAroundTheWriteBufferArrivesWhole) {
+  const std::filesystem::path folder = OwnFolder();
+  for (const size_t size :
+       {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{200001}}) {
+    SCOPED_TRACE(size);
+    std::string text(size, 'v');
+    for (size_t i = 0; i < size; ++i)
+      text[i] = char('a' + i % 23);
+    const std::filesystem::path target = folder / ("out-" + std::to_string(size));
+    EXPECT_EQ(scenefile::WriteStreamWhole(target.string(), [&](std::ostream& out) { out << text; }), "");
+    EXPECT_TRUE(FileText(target) == text) << FileText(target).size() << " bytes";
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(WholeOutput, ACircleOfLinksIsRefusedAndStaysAsItWas) {
+  const std::filesystem::path folder = OwnFolder();
+  std::filesystem::create_symlink("b", folder / "a");
+  std::filesystem::create_symlink("a", folder / "b");
+  EXPECT_EQ(scenefile::WriteStreamWhole((folder / "a").string(), [](std::ostream& out) { out << "text"; }),
+            std::strerror(ELOOP));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "a"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "b"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            2);
+  std::filesystem::remove_all(folder);
+}
+
+size_t OpenDescriptors() {
+  return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                              std::filesystem::directory_iterator()));
+}
+
+TEST(WholeOutput, AThousandWritesAndReadsLeaveNoDescriptorOpen) {
+  const std::filesystem::path folder = OwnFolder();
+  const std::filesystem::path saved = folder / "saved.json";
+  scenefile::WriteSceneFile(saved.string(), SectionsScene());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string pipePath = "/dev/fd/" + std::to_string(ends[1]);
+  const size_t before = OpenDescriptors();
+  for (int i = 0; i < 1000; ++i) {
+    // Into the pipe directly (each read back at once), and now and then a file replaced whole.
+    ASSERT_EQ(scenefile::WriteStreamWhole(pipePath, [](std::ostream& out) { out << 'x'; }), "");
+    char got = 0;
+    ASSERT_EQ(::read(ends[0], &got, 1), 1);
+    ASSERT_EQ(got, 'x');
+    if (i % 50 == 0)
+      scenefile::WriteSceneFile(saved.string(), SectionsScene());
+    ASSERT_EQ(scenefile::ReadSceneFile(saved.string()).nodes.size(), SectionsScene().nodes.size());
+    EXPECT_THROW(scenefile::ReadSceneFile((folder / "missing.json").string()), scenefile::SceneFileError);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  // The caller's own descriptor is still open.
+  EXPECT_NE(::fcntl(ends[1], F_GETFD), -1);
+  ::close(ends[0]);
+  ::close(ends[1]);
   std::filesystem::remove_all(folder);
 }
 
