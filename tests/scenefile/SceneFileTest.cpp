@@ -221,6 +221,42 @@ TEST(SceneFile, NamesADeepNodeByAShortenedPath) {
   }
 }
 
+TEST(SceneFile, NamesANestedNodeByItsPathInOrderAtAnyDepth) {
+  // At level k the node on the path has k % 3 others before it, so that every place in the path differs
+  // from its neighbours'; a path of more than twelve places keeps the first six and the last six.
+  for (const size_t places : {size_t{1}, size_t{11}, size_t{12}, size_t{13}, size_t{100}}) {
+    SCOPED_TRACE(places);
+    std::string text = R"({"nodes": [)", close;
+    std::vector<std::string> steps;
+    for (size_t level = 0; level < places; ++level) {
+      for (size_t other = 0; other < level % 3; ++other)
+        text += R"({"type": 205}, )";
+      steps.push_back((level == 0 ? "nodes[" : ".children[") + std::to_string(level % 3) + "]");
+      if (level + 1 < places) {
+        text += R"({"type": "group", "children": [)";
+        close += "]}";
+      }
+    }
+    text += R"({"name": "Deep", "type": "polyhedron"})" + close + "]}";
+    std::string path;
+    for (size_t level = 0; level < places; ++level) {
+      if (places > 12 && level == 6) {
+        path += places == 13 ? " ... (1 level) ..." : " ... (" + std::to_string(places - 12) + " levels) ...";
+        level = places - 7;
+        continue;
+      }
+      path += steps[level];
+    }
+    try {
+      ReadSceneText(text, "deep.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const SceneFileError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("deep.json: node \"Deep\" (" + path + "): ", 0), 0u)
+          << error.what() << "\nexpected the path " << path;
+    }
+  }
+}
+
 struct Malformed {
   const char* what;
   std::string text;
