@@ -279,8 +279,8 @@ std::string ManyKeys(int count, const std::string& last) {
 }
 
 // A node of many keys, `key` among them, and `key` again at the end; the place is its second closing quote.
-Malformed RepeatedKey(const char* what, const std::string& key) {
-  const std::string node = ManyKeys(40, ", \"" + key + "\": 1");
+Malformed RepeatedKey(const char* what, const std::string& key, int count = 40) {
+  const std::string node = ManyKeys(count, ", \"" + key + "\": 1");
   const size_t column = node.rfind("\"" + key + "\"") + key.size() + 2;
   return {what,
           "{\"nodes\": [\n" + node + "]}",
@@ -326,6 +326,14 @@ std::vector<Malformed> MalformedFiles() {
       // An object's first keys are compared one by one, the rest looked up among all kept sorted.
       RepeatedKey("key twice in an object of many keys, first among the first", "k3"),
       RepeatedKey("key twice in an object of many keys, first among the rest", "k17"),
+      // Around the count at which the keys begin to be kept sorted (16): the 16th key repeats the 15th,
+      // the 17th the 16th.
+      RepeatedKey("the 16th key repeats the 15th", "k13", 14),
+      RepeatedKey("the 17th key repeats the 16th", "k14", 15),
+      RepeatedKey("the 18th key repeats the 16th", "k14", 16),
+      {"key twice after a nested object",
+       "{\"nodes\": [\n{\"name\": \"G\", \"axes\": {\"position\": [0, 0, 0]}, \"name\": \"H\"}]}",
+       {"bad.json:2:53: ", "key \"name\" appears twice"}},
       // The same object without the repeated key passes the parser.
       {"many keys",
        Nodes(ManyKeys(40, "")),
@@ -375,6 +383,24 @@ std::vector<Malformed> MalformedFiles() {
        {"node nodes[0]: ", "vertices[0][0] must be a number"}},
       {"NaN bits too few",
        Nodes(R"({"type": "polyhedron", "vertices": [["nan:0x7FC0000", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"NaN text with a capital X",
+       Nodes(R"({"type": "polyhedron", "vertices": [["nan:0X7FC00001", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"NaN text of a capital N",
+       Nodes(R"({"type": "polyhedron", "vertices": [["Nan:0x7FC00001", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"NaN bits too many",
+       Nodes(R"({"type": "polyhedron", "vertices": [["nan:0x7FC000001", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"NaN text with a space",
+       Nodes(R"({"type": "polyhedron", "vertices": [["nan ", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"negative NaN text with bits",
+       Nodes(R"({"type": "polyhedron", "vertices": [["-nan:0xFFC00001", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"infinity with a plus",
+       Nodes(R"({"type": "polyhedron", "vertices": [["+inf", 0, 0]]})"),
        {"node nodes[0]: ", "vertices[0][0] must be a number"}},
       {"NaN bits not hex",
        Nodes(R"({"type": "polyhedron", "vertices": [["nan:0x7FC0000G", 0, 0]]})"),

@@ -148,6 +148,11 @@ TEST(SceneWriter, NamesAreEscapedAndUnnamedNodesStayUnnamed) {
   scene.AddOther("", -7, group);
   scene.selection = group;
   ExpectSameScene(RoundTrip(scene), scene);
+  // As the file's own bytes: what JSON must escape escaped (controls by their numbers), the rest (the
+  // Japanese too) as raw UTF-8.
+  EXPECT_NE(Written(scene).find(R"("name": "quote \" backslash \\ tab \u0009 line\u000a 断面")"),
+            std::string::npos)
+      << Written(scene);
 
   scene.selection = 1; // an unnamed node is selected by its place
   ExpectSameScene(RoundTrip(scene), scene);
