@@ -6,7 +6,12 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -556,6 +561,47 @@ TEST(SceneFile, AFileThatCannotBeReadIsRefusedWithItsCause) {
     EXPECT_EQ(std::string(error.what()), folder.string() + ": is a folder, not a file");
   }
   std::filesystem::remove(folder);
+}
+
+// A scene of more than the 64 KiB a pipe holds, written by another thread while it is read, through a
+// pipe named by its descriptor and through a FIFO: read whole, as from a file.
+TEST(SceneFile, APipeOrAFifoOfMoreThanAPipeHoldsIsReadWhole) {
+  std::string text = R"({"selection": "G", "nodes": [{"name": "G", "type": "group", "children": [)";
+  for (int i = 0; i < 3000; ++i)
+    text += std::string(i > 0 ? ", " : "") + R"({"name": "S)" + std::to_string(i) +
+            R"(", "type": "polyhedron", "vertices": [[1, 0, 0], [0, 1, 0], [-1, 0, 0]]})";
+  text += "]}]}";
+  ASSERT_GT(text.size(), size_t(4) << 16);
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "scenefile-pipe-read";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path fifo = folder / "scene.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "FIFO" : "pipe");
+    int ends[2] = {-1, -1};
+    if (!named) {
+      ASSERT_EQ(::pipe(ends), 0);
+    }
+    std::thread writer([&] {
+      const int fd = named ? ::open(fifo.c_str(), O_WRONLY) : ends[1];
+      for (size_t done = 0; fd >= 0 && done < text.size();) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote <= 0)
+          break;
+        done += size_t(wrote);
+      }
+      ::close(fd);
+    });
+    const std::string path = named ? fifo.string() : "/dev/fd/" + std::to_string(ends[0]);
+    const scenefile::SceneDescription scene = scenefile::ReadSceneFile(path);
+    writer.join();
+    if (!named)
+      ::close(ends[0]);
+    ASSERT_EQ(scene.nodes.size(), 3001u);
+    EXPECT_EQ(scene.nodes.back().name, "S2999");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(SceneFile, ReadsAFileAndNamesAMissingOne) {
