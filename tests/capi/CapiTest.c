@@ -755,6 +755,26 @@ static void test_batch(void) {
   CHECK_OK(vs_scene_free(single));
 }
 
+/* 1 when `text` is a whole number of UTF-8 sequences (each lead byte followed by its continuations). */
+static int whole_utf8(const char* text) {
+  const unsigned char* c = (const unsigned char*)text;
+  while (*c) {
+    const int length = *c < 0x80             ? 1
+                       : (*c & 0xE0) == 0xC0 ? 2
+                       : (*c & 0xF0) == 0xE0 ? 3
+                       : (*c & 0xF8) == 0xF0 ? 4
+                                             : 0;
+    int i;
+    if (length == 0)
+      return 0;
+    for (i = 1; i < length; ++i)
+      if ((c[i] & 0xC0) != 0x80)
+        return 0;
+    c += length;
+  }
+  return 1;
+}
+
 static void test_refusals(void) {
   static const float ring[12] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
   static const uint32_t one_square[1] = {4};
@@ -855,6 +875,24 @@ static void test_refusals(void) {
       long_name[VS_MAX_NAME_BYTES + 1] = '\0';
       CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_group(scene, 0, long_name, NULL, &node));
       free(long_name);
+    }
+  }
+  { /* A message longer than the library keeps is cut where a character ends, whatever the alignment. */
+    static const char* const starts[] = {"", "a", "ab"};
+    size_t start, i;
+    for (start = 0; start < 3; ++start) {
+      char name[1 + 2 + 3 * 1300 + 1];
+      vs_scene named = 0;
+      strcpy(name, starts[start]);
+      for (i = 0; i < 1300; ++i)
+        strcat(name, "\xE6\x96\xAD"); /* a Japanese character of three bytes */
+      CHECK_OK(vs_scene_new(&named));
+      CHECK_OK(vs_scene_add_group(named, 0, name, NULL, NULL));
+      CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(named, 0, name, NULL, NULL));
+      CHECK(strlen(vs_last_error()) > 1000 && strlen(vs_last_error()) < strlen(name));
+      CHECK(whole_utf8(vs_last_error()));
+      CHECK(strncmp(vs_last_error(), "the name \"", 10) == 0);
+      CHECK_OK(vs_scene_free(named));
     }
   }
 
