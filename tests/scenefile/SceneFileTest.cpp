@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -602,6 +604,41 @@ TEST(SceneFile, APipeOrAFifoOfMoreThanAPipeHoldsIsReadWhole) {
     EXPECT_EQ(scene.nodes.back().name, "S2999");
   }
   std::filesystem::remove_all(folder);
+}
+
+// A pipe is read up to the bound and no further: a scene of exactly 256 MiB (a short scene and spaces)
+// is read, one of a byte more refused as too large, not cut short and read.
+TEST(SceneFile, APipeIsReadUpToTheBoundAndRefusedBeyondIt) {
+  const std::string scene = R"({"nodes": [{"name": "G", "type": "group"}]})";
+  std::signal(SIGPIPE, SIG_IGN); // a writer left writing when the reader has stopped gets EPIPE instead
+  for (const uint64_t size : {scenefile::MaxInputBytes, scenefile::MaxInputBytes + 1}) {
+    SCOPED_TRACE(size);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      const std::string spaces(1 << 20, ' ');
+      uint64_t left = size - scene.size();
+      bool open = ::write(ends[1], scene.data(), scene.size()) == ssize_t(scene.size());
+      while (open && left > 0) {
+        const ssize_t wrote =
+            ::write(ends[1], spaces.data(), size_t(std::min<uint64_t>(left, spaces.size())));
+        open = wrote > 0;
+        left -= open ? uint64_t(wrote) : 0;
+      }
+      ::close(ends[1]);
+    });
+    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+    try {
+      const scenefile::SceneDescription read = scenefile::ReadSceneFile(path);
+      EXPECT_EQ(size, scenefile::MaxInputBytes) << "read";
+      EXPECT_EQ(read.nodes.size(), 1u);
+    } catch (const SceneFileError& error) {
+      EXPECT_EQ(size, scenefile::MaxInputBytes + 1) << error.what();
+      EXPECT_NE(std::string(error.what()).find("is too large"), std::string::npos) << error.what();
+    }
+    ::close(ends[0]); // the writer, should it still write, then ends
+    writer.join();
+  }
 }
 
 TEST(SceneFile, ReadsAFileAndNamesAMissingOne) {
