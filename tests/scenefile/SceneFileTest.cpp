@@ -89,12 +89,16 @@ TEST(SceneFile, MissingFieldsTakeTheirDefaults) {
 TEST(SceneFile, GeometryPassesAsWritten) {
   const SceneDescription scene = ReadSceneText(R"({"selection": null, "nodes": [
       {"name": "Bad", "type": "polyhedron",
-       "vertices": [["nan", "inf", "-inf"], [0, 0, 0], [1, 1, 1]],
+       "vertices": [["nan", "inf", "-inf"], ["-nan", "nan:0x7F800001", 0], [1, 1, 1]],
        "faces": [[-5, 2147483647, -2147483648], [0], [0, 1, 2, 2, 1]]},
       {"name": "Two", "type": "polyhedron", "vertices": [[0,0,0],[1,0,0]], "faces": [[7, -1], [99, 99]]}]})",
                                                "bad.json");
   const scenefile::NodeDescription& bad = scene.nodes[0];
   EXPECT_TRUE(std::isnan(bad.vertices[0].x));
+  // Each NaN text gives its own bits: the quiet NaN, the negative quiet NaN, and the bits written.
+  EXPECT_EQ(std::bit_cast<uint32_t>(bad.vertices[0].x), 0x7FC00000u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(bad.vertices[1].x), 0xFFC00000u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(bad.vertices[1].y), 0x7F800001u);
   EXPECT_EQ(bad.vertices[0].y, std::numeric_limits<float>::infinity());
   EXPECT_EQ(bad.vertices[0].z, -std::numeric_limits<float>::infinity());
   EXPECT_EQ(bad.faces[0], (std::vector<int32_t>{-5, 2147483647, -2147483648}));
