@@ -20,6 +20,7 @@ from __future__ import annotations
 
 import argparse
 import re
+import resource
 import subprocess
 import sys
 import time
@@ -73,10 +74,31 @@ def code_of(text: str) -> str:
     return blanked if cut < 0 else blanked[:cut]
 
 
+def native_lines(lines: List[str]) -> List[bool]:
+    """For each line, whether the native build compiles it: the Windows side of an #ifdef _WIN32 (or of an
+    #ifndef _WIN32's #else) is left out, since the native tests never run it."""
+    compiled, stack = [], []  # stack: for each open #if, whether its current branch is Windows-only
+    for text in lines:
+        directive = text.strip()
+        if directive.startswith(("#ifdef _WIN32", "#if defined(_WIN32)")):
+            stack.append(True)
+        elif directive.startswith(("#ifndef _WIN32", "#if !defined(_WIN32)")):
+            stack.append(False)
+        elif directive.startswith("#if"):
+            stack.append(None)
+        elif directive.startswith("#else") and stack and stack[-1] is not None:
+            stack[-1] = not stack[-1]
+        elif directive.startswith("#endif") and stack:
+            stack.pop()
+        compiled.append(not any(windows for windows in stack if windows))
+    return compiled
+
+
 def mutants_of(path: Path) -> Iterator[Mutant]:
     relative = str(path.relative_to(ROOT))
-    for number, text in enumerate(path.read_text().splitlines(), start=1):
-        if SKIPPED_LINE.match(text):
+    lines = path.read_text().splitlines()
+    for number, (text, native) in enumerate(zip(lines, native_lines(lines)), start=1):
+        if SKIPPED_LINE.match(text) or not native:
             continue
         code = code_of(text)
         for pattern, replacement, what in OPERATORS:
@@ -96,10 +118,19 @@ def mutants_of(path: Path) -> Iterator[Mutant]:
             yield Mutant(relative, number, text, "", "the statement left out")
 
 
+# A mutant may write without end (a buffer that is never emptied): no file it writes may grow past this,
+# so that a run cannot fill the disk it shares with everything else.
+FILE_SIZE_LIMIT = 1 << 30
+
+
+def limit_file_size() -> None:
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+
+
 def run(command: List[str], timeout: float) -> Optional[int]:
     try:
         return subprocess.run(command, cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              timeout=timeout).returncode
+                              timeout=timeout, preexec_fn=limit_file_size).returncode
     except subprocess.TimeoutExpired:
         return None
 
@@ -131,7 +162,7 @@ def main() -> int:
     parser.add_argument("--files", nargs="*")
     parser.add_argument("--only", help="FILE:LINE: every mutant of that line")
     parser.add_argument("--list", action="store_true", help="list the sample's mutants, run nothing")
-    parser.add_argument("--test-timeout", type=float, default=900)
+    parser.add_argument("--test-timeout", type=float, default=300)
     parser.add_argument("--tests", help="only the tests whose names match (ctest -R), for a quick look")
     arguments = parser.parse_args()
 
