@@ -14,12 +14,13 @@
 //   allocator's peak during the command.
 // - Library/S/R: the same command through the C interface of libveldamo_skin.so: vs_skin on the scene
 //   built node by node through the interface (made, and skinned once, before the clock runs: the
-//   library's host then holds it, as the benchmark's host above holds its own), then the skin's arrays
+//   thread's arena in the library then holds a command's memory, as the benchmark's host above holds
+//   its scene), then the skin's arrays
 //   read (vertices, corners, each face's size), as a caller takes them. Freeing the outcome comes after
 //   the clock stopped, as the skin's discarding above. One command inside this benchmark's own host is
 //   timed just before each library run: command_ratio is the library's time over theirs, command_us
-//   their mean. The library holds its own copy of the skin builder and the host, apart from this
-//   program's.
+//   their mean. The library holds its own copy of the skin builder and a host of its own, apart from
+//   this program's.
 //
 // Memory. Whether a page the work writes is touched for the first time (the kernel then finds and zeroes
 // it) can cost more than the work itself, and a process's history decides it, so both the floor and the
@@ -46,6 +47,7 @@
 #include "bench/BenchScene.h"
 #include "bench/FloorSkin.h"
 #include "capi/veldamo_skin.h"
+#include "capi/veldamo_skin_testing.h"
 #include "refhost/RefHost.h"
 #include "skin/SkinCommand.h"
 

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "capi/veldamo_skin.h"
+#include "capi/veldamo_skin_testing.h"
 #include "tests/capi/Check.h"
 #include "tests/capi/TestScenes.h"
 #include "tests/capi/ThreadTest.h"
