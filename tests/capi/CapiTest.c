@@ -696,9 +696,31 @@ static void test_batch(void) {
   CHECK_OK(vs_node_info(batch, nodes[1], NULL, &node, NULL));
   CHECK(node == 0);
 
+  /* Face counts that differ from one polyhedron to the next (1, 2, 2): each takes its own sizes and
+   * corners from the stacked arrays, as when added one by one. */
+  {
+    static const size_t counts[3] = {4, 4, 4}, faces_of[3] = {1, 2, 2};
+    static const uint32_t sizes[5] = {4, 4, 4, 3, 4};
+    static const int32_t stacked[19] = {0, 1, 2, 3, 1, 2, 3, 0, 0, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0};
+    vs_node three[3] = {0, 0, 0};
+    size_t p, face = 0, corner = 0, f;
+    CHECK_OK(vs_scene_add_polyhedra(batch, 0, 3, NULL, vertices, counts, faces_of, sizes, stacked, NULL, NULL,
+                                    three));
+    for (p = 0; p < 3; ++p) {
+      CHECK_OK(vs_scene_add_polyhedron(single, 0, NULL, vertices + 12 * p, 4, sizes + face, faces_of[p],
+                                       stacked + corner, NULL, NULL, &node));
+      CHECK(three[p] != 0 && same_polyhedron(batch, three[p], single, node));
+      for (f = 0; f < faces_of[p]; ++f)
+        corner += sizes[face + f];
+      face += faces_of[p];
+    }
+  }
+
   /* Refusals: each names the polyhedron at fault, and none of the call's polyhedra is added. */
   {
     static const int32_t out_of_range[8] = {1, 2, 3, 0, 0, 3, 2, 4};
+    static const int32_t out_of_range_first[8] = {4, 2, 3, 0, 0, 3, 2, 1};
+    static const int32_t out_of_range_between[8] = {1, 2, 3, 0, 0, -1, 2, 1};
     static const char* const twice[3] = {"X", NULL, "X"};
     static const char* const taken[3] = {"Y", "A", "Z"};
     static const size_t too_many[3] = {4, (size_t)VS_MAX_VERTICES + 1, 4};
@@ -716,6 +738,10 @@ static void test_batch(void) {
     } cases[] = {
         {group_batch, 3, NULL, vertices, vertex_counts, faced, out_of_range, VS_ERR_INVALID_ARGUMENT,
          "polyhedron 1: corner 3 of face 1 names vertex 4"},
+        {group_batch, 3, NULL, vertices, vertex_counts, faced, out_of_range_first, VS_ERR_INVALID_ARGUMENT,
+         "polyhedron 1: corner 0 of face 0 names vertex 4"},
+        {group_batch, 3, NULL, vertices, vertex_counts, faced, out_of_range_between, VS_ERR_INVALID_ARGUMENT,
+         "polyhedron 1: corner 1 of face 1 names vertex -1"},
         {group_batch, 3, twice, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT,
          "polyhedron 2: the name \"X\" is given twice"},
         {group_batch, 3, taken, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT,
