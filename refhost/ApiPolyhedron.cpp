@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <emmintrin.h>
+#include <new>
 
 #include "refhost/HostState.h"
 
@@ -102,7 +103,11 @@ Transform3f* TSXAPI tsxPolyhGetVxTxmx(TsxHandle polyhedron, Transform3f* workAre
 FaceRecord** TSXAPI tsxPolyhGetFaceptrArray(TsxHandle polyhedron) {
   LogCall("tsxPolyhGetFaceptrArray", polyhedron);
   Polyhedron* found = FindPolyhedron("tsxPolyhGetFaceptrArray", polyhedron);
-  return found != nullptr ? found->FacePointers() : nullptr;
+  try {
+    return found != nullptr ? found->FacePointers() : nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr; // no memory for the face records
+  }
 }
 
 void TSXAPI tsxPolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vector3f* normal) {
@@ -114,13 +119,14 @@ void TSXAPI tsxPolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vector
   const std::ptrdiff_t index = found->FaceIndexOf(face);
   if (index < 0) {
     RecordFault("tsxPolyhGetFaceNormal",
-                "the face pointer is no face of polyhedron " + std::to_string(polyhedron));
+                [&] { return "the face pointer is no face of polyhedron " + std::to_string(polyhedron); });
     return;
   }
   if (!found->FaceRecordIntact(static_cast<size_t>(index))) {
-    RecordFault("tsxPolyhGetFaceNormal", "the caller has changed the record of face " +
-                                             std::to_string(index) + " of polyhedron " +
-                                             std::to_string(polyhedron));
+    RecordFault("tsxPolyhGetFaceNormal", [&] {
+      return "the caller has changed the record of face " + std::to_string(index) + " of polyhedron " +
+             std::to_string(polyhedron);
+    });
     return;
   }
   *normal = NewellNormal(*found, *face);
