@@ -20,6 +20,8 @@ struct SceneNode {
 
 struct SceneMesh {
   TsxHandle handle = 0;
+  // Its size, kept when the geometry below has been let go (SceneModel::ReleaseGeometry).
+  size_t vertexCount = 0, faceCount = 0;
   std::vector<Vector3f> vertices;
   std::vector<int32_t> faceSizes; // corners per face
   std::vector<int32_t> corners;   // the corners' vertex indices, face after face
@@ -34,8 +36,15 @@ struct SceneModel {
   TsxHandle selection = 0;
   size_t topLevelObjects = 0;
 
-  // Reads the reference host's scene as it now stands.
+  // Reads the reference host's scene as it now stands. Throws std::bad_alloc when there is not the memory
+  // for it, leaving the model empty.
   void Read();
+  // Lets every polyhedron's vertices and faces go, keeping the nodes and the sizes: once the view has made
+  // its own arrays of the geometry, the host keeps no third copy of it.
+  void ReleaseGeometry();
+
+private:
+  void ReadNodes();
 };
 
 // "Vase (group)", "S0 (polyhedron, 4 vertices, 2 faces)", "(no name) (object type 205)".

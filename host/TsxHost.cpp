@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -68,16 +69,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   }
   ShowWindow(main.Window(), show);
   UpdateWindow(main.Window());
-  main.LoadPlugin(line->plugin.empty() ? BesideProgram(L"QD71203.tsx") : line->plugin);
-  if (!line->scene.empty()) {
-    main.OpenScene(line->scene);
+  try {
+    main.LoadPlugin(line->plugin.empty() ? BesideProgram(L"QD71203.tsx") : line->plugin);
+    if (!line->scene.empty()) {
+      main.OpenScene(line->scene);
+    }
+    if (line->select) {
+      main.Select(*line->select);
+    }
+    main.Refresh();
+    main.Fit();
+    main.StartHistory();
+  } catch (const std::bad_alloc&) {
+    main.NoMemory();
   }
-  if (line->select) {
-    main.Select(*line->select);
-  }
-  main.Refresh();
-  main.Fit();
-  main.StartHistory();
   if (line->timeRedraws > 0) {
     const tsxhost::MainWindow::RedrawTimes times = main.TimeRedraws(line->timeRedraws);
     char text[256];
