@@ -310,7 +310,7 @@ void MainWindow::Refresh() {
   try {
     scene_.Read();
   } catch (const std::bad_alloc&) {
-    // The view's arrays are the largest the host holds: without them the scene may be read.
+    // The view's arrays are the largest the host holds: without them the scene's tree may be read.
     view_.Drop();
     scene_.Read();
   }
@@ -322,7 +322,15 @@ void MainWindow::Refresh() {
     known_.insert(node.handle);
   }
   tree_.Show(scene_, newest_);
-  const bool shown = view_.Show(scene_);
+  // The old view goes before the geometry is copied for the new one, so that the two never take memory
+  // at once; the tree is shown whatever the view finds room for.
+  view_.Drop();
+  bool shown = false;
+  try {
+    scene_.ReadGeometry();
+    shown = view_.Show(scene_);
+  } catch (const std::bad_alloc&) {
+  }
   scene_.ReleaseGeometry(); // the view has its own arrays of it now
   UpdateStatus();
   if (!shown) {

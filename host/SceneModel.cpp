@@ -21,6 +21,27 @@ void SceneModel::Read() {
   }
 }
 
+void SceneModel::ReadGeometry() {
+  try {
+    for (SceneMesh& mesh : meshes) {
+      mesh.vertices.resize(mesh.vertexCount);
+      mesh.faceSizes.resize(mesh.faceCount);
+      mesh.corners.resize(mesh.cornerCount);
+      if (refhostCopyPolyhedron(mesh.handle, mesh.vertices.data(), int32_t(mesh.vertexCount),
+                                mesh.faceSizes.data(), int32_t(mesh.faceCount), mesh.corners.data(),
+                                int32_t(mesh.cornerCount), &mesh.transform) != 0) {
+        // Not as the sizes said (the host's data changed under us): nothing of it is drawn.
+        std::vector<Vector3f>().swap(mesh.vertices);
+        std::vector<int32_t>().swap(mesh.faceSizes);
+        std::vector<int32_t>().swap(mesh.corners);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ReleaseGeometry();
+    throw;
+  }
+}
+
 void SceneModel::ReleaseGeometry() {
   for (SceneMesh& mesh : meshes) {
     std::vector<Vector3f>().swap(mesh.vertices);
@@ -76,13 +97,7 @@ void SceneModel::ReadNodes() {
       mesh.handle = next.handle;
       mesh.vertexCount = size_t(vertexCount);
       mesh.faceCount = size_t(faceCount);
-      mesh.vertices.resize(size_t(vertexCount));
-      mesh.faceSizes.resize(size_t(faceCount));
-      mesh.corners.resize(size_t(cornerCount));
-      if (refhostCopyPolyhedron(next.handle, mesh.vertices.data(), vertexCount, mesh.faceSizes.data(),
-                                faceCount, mesh.corners.data(), cornerCount, &mesh.transform) != 0) {
-        meshes.pop_back();
-      }
+      mesh.cornerCount = size_t(cornerCount);
     }
   }
 }

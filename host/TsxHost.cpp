@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -47,9 +48,25 @@ struct DispatchCall {
   MSG* message;
 };
 
+// A switch for tests, which meet the end of the address space without making a dozen large skins:
+// VELDAMO_HOST_RESERVE_MB=N reserves N MiB of it at the start, in pieces, never to be used.
+void ReserveAddressSpace() {
+  const char* wanted = std::getenv("VELDAMO_HOST_RESERVE_MB");
+  if (wanted == nullptr) {
+    return;
+  }
+  constexpr size_t Piece = size_t{16} << 20;
+  for (unsigned long piece = std::strtoul(wanted, nullptr, 10) / 16; piece > 0; --piece) {
+    if (VirtualAlloc(nullptr, Piece, MEM_RESERVE, PAGE_NOACCESS) == nullptr) {
+      break;
+    }
+  }
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  ReserveAddressSpace();
   std::wstring error;
   const std::optional<tsxhost::CommandLine> line = tsxhost::ParseCommandLine(Arguments(), error);
   if (!line) {

@@ -31,6 +31,9 @@ SceneMesh Mesh(std::vector<Vector3f> vertices, std::vector<std::vector<int32_t>>
     mesh.faceSizes.push_back(int32_t(face.size()));
     mesh.corners.insert(mesh.corners.end(), face.begin(), face.end());
   }
+  mesh.vertexCount = mesh.vertices.size();
+  mesh.faceCount = mesh.faceSizes.size();
+  mesh.cornerCount = mesh.corners.size();
   mesh.transform = Identity();
   return mesh;
 }
