@@ -247,6 +247,45 @@ void Library(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
 }
 
+// Building a library scene one vs_scene_add_polyhedron call per node: N four-vertex sections under one
+// group, and the scene freed outside the clock. The time per node (ns_per_node) stays flat as N grows when
+// each call costs amortised constant time.
+void AddOneAtATime(benchmark::State& state) {
+  const size_t count = size_t(state.range(0));
+  const float square[] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
+  double total = 0;
+  for (auto _ : state) {
+    vs_scene made = VS_NO_SCENE;
+    vs_node group = VS_NO_NODE;
+    bool added = vs_scene_new(&made) == VS_OK &&
+                 vs_scene_add_group(made, VS_NO_NODE, "Sections", nullptr, &group) == VS_OK;
+    const auto start = Clock::now();
+    for (size_t i = 0; i < count && added; ++i)
+      added = vs_scene_add_polyhedron(made, group, nullptr, square, 4, nullptr, 0, nullptr, nullptr, nullptr,
+                                      nullptr) == VS_OK;
+    const auto end = Clock::now();
+    state.SetIterationTime(SecondsBetween(start, end));
+    total += SecondsBetween(start, end);
+    size_t nodes = 0;
+    vs_scene_node_count(made, &nodes);
+    vs_scene_free(made);
+    if (!added || nodes != count + 1) {
+      state.SkipWithError(vs_last_error());
+      break;
+    }
+  }
+  if (state.iterations() > 0 && !state.error_occurred())
+    state.counters["ns_per_node"] = 1e9 * total / double(state.iterations()) / double(count);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+BENCHMARK(AddOneAtATime)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Arg(320000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The three sizes, each benchmark timing itself.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Args({10, 32})->Args({101, 101})->Args({1001, 1001});

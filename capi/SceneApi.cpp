@@ -115,8 +115,13 @@ std::vector<vs_node> AppendAll(Scene& scene, std::vector<scenefile::NodeDescript
       handles[i] = vs_node{first + static_cast<uint32_t>(i)};
   }
   const size_t before = scene.description.nodes.size();
-  scene.description.nodes.reserve(before + nodes.size());
-  scene.nodeHandles.reserve(before + nodes.size());
+  // Room grows by at least half of what is there, so that nodes added one call at a time cost
+  // amortised constant time each instead of moving the whole scene at every call.
+  const size_t wanted = before + nodes.size();
+  if (scene.description.nodes.capacity() < wanted)
+    scene.description.nodes.reserve(std::max(wanted, before + before / 2));
+  if (scene.nodeHandles.capacity() < wanted)
+    scene.nodeHandles.reserve(std::max(wanted, before + before / 2));
   std::vector<const std::string*> named;
   try {
     for (size_t i = 0; i < nodes.size(); ++i) {

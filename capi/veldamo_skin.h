@@ -288,8 +288,10 @@ VS_API int32_t vs_scene_read_text(const char* text, size_t size, uint32_t format
                                   vs_scene* out_scene);
 
 /* Writes `scene` as a scene file at `path` that vs_scene_read_file reads back to the same scene (floats
- * exactly). The file is written whole or not at all. VS_ERR_INVALID_ARGUMENT when the selected node has
- * no name (a scene file selects by name); VS_ERR_WRITE with the reason when it cannot be written (and
+ * exactly). The file is written whole or not at all; a target that is no regular file (a pipe, a device,
+ * a socket, a name of a descriptor such as /dev/stdout or /dev/fd/N) is written directly, and the
+ * caller's descriptor stays open. VS_ERR_INVALID_ARGUMENT when the selected node has no name (a scene
+ * file selects by name); VS_ERR_WRITE with the reason when it cannot be written (and
  * vs_last_system_error() the system's error number when the system refused). */
 VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
 
@@ -377,8 +379,9 @@ VS_API int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_si
 VS_API int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transform);
 
 /* Writes the skin as an OBJ file at `path` with tsxskin's writer (the same bytes as tsxskin --obj),
- * whole or not at all. VS_ERR_NO_SKIN when the command made no skin; VS_ERR_WRITE with the reason (and
- * vs_last_system_error() the system's error number when the system refused). */
+ * whole or not at all (other targets as vs_scene_write_file says). VS_ERR_NO_SKIN when the command made
+ * no skin; VS_ERR_WRITE with the reason (and vs_last_system_error() the system's error number when the
+ * system refused). */
 VS_API int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path);
 
 #ifdef __cplusplus

@@ -19,7 +19,7 @@ void TSXAPI tsxUnMatrix3f(const Transform3f* m, Transform3f* rotation, float* sc
 void TSXAPI tsxRotateVecs3f(int32_t count, const Vector3f* src, Vector3f* dst, const Transform3f* m) {
   LogCall("tsxRotateVecs3f", 0, count);
   if (count < 0) {
-    RecordFault("tsxRotateVecs3f", "negative count " + std::to_string(count));
+    RecordFault("tsxRotateVecs3f", [&] { return "negative count " + std::to_string(count); });
     return;
   }
   if (count == 0 || !CheckPointer("tsxRotateVecs3f", src, "src") ||

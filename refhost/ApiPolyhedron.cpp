@@ -1,5 +1,7 @@
 // Host operations on polyhedra: counts, vertex and face arrays, the vertex transform, face normals and
 // the finishing calls after a vertex rewrite.
+#include <new>
+
 #include "hostmath/HostMath.h"
 #include "refhost/HostState.h"
 
@@ -38,7 +40,11 @@ Transform3f* TSXAPI tsxPolyhGetVxTxmx(TsxHandle polyhedron, Transform3f* workAre
 FaceRecord** TSXAPI tsxPolyhGetFaceptrArray(TsxHandle polyhedron) {
   LogCall("tsxPolyhGetFaceptrArray", polyhedron);
   Polyhedron* found = FindPolyhedron("tsxPolyhGetFaceptrArray", polyhedron);
-  return found != nullptr ? found->FacePointers() : nullptr;
+  try {
+    return found != nullptr ? found->FacePointers() : nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr; // no memory for the face records
+  }
 }
 
 void TSXAPI tsxPolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vector3f* normal) {
@@ -50,13 +56,14 @@ void TSXAPI tsxPolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vector
   const std::ptrdiff_t index = found->FaceIndexOf(face);
   if (index < 0) {
     RecordFault("tsxPolyhGetFaceNormal",
-                "the face pointer is no face of polyhedron " + std::to_string(polyhedron));
+                [&] { return "the face pointer is no face of polyhedron " + std::to_string(polyhedron); });
     return;
   }
   if (!found->FaceRecordIntact(static_cast<size_t>(index))) {
-    RecordFault("tsxPolyhGetFaceNormal", "the caller has changed the record of face " +
-                                             std::to_string(index) + " of polyhedron " +
-                                             std::to_string(polyhedron));
+    RecordFault("tsxPolyhGetFaceNormal", [&] {
+      return "the caller has changed the record of face " + std::to_string(index) + " of polyhedron " +
+             std::to_string(polyhedron);
+    });
     return;
   }
   // From the face record as the host handed it out: the face as its caller sees it.
