@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "veldamo_skin.h"
+#include <veldamo_skin.h>
 
 int main(void) {
   size_t scenes = 1, outcomes = 1;
