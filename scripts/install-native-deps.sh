@@ -8,4 +8,4 @@ here=$(cd "$(dirname "$0")" && pwd)
   googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libcairo2-dev libpango1.0-dev libeigen3-dev assimp-utils fonts-dejavu-core fonts-ipafont-gothic
 # The Blender add-on's tests, its window test on a virtual X screen (Mesa's software OpenGL) and its
 # packaging.
-"$here/install-packages.sh" blender xvfb xauth xdotool libgl1-mesa-dri zip file binutils-mingw-w64-x86-64
+"$here/install-packages.sh" blender xvfb xauth xdotool libgl1-mesa-dri zip unzip file binutils-mingw-w64-x86-64

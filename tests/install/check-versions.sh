@@ -32,5 +32,9 @@ check "the add-on's blender_manifest.toml" \
 # pyproject.toml takes the version from CMakeLists.txt with this pattern; it must still match.
 grep -q "^regex = 'project\\\\(VeldamoRix VERSION (?P<value>" "$root/pyproject.toml" || {
   echo "FAILED: pyproject.toml does not take its version from CMakeLists.txt's project()"; status=1; }
+# The artefacts' names in the README and docs/ (veldamo-1.1.0-..., veldamo_skin-1.1.0.zip...).
+while read -r named; do
+  check "the artefact name \"$named\" in the README or docs/" "$(sed 's/^veldamo[a-z_-]*-//' <<< "$named")"
+done < <(cat "$root/README.md" "$root"/docs/*.md | grep -oE 'veldamo[a-z_-]*-[0-9]+\.[0-9]+\.[0-9]+' | sort -u)
 [ "$status" -eq 0 ] && echo "every place says $version"
 exit $status
