@@ -31,6 +31,11 @@ echo "== SHA256SUMS"
 
 echo "== the Linux wheel"
 linux_wheel=$(ls "$dist"/veldamo-"$version"-py3-none-manylinux_*_x86_64.whl)
+for wheel in "$linux_wheel" "$dist/veldamo-$version-py3-none-win_amd64.whl"; do
+  for file in veldamo/LICENSE veldamo/THIRD-PARTY-NOTICES.txt; do
+    unzip -l "$wheel" | grep -q " $file$" || fail "$(basename "$wheel") has no $file"
+  done
+done
 oldest_numpy=$(sed -n 's/^dependencies = \["numpy>=\([0-9.]*\)"\]$/\1/p' pyproject.toml)
 [ -n "$oldest_numpy" ] || fail "pyproject.toml declares no numpy>=VERSION"
 "$here/test-wheel.sh" "$linux_wheel" "numpy==$oldest_numpy" "$tsxskin"
