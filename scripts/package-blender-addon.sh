@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Writes dist/veldamo_skin-VERSION.zip: the Blender add-on (blender/veldamo_skin), the Python module
+# Writes OUT_DIR/veldamo_skin-VERSION.zip (OUT_DIR: the first argument, by default dist/):
+#   scripts/package-blender-addon.sh [OUT_DIR]
+# the Blender add-on (blender/veldamo_skin), the Python module
 # veldamo (python/veldamo) inside it, and beside the module the skin library for Linux x86-64
 # (libveldamo_skin.so) and for Windows x86-64 (veldamo_skin.dll). Installing the zip through Blender's
 # preferences (Add-ons > Install, or Get Extensions > Install from Disk in 4.2 and later) is the whole
@@ -8,6 +10,7 @@
 # the third-party code compiled into the libraries. Prints the zip's path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+out_dir=$(realpath -m "${1:-$root/dist}")
 cd "$root"
 . "$root/scripts/build-jobs.sh"
 jobs=$build_jobs
@@ -69,10 +72,11 @@ cp "$linux_library" "$windows_library" "$addon/veldamo/"
 strip --strip-unneeded "$addon/veldamo/libveldamo_skin.so"
 x86_64-w64-mingw32-strip --strip-unneeded "$addon/veldamo/veldamo_skin.dll"
 
-mkdir -p dist
-zip_path="dist/veldamo_skin-$version.zip"
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+zip_path="$out_dir/veldamo_skin-$version.zip"
 partial="$zip_path.partial"
 rm -f "$partial"
-(cd "$stage" && find veldamo_skin -type f | LC_ALL=C sort | zip -q -X -@ "$root/$partial")
+(cd "$stage" && find veldamo_skin -type f | LC_ALL=C sort | zip -q -X -@ "$partial")
 mv -f "$partial" "$zip_path"
-echo "$root/$zip_path"
+echo "$zip_path"

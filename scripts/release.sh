@@ -25,8 +25,7 @@ echo "== the wheel for Linux x86-64" >&2
 linux_wheel=$("$root/scripts/build-wheel.sh" "$out")
 
 echo "== the Blender add-on (and the libraries for Linux and Windows x86-64)" >&2
-addon_zip=$("$root/scripts/package-blender-addon.sh")
-cp "$addon_zip" "$out/"
+"$root/scripts/package-blender-addon.sh" "$out" > /dev/null
 
 echo "== the wheel for Windows x86-64" >&2
 # The Linux wheel's files, with the MinGW-w64 build of the library in place of the Linux one.
