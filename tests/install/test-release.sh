@@ -3,15 +3,16 @@
 # it there, as its users would:
 # - the Linux wheel into new virtual environments, the module's tests run against it there, once with the
 #   oldest numpy the package declares and once with the newest;
-# - the Windows wheel: its tag, its files (the x86-64 DLL in place of the Linux library) and its RECORD;
+# - the Windows wheel: its tag, its files (the x86-64 DLL in place of the Linux library) and its RECORD,
+#   and its DLL run under 64-bit Wine by the library's C example, skinning as tsxskin does;
 # - the Blender add-on's zip through Blender's add-on installer into an empty user folder, its skin of an
 #   example compared with tsxskin's;
 # - the C library's tarball unpacked anywhere, programs built against it through find_package and
 #   pkg-config;
 # - the trueSpace zip: its files, README.txt's line ends, and its QD71203.tsx loaded by the reference host
 #   under Wine, its skins compared with the expected ones and tsxskin's.
-# Needs the native build's tsxskin and the windows build's test program (scripts/test-all.sh has built
-# both by then).
+# Needs the native build's tsxskin, the windows build's test program and the windows-x64 build's C
+# example (scripts/test-all.sh has built them by then).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/tests/install
@@ -66,6 +67,15 @@ with zipfile.ZipFile(sys.argv[1]) as wheel:
         assert digest == expected and int(size) == len(data), f"RECORD is wrong about {name}"
 print("the Windows wheel's RECORD matches its files")
 EOF_RECORD
+# The wheel's DLL, alone beside the library's C example of the windows-x64 build, under 64-bit Wine.
+example=$root/build/windows-x64/capi/capi_library_example.exe
+[ -f "$example" ] || fail "$example is missing (scripts/test-windows-x64.sh builds it)"
+mkdir "$work/windows-program"
+cp "$example" "$tree/veldamo/veldamo_skin.dll" "$work/windows-program/"
+"$tsxskin" examples/vase.json --apply-axes-rotation --obj "$work/vase.tsxskin.obj" > /dev/null
+"$root/scripts/wine-run.sh" --win64 "$root/build/windows-x64/wineprefix" \
+  "$work/windows-program/capi_library_example.exe" "$root/examples/vase.json" "$work/vase.windows-wheel.obj"
+cmp "$work/vase.tsxskin.obj" "$work/vase.windows-wheel.obj" || fail "the Windows wheel's DLL does not skin as tsxskin"
 
 echo "== the Blender add-on's zip"
 addon_zip=$dist/veldamo_skin-$version.zip
