@@ -105,29 +105,29 @@ def main() -> None:
         call = lib.library().vs_skin
 
         def library_only() -> object:
-            outcome = lib.new_handle()
-            if call(handle, 0, lib.byref(outcome)) != 0:
+            outcome = _Outcome()  # freed when dropped, outside the measured time
+            if call(handle, 0, lib.byref(outcome.cell)) != 0:
                 raise RuntimeError(lib.library().vs_last_error().decode())
-            return _Outcome(outcome.value)  # freed when dropped, outside the measured time
+            return outcome
 
         raw = lib.library()
-        addresses = [ring.ctypes.data for ring in rings]
 
         def library_steps() -> object:
-            new, node, outcome = lib.new_handle(), lib.new_handle(), lib.new_handle()
-            pointer, count = lib.c_void_p(), lib.c_size_t()
+            new, node, outcome = lib.new_handle(), lib.new_handle(), _Outcome()
+            floats, count = lib.POINTER(lib.c_float)(), lib.c_size_t()
+            ints, sizes = lib.POINTER(lib.c_int32)(), lib.POINTER(lib.c_uint32)()
             raw.vs_scene_new(lib.byref(new))
             raw.vs_scene_add_group(new, 0, None, None, lib.byref(node))
-            for address in addresses:
-                raw.vs_scene_add_polyhedron(new, node, None, address, ring_size, None, 0, None, None, None, None)
+            for ring in rings:
+                raw.vs_scene_add_polyhedron(new, node, None, ring, ring_size, None, 0, None, None, None, None)
             raw.vs_scene_select(new, node)
-            raw.vs_skin(new, 0, lib.byref(outcome))
-            raw.vs_outcome_vertices(outcome, lib.byref(pointer), lib.byref(count))
-            raw.vs_outcome_faces(outcome, lib.byref(pointer), None, None)
-            raw.vs_outcome_face_sizes(outcome, lib.byref(pointer))
-            raw.vs_outcome_sections(outcome, None, None, lib.byref(pointer))
+            raw.vs_skin(new, 0, lib.byref(outcome.cell))
+            raw.vs_outcome_vertices(outcome.handle, lib.byref(floats), lib.byref(count))
+            raw.vs_outcome_faces(outcome.handle, lib.byref(ints), None, None)
+            raw.vs_outcome_face_sizes(outcome.handle, lib.byref(sizes))
+            raw.vs_outcome_sections(outcome.handle, None, None, lib.byref(ints))
             raw.vs_scene_free(new)
-            return _Outcome(outcome.value)
+            return outcome
 
         # Alternate the three so that a machine whose speed drifts moves them alike.
         times: "dict[str, List[float]]" = {"module": [], "steps": [], "skin": []}

@@ -12,15 +12,21 @@
 
 namespace capi {
 
-// Thrown inside the library to refuse a call: the status and the message the caller gets.
+// Thrown inside the library to refuse a call: the status and the message the caller gets, and the
+// system's error number when the system refused to read or write a file (0 otherwise).
 struct Refusal {
   int32_t status;
   std::string message;
+  int systemError = 0;
 };
 
 [[noreturn]] inline void Refuse(int32_t status, std::string message) {
   throw Refusal{status, std::move(message)};
 }
+
+// Refuses a file that could not be read or written (VS_ERR_READ, VS_ERR_WRITE) with the reader's or the
+// writer's message, and the system's error number behind it, when the system refused.
+[[noreturn]] void RefuseFile(int32_t status, std::string message);
 
 // Refuses a null pointer argument, naming it.
 inline void RequirePointer(const void* pointer, const char* argument) {
@@ -28,8 +34,8 @@ inline void RequirePointer(const void* pointer, const char* argument) {
     Refuse(VS_ERR_NULL_ARGUMENT, std::string(argument) + " is a null pointer");
 }
 
-// Records `message` as this thread's last error and gives `status`.
-int32_t Fail(int32_t status, const char* message) noexcept;
+// Records `message` (and `systemError`, 0 for none) as this thread's last failure and gives `status`.
+int32_t Fail(int32_t status, const char* message, int systemError = 0) noexcept;
 
 // The library's one lock, held for the whole of every call that touches a scene, an outcome or the
 // host: the Skin command keeps its state in process-wide storage.
@@ -49,7 +55,7 @@ template <class Body> int32_t Guarded(Body&& body) noexcept {
     body();
     return VS_OK;
   } catch (const Refusal& refusal) {
-    return Fail(refusal.status, refusal.message.c_str());
+    return Fail(refusal.status, refusal.message.c_str(), refusal.systemError);
   } catch (const std::bad_alloc&) {
     return Fail(VS_ERR_NO_MEMORY, "out of memory");
   } catch (const std::exception& fault) {

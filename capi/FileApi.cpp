@@ -15,9 +15,9 @@ template <class Read> scenefile::SceneDescription Reading(Read&& read) {
   try {
     return read();
   } catch (const scenefile::SceneFileError& error) {
-    Refuse(VS_ERR_READ, error.what());
+    RefuseFile(VS_ERR_READ, error.what());
   } catch (const scenefile::ObjSectionsError& error) {
-    Refuse(VS_ERR_READ, error.what());
+    RefuseFile(VS_ERR_READ, error.what());
   }
 }
 
@@ -45,8 +45,8 @@ int32_t vs_scene_read_text(const char* text, size_t size, uint32_t format, const
       RequirePointer(text, "text");
     RequirePointer(out_scene, "out_scene");
     if (format != VS_FORMAT_SCENE_FILE && format != VS_FORMAT_OBJ_SECTIONS)
-      Refuse(VS_ERR_INVALID_ARGUMENT,
-             "format " + std::to_string(format) + " is none of the VS_FORMAT_ values");
+      Refuse(VS_ERR_INVALID_ARGUMENT, "format " + std::to_string(format) +
+                                          " is neither VS_FORMAT_SCENE_FILE nor VS_FORMAT_OBJ_SECTIONS");
     const std::string_view content(size > 0 ? text : "", size);
     const std::string fileName = name != nullptr ? name : "sections";
     std::unique_ptr<Scene> scene = SceneFromDescription(Reading([&] {
@@ -73,7 +73,7 @@ int32_t vs_scene_write_file(vs_scene scene, const char* path) {
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::runtime_error& error) {
-      Refuse(VS_ERR_WRITE, error.what());
+      RefuseFile(VS_ERR_WRITE, error.what());
     }
   });
 }

@@ -24,7 +24,8 @@ extern "C" {
 int32_t vs_outcome_free(vs_outcome outcome) {
   return Guarded([&] {
     if (outcome != 0 && !RemoveOutcome(outcome))
-      Refuse(VS_ERR_BAD_HANDLE, "outcome " + std::to_string(outcome) + " is no live outcome");
+      Refuse(VS_ERR_BAD_HANDLE,
+             "outcome " + std::to_string(outcome) + " is not an outcome in use: it was freed or never made");
   });
 }
 
@@ -126,7 +127,7 @@ int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out
     const Outcome& source = OutcomeOf(outcome);
     RequirePointer(out_text, "out_text");
     if (index >= source.hostFaults.size())
-      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the " +
+      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the last of the " +
                                           std::to_string(source.hostFaults.size()) + " host faults");
     *out_text = source.hostFaults[index].c_str();
   });
@@ -143,7 +144,7 @@ int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path) {
     try {
       scenefile::WriteObjFile(path, skin.vertices, faces);
     } catch (const std::runtime_error& error) {
-      Refuse(VS_ERR_WRITE, error.what());
+      RefuseFile(VS_ERR_WRITE, error.what());
     }
   });
 }

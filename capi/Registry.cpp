@@ -24,7 +24,7 @@ std::unordered_map<uint32_t, std::unique_ptr<Outcome>>& Outcomes() {
 }
 
 std::string Named(const char* argument, uint32_t handle, const char* what) {
-  return std::string(argument) + " " + std::to_string(handle) + " is no " + what;
+  return std::string(argument) + " " + std::to_string(handle) + " is not " + what;
 }
 
 } // namespace
@@ -33,11 +33,11 @@ int Scene::IndexOf(uint32_t node, bool allowNone, const char* argument) const {
   if (node == 0) {
     if (allowNone)
       return -1;
-    Refuse(VS_ERR_BAD_HANDLE, std::string(argument) + " is 0, which names no node");
+    Refuse(VS_ERR_BAD_HANDLE, std::string(argument) + " is 0, which is not a node");
   }
   const auto found = std::lower_bound(nodeHandles.begin(), nodeHandles.end(), node);
   if (found == nodeHandles.end() || *found != node)
-    Refuse(VS_ERR_BAD_HANDLE, Named(argument, node, "node of this scene"));
+    Refuse(VS_ERR_BAD_HANDLE, Named(argument, node, "a node of this scene"));
   return static_cast<int>(found - nodeHandles.begin());
 }
 
@@ -54,14 +54,14 @@ uint32_t NewHandle() {
 Scene& SceneOf(uint32_t handle, const char* argument) {
   const auto found = Scenes().find(handle);
   if (found == Scenes().end())
-    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "live scene"));
+    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "a scene in use: it was freed or never made"));
   return *found->second;
 }
 
 Outcome& OutcomeOf(uint32_t handle, const char* argument) {
   const auto found = Outcomes().find(handle);
   if (found == Outcomes().end())
-    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "live outcome"));
+    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "an outcome in use: it was freed or never made"));
   return *found->second;
 }
 

@@ -34,8 +34,16 @@ std::string CheckedName(const Scene& scene, const char* name) {
 int CheckedParent(const Scene& scene, vs_node parent) {
   const int index = scene.IndexOf(parent, /*allowNone*/ true, "parent");
   if (index >= 0 && scene.description.nodes[static_cast<size_t>(index)].kind != scenefile::NodeKind::Group)
-    Refuse(VS_ERR_INVALID_ARGUMENT, "parent " + std::to_string(parent) + " is no group");
+    Refuse(VS_ERR_INVALID_ARGUMENT, "parent " + std::to_string(parent) + " is not a group");
   return index;
+}
+
+// The node named `name` (every byte of it, NUL included); an empty name names no node.
+vs_node FoundNode(const Scene& scene, std::string_view name) {
+  const auto found = name.empty() ? scene.namedNodes.end() : scene.namedNodes.find(std::string(name));
+  if (found == scene.namedNodes.end())
+    Refuse(VS_ERR_NOT_FOUND, "no node is named " + scenefile::Excerpt(name));
+  return scene.nodeHandles[static_cast<size_t>(found->second)];
 }
 
 void CheckRoom(const Scene& scene) {
@@ -148,7 +156,8 @@ int32_t vs_scene_new(vs_scene* out_scene) {
 int32_t vs_scene_free(vs_scene scene) {
   return Guarded([&] {
     if (scene != 0 && !RemoveScene(scene))
-      Refuse(VS_ERR_BAD_HANDLE, "scene " + std::to_string(scene) + " is no live scene");
+      Refuse(VS_ERR_BAD_HANDLE,
+             "scene " + std::to_string(scene) + " is not a scene in use: it was freed or never made");
   });
 }
 
@@ -247,7 +256,8 @@ int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int
     CheckRoom(target);
     if (type_code == VS_TYPE_POLYHEDRON || type_code == VS_TYPE_GROUP)
       Refuse(VS_ERR_INVALID_ARGUMENT,
-             "type code " + std::to_string(type_code) + " is a polyhedron's or a group's: add those as such");
+             "type code " + std::to_string(type_code) +
+                 " is that of a polyhedron or a group: add those with their own functions");
     scenefile::NodeDescription node;
     node.name = text;
     node.kind = scenefile::NodeKind::Other;
@@ -292,7 +302,7 @@ int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
     const Scene& target = SceneOf(scene);
     RequirePointer(out_node, "out_node");
     if (index >= target.nodeHandles.size())
-      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the scene's " +
+      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the last of the scene's " +
                                           std::to_string(target.nodeHandles.size()) + " nodes");
     *out_node = target.nodeHandles[index];
   });
@@ -303,10 +313,29 @@ int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out_node) 
     const Scene& target = SceneOf(scene);
     RequirePointer(name, "name");
     RequirePointer(out_node, "out_node");
-    const auto found = target.namedNodes.find(name);
-    if (*name == '\0' || found == target.namedNodes.end())
-      Refuse(VS_ERR_INVALID_ARGUMENT, "no node is named " + scenefile::Excerpt(name));
-    *out_node = target.nodeHandles[static_cast<size_t>(found->second)];
+    *out_node = FoundNode(target, name);
+  });
+}
+
+int32_t vs_scene_find_node_sized(vs_scene scene, const char* name, size_t size, vs_node* out_node) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    if (size > 0)
+      RequirePointer(name, "name");
+    RequirePointer(out_node, "out_node");
+    *out_node = FoundNode(target, std::string_view(size > 0 ? name : "", size));
+  });
+}
+
+int32_t vs_node_name(vs_scene scene, vs_node node, const char** out_name, size_t* out_size) {
+  return Guarded([&] {
+    const Scene& target = SceneOf(scene);
+    const int index = target.IndexOf(node, /*allowNone*/ false, "node");
+    RequirePointer(out_name, "out_name");
+    const std::string& name = target.description.nodes[static_cast<size_t>(index)].name;
+    *out_name = name.c_str();
+    if (out_size != nullptr)
+      *out_size = name.size();
   });
 }
 
@@ -345,7 +374,7 @@ int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_verti
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     const scenefile::NodeDescription& polyhedron = target.description.nodes[static_cast<size_t>(index)];
     if (polyhedron.kind != scenefile::NodeKind::Polyhedron)
-      Refuse(VS_ERR_INVALID_ARGUMENT, "node " + std::to_string(node) + " is no polyhedron");
+      Refuse(VS_ERR_INVALID_ARGUMENT, "node " + std::to_string(node) + " is not a polyhedron");
     auto found = target.flatFaces.find(index);
     if (found == target.flatFaces.end()) {
       Scene::FlatFaces flat;

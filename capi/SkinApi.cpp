@@ -98,7 +98,8 @@ int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome) {
     Scene& source = SceneOf(scene);
     RequirePointer(out_outcome, "out_outcome");
     if ((flags & ~uint32_t{VS_APPLY_AXES_ROTATION}) != 0)
-      Refuse(VS_ERR_INVALID_ARGUMENT, "flags " + std::to_string(flags) + " has bits that are no VS_ flag");
+      Refuse(VS_ERR_INVALID_ARGUMENT,
+             "flags " + std::to_string(flags) + " holds bits other than VS_APPLY_AXES_ROTATION");
     auto outcome = std::make_unique<Outcome>();
 
     HoldScene(source);

@@ -53,6 +53,8 @@ const char* vs_status_name(int32_t status) {
     return "VS_ERR_VERSION";
   case VS_ERR_INTERNAL:
     return "VS_ERR_INTERNAL";
+  case VS_ERR_NOT_FOUND:
+    return "VS_ERR_NOT_FOUND";
   default:
     return "unknown status";
   }

@@ -100,12 +100,18 @@ enum {
   VS_ERR_NO_MEMORY = 7,        /* the library ran out of memory; nothing was changed */
   VS_ERR_NO_SKIN = 8,          /* the outcome holds no skin (the command reported an error) */
   VS_ERR_VERSION = 9,          /* the library is not the version the caller was built against */
-  VS_ERR_INTERNAL = 10         /* a fault of the library itself; the message says what */
+  VS_ERR_INTERNAL = 10,        /* a fault of the library itself; the message says what */
+  VS_ERR_NOT_FOUND = 11        /* no node has the name asked for (since 1.1) */
 };
 
 /* The message of the last call on this thread that did not return VS_OK ("" before any). Owned by the
  * library, valid until this thread's next call of a vs_ function. Never fails, never null. */
 VS_API const char* vs_last_error(void);
+
+/* The system's error number (errno: ENOENT, EACCES, EISDIR...) behind the last call on this thread that did
+ * not return VS_OK, when that call failed because the system refused to open, read or write a file
+ * (VS_ERR_READ, VS_ERR_WRITE); 0 for any other failure, and before any. Never fails. Since 1.1. */
+VS_API int32_t vs_last_system_error(void);
 
 /* The name of a status, such as "VS_ERR_BAD_HANDLE"; "unknown status" for other values. Static storage. */
 VS_API const char* vs_status_name(int32_t status);
@@ -209,14 +215,25 @@ VS_API int32_t vs_scene_node_count(vs_scene scene, size_t* out_count);
  * its children, as a scene file lists them. */
 VS_API int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node);
 
-/* The node named `name`; VS_ERR_INVALID_ARGUMENT when no node has that name. */
+/* The node named `name`; VS_ERR_NOT_FOUND when no node has that name ("" names none). Library versions
+ * before 1.1 gave VS_ERR_INVALID_ARGUMENT for a name that no node has. */
 VS_API int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out_node);
+
+/* The same for a name of `size` bytes, which may hold NUL bytes (a scene file may name a node "a\u0000b");
+ * `name` may be NULL only when size is 0. VS_ERR_NOT_FOUND when no node has that name. Since 1.1. */
+VS_API int32_t vs_scene_find_node_sized(vs_scene scene, const char* name, size_t size, vs_node* out_node);
 
 /* A node's type code (VS_TYPE_POLYHEDRON, VS_TYPE_GROUP or another object's), its parent (0 at the top)
  * and its name ("" for an unnamed node; valid until a node is added to the scene or it is freed). Any
  * out pointer may be NULL. */
 VS_API int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* out_parent,
                             const char** out_name);
+
+/* A node's name whole: *out_name gets its bytes (NUL-terminated, "" for an unnamed node), *out_size their
+ * number without the terminating NUL (out_size may be NULL). A name read from a scene file may hold NUL
+ * bytes, and one written there as \udc80 to \udcff escapes holds the bytes 0x80 to 0xFF, which are not
+ * UTF-8: the size tells where it ends. Valid as vs_node_info's name is. Since 1.1. */
+VS_API int32_t vs_node_name(vs_scene scene, vs_node node, const char** out_name, size_t* out_size);
 
 /* A node's axes (12 floats as above), for a node of any kind. Since 1.1. */
 VS_API int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes);
@@ -243,7 +260,7 @@ VS_API int32_t vs_live_handles(size_t* out_scenes, size_t* out_outcomes);
  * one group named after the file, and that group is selected), a scene file (JSON) otherwise. Geometry is
  * taken as written, as the host would hold it. *out_scene gets a new scene that the caller frees.
  * VS_ERR_READ, with the reader's message (file, place, reason), when the file cannot be read or is
- * malformed. */
+ * malformed; when the system refused to open or read it, vs_last_system_error() gives its error number. */
 VS_API int32_t vs_scene_read_file(const char* path, vs_scene* out_scene);
 
 #define VS_FORMAT_SCENE_FILE 0u   /* the scene file format (JSON) */
@@ -256,7 +273,8 @@ VS_API int32_t vs_scene_read_text(const char* text, size_t size, uint32_t format
 
 /* Writes `scene` as a scene file at `path` that vs_scene_read_file reads back to the same scene (floats
  * exactly). The file is written whole or not at all. VS_ERR_INVALID_ARGUMENT when the selected node has
- * no name (a scene file selects by name); VS_ERR_WRITE with the reason when it cannot be written. */
+ * no name (a scene file selects by name); VS_ERR_WRITE with the reason when it cannot be written (and
+ * vs_last_system_error() the system's error number when the system refused). */
 VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
 
 /* --- The Skin command ----------------------------------------------------------------------------- */
@@ -334,7 +352,8 @@ VS_API int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size
 VS_API int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out_text);
 
 /* Writes the skin as an OBJ file at `path` with tsxskin's writer (the same bytes as tsxskin --obj),
- * whole or not at all. VS_ERR_NO_SKIN when the command made no skin; VS_ERR_WRITE with the reason. */
+ * whole or not at all. VS_ERR_NO_SKIN when the command made no skin; VS_ERR_WRITE with the reason (and
+ * vs_last_system_error() the system's error number when the system refused). */
 VS_API int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path);
 
 #ifdef __cplusplus

@@ -3,6 +3,7 @@ is wrong, run nothing and leave no library memory behind."""
 
 from __future__ import annotations
 
+import errno
 import gc
 import re
 from typing import Any, Callable
@@ -119,8 +120,9 @@ def test_unreadable_scene_names_the_file_and_the_cause(tmp_path: "Path") -> None
     broken.write_text('{"selection": "G", "nodes": [', "utf-8")
     with pytest.raises(veldamo.SceneFileError, match=r"broken\.json"):
         veldamo.Scene.load(broken)
-    with pytest.raises(veldamo.SceneFileError, match=r"No such file"):
+    with pytest.raises(FileNotFoundError) as missing:
         veldamo.Scene.load(tmp_path / "missing.json")
+    assert (missing.value.errno, missing.value.filename) == (errno.ENOENT, str(tmp_path / "missing.json"))
     with pytest.raises(veldamo.SceneFileError, match=r"bad\.obj:1"):
         (tmp_path / "bad.obj").write_text("v 1 2\n", "ascii")
         veldamo.Scene.load(tmp_path / "bad.obj")

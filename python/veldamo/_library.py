@@ -4,76 +4,125 @@ Python exceptions.
 Every function of the library returns a status; :func:`call` turns any status but success into the
 exception a Python caller expects, with the library's own message. The library serialises its calls
 itself, and ctypes lets go of the interpreter's lock during each call, so threads may call freely.
+
+The declarations below follow capi/veldamo_skin.h; a test reads the header and checks every prototype
+and constant against them, so that a change of the header cannot pass unseen. Arrays are declared with
+``numpy.ctypeslib.ndpointer``: ctypes then refuses an array of the wrong type or layout instead of passing
+its address.
 """
 
 from __future__ import annotations
 
 import ctypes
+import errno as _errno
+import os
 import threading
-from ctypes import POINTER, byref, c_char_p, cast, c_float, c_int32, c_size_t, c_uint32, c_void_p
+from ctypes import POINTER, byref, c_char_p, c_float, c_int32, c_size_t, c_uint32, c_void_p
 from pathlib import Path
-from typing import Any, Callable, Optional
+from typing import Any, Callable, Dict, Optional, Union
 
 import numpy as np
 
 from ._errors import LibraryVersionError
 from ._locate import find_library
 
-__all__ = ["library", "call", "SceneFileError", "ABI_VERSION", "array_view"]
+__all__ = ["library", "call", "SceneFileError", "ABI_VERSION", "array_view", "address_of", "file_path"]
 
 # The interface version this package is written for (VS_ABI_VERSION of the header).
 ABI_VERSION = 1
 
 # Statuses (VS_OK, VS_ERR_...).
-OK, NULL_ARGUMENT, INVALID_ARGUMENT, LIMIT, BAD_HANDLE, READ, WRITE, NO_MEMORY, NO_SKIN, VERSION, INTERNAL = range(11)
+(OK, NULL_ARGUMENT, INVALID_ARGUMENT, LIMIT, BAD_HANDLE, READ, WRITE, NO_MEMORY, NO_SKIN, VERSION, INTERNAL,
+ NOT_FOUND) = range(12)
+
+# The header's constants this package uses, by their names there.
+CONSTANTS: Dict[str, int] = {
+    "VS_ABI_VERSION": ABI_VERSION,
+    "VS_OK": OK, "VS_ERR_NULL_ARGUMENT": NULL_ARGUMENT, "VS_ERR_INVALID_ARGUMENT": INVALID_ARGUMENT,
+    "VS_ERR_LIMIT": LIMIT, "VS_ERR_BAD_HANDLE": BAD_HANDLE, "VS_ERR_READ": READ, "VS_ERR_WRITE": WRITE,
+    "VS_ERR_NO_MEMORY": NO_MEMORY, "VS_ERR_NO_SKIN": NO_SKIN, "VS_ERR_VERSION": VERSION,
+    "VS_ERR_INTERNAL": INTERNAL, "VS_ERR_NOT_FOUND": NOT_FOUND,
+    "VS_TYPE_POLYHEDRON": 201, "VS_TYPE_GROUP": 202,
+    "VS_FORMAT_SCENE_FILE": 0, "VS_FORMAT_OBJ_SECTIONS": 1,
+    "VS_APPLY_AXES_ROTATION": 1,
+    "VS_SKIN_MADE": 0, "VS_SKIN_ERROR_REPORTED": 1, "VS_SKIN_CONVERSION_FAILED": 2,
+}
 
 
 class SceneFileError(ValueError):
-    """A scene file or OBJ file that cannot be read or is malformed; the text is the reader's (the file,
-    the place, what is wrong)."""
+    """A scene file or OBJ file that is malformed or too large; the text is the reader's (the file, the
+    place, what is wrong). A file the system refuses to open or read raises the system's own OSError
+    (FileNotFoundError, PermissionError, IsADirectoryError...) instead."""
+
+
+def _array(dtype: Any, writable: bool = False) -> type:
+    """An ndpointer argument type for C-contiguous arrays of ``dtype`` that also takes None (NULL)."""
+    flags = "C_CONTIGUOUS,WRITEABLE" if writable else "C_CONTIGUOUS"
+    base = np.ctypeslib.ndpointer(dtype=dtype, flags=flags)
+
+    def from_param(cls: type, value: Any) -> Any:
+        return None if value is None else base.from_param(value)
+
+    return type(f"{base.__name__}_or_null", (base,), {"from_param": classmethod(from_param)})
 
 
 _handle = c_uint32
 _status = c_int32
-_floats = c_void_p  # arrays go in by address: a numpy array's data pointer, no conversion
-_PROTOTYPES = {
+FLOATS = _array(np.float32)
+FLOATS_OUT = _array(np.float32, writable=True)
+UINT32S = _array(np.uint32)
+INT32S = _array(np.int32)
+SIZES = _array(np.uintp)
+HANDLES_OUT = _array(np.uint32, writable=True)
+_handle_out = POINTER(_handle)
+_size_out = POINTER(c_size_t)
+_text_out = POINTER(c_char_p)
+_floats_out = POINTER(POINTER(c_float))
+_uint32s_out = POINTER(POINTER(c_uint32))
+_int32s_out = POINTER(POINTER(c_int32))
+
+PROTOTYPES = {
     "vs_abi_version": (c_uint32, []),
     "vs_version_string": (c_char_p, []),
+    "vs_version_number": (c_uint32, []),
     "vs_check_version": (_status, [c_uint32]),
     "vs_last_error": (c_char_p, []),
+    "vs_last_system_error": (c_int32, []),
     "vs_status_name": (c_char_p, [c_int32]),
-    "vs_scene_new": (_status, [POINTER(_handle)]),
+    "vs_scene_new": (_status, [_handle_out]),
     "vs_scene_free": (_status, [_handle]),
-    "vs_scene_add_group": (_status, [_handle, _handle, c_char_p, _floats, POINTER(_handle)]),
-    "vs_scene_add_polyhedron": (_status, [_handle, _handle, c_char_p, _floats, c_size_t, c_void_p, c_size_t,
-                                          c_void_p, _floats, _floats, POINTER(_handle)]),
-    "vs_scene_add_polyhedra": (_status, [_handle, _handle, c_size_t, c_void_p, _floats, c_void_p, c_void_p,
-                                         c_void_p, c_void_p, _floats, _floats, c_void_p]),
-    "vs_scene_add_other": (_status, [_handle, _handle, c_char_p, c_int32, POINTER(_handle)]),
+    "vs_scene_add_group": (_status, [_handle, _handle, c_char_p, FLOATS, _handle_out]),
+    "vs_scene_add_polyhedron": (_status, [_handle, _handle, c_char_p, FLOATS, c_size_t, UINT32S, c_size_t,
+                                          INT32S, FLOATS, FLOATS, _handle_out]),
+    "vs_scene_add_polyhedra": (_status, [_handle, _handle, c_size_t, POINTER(c_char_p), FLOATS, SIZES, SIZES,
+                                         UINT32S, INT32S, FLOATS, FLOATS, HANDLES_OUT]),
+    "vs_scene_add_other": (_status, [_handle, _handle, c_char_p, c_int32, _handle_out]),
     "vs_scene_select": (_status, [_handle, _handle]),
-    "vs_scene_selection": (_status, [_handle, POINTER(_handle)]),
-    "vs_scene_node_count": (_status, [_handle, POINTER(c_size_t)]),
-    "vs_scene_node_at": (_status, [_handle, c_size_t, POINTER(_handle)]),
-    "vs_scene_find_node": (_status, [_handle, c_char_p, POINTER(_handle)]),
-    "vs_node_info": (_status, [_handle, _handle, POINTER(c_int32), POINTER(_handle), POINTER(c_char_p)]),
-    "vs_node_axes": (_status, [_handle, _handle, _floats]),
-    "vs_node_polyhedron": (_status, [_handle, _handle, POINTER(c_void_p), POINTER(c_size_t), POINTER(c_void_p),
-                                     POINTER(c_size_t), POINTER(c_void_p), POINTER(c_size_t), _floats, _floats]),
-    "vs_live_handles": (_status, [POINTER(c_size_t), POINTER(c_size_t)]),
-    "vs_scene_read_file": (_status, [c_char_p, POINTER(_handle)]),
-    "vs_scene_read_text": (_status, [c_char_p, c_size_t, c_uint32, c_char_p, POINTER(_handle)]),
+    "vs_scene_selection": (_status, [_handle, _handle_out]),
+    "vs_scene_node_count": (_status, [_handle, _size_out]),
+    "vs_scene_node_at": (_status, [_handle, c_size_t, _handle_out]),
+    "vs_scene_find_node": (_status, [_handle, c_char_p, _handle_out]),
+    "vs_scene_find_node_sized": (_status, [_handle, c_char_p, c_size_t, _handle_out]),
+    "vs_node_info": (_status, [_handle, _handle, POINTER(c_int32), _handle_out, _text_out]),
+    "vs_node_name": (_status, [_handle, _handle, _text_out, _size_out]),
+    "vs_node_axes": (_status, [_handle, _handle, FLOATS_OUT]),
+    "vs_node_polyhedron": (_status, [_handle, _handle, _floats_out, _size_out, _uint32s_out, _size_out,
+                                     _int32s_out, _size_out, FLOATS_OUT, FLOATS_OUT]),
+    "vs_live_handles": (_status, [_size_out, _size_out]),
+    "vs_scene_read_file": (_status, [c_char_p, _handle_out]),
+    "vs_scene_read_text": (_status, [c_char_p, c_size_t, c_uint32, c_char_p, _handle_out]),
     "vs_scene_write_file": (_status, [_handle, c_char_p]),
-    "vs_skin": (_status, [_handle, c_uint32, POINTER(_handle)]),
+    "vs_skin": (_status, [_handle, c_uint32, _handle_out]),
     "vs_outcome_free": (_status, [_handle]),
     "vs_outcome_result": (_status, [_handle, POINTER(c_int32), POINTER(c_int32)]),
-    "vs_outcome_message": (_status, [_handle, POINTER(c_char_p)]),
-    "vs_outcome_sections": (_status, [_handle, POINTER(c_uint32), POINTER(c_uint32), POINTER(c_void_p)]),
-    "vs_outcome_vertices": (_status, [_handle, POINTER(c_void_p), POINTER(c_size_t)]),
-    "vs_outcome_faces": (_status, [_handle, POINTER(c_void_p), POINTER(c_size_t), POINTER(c_size_t)]),
-    "vs_outcome_face_sizes": (_status, [_handle, POINTER(c_void_p)]),
-    "vs_outcome_axes": (_status, [_handle, _floats, _floats]),
-    "vs_outcome_host": (_status, [_handle, POINTER(c_size_t), POINTER(c_size_t)]),
-    "vs_outcome_host_fault": (_status, [_handle, c_size_t, POINTER(c_char_p)]),
+    "vs_outcome_message": (_status, [_handle, _text_out]),
+    "vs_outcome_sections": (_status, [_handle, POINTER(c_uint32), POINTER(c_uint32), _int32s_out]),
+    "vs_outcome_vertices": (_status, [_handle, _floats_out, _size_out]),
+    "vs_outcome_faces": (_status, [_handle, _int32s_out, _size_out, _size_out]),
+    "vs_outcome_face_sizes": (_status, [_handle, _uint32s_out]),
+    "vs_outcome_axes": (_status, [_handle, FLOATS_OUT, FLOATS_OUT]),
+    "vs_outcome_host": (_status, [_handle, _size_out, _size_out]),
+    "vs_outcome_host_fault": (_status, [_handle, c_size_t, _text_out]),
     "vs_outcome_write_obj": (_status, [_handle, c_char_p]),
 }
 
@@ -95,11 +144,11 @@ def library() -> ctypes.CDLL:
                 loaded = ctypes.CDLL(str(path))
             except OSError as error:
                 raise ImportError(f"veldamo: the skin library {path} cannot be loaded: {error}") from None
-            missing = [name for name in _PROTOTYPES if not hasattr(loaded, name)]
+            missing = [name for name in PROTOTYPES if not hasattr(loaded, name)]
             if missing:
                 raise LibraryVersionError(f"veldamo: the skin library {path} lacks {', '.join(missing)}: "
                                           f"it is not the library this package was written for")
-            for name, (result, arguments) in _PROTOTYPES.items():
+            for name, (result, arguments) in PROTOTYPES.items():
                 function = getattr(loaded, name)
                 function.restype = result
                 function.argtypes = arguments
@@ -122,21 +171,32 @@ def _text(value: Optional[bytes]) -> str:
     return "" if value is None else value.decode("utf-8", errors="replace")
 
 
-def call(name: str, *arguments: Any) -> None:
+def call(name: str, *arguments: Any, path: Optional[Union[str, bytes]] = None) -> None:
     """Calls the library's function ``name``; raises on any status but success, with the library's
-    message: ValueError for a bad argument (a value out of range, a handle of another scene or a freed
-    one, a count over the limits), SceneFileError for an unreadable file, OSError for a failed write,
-    MemoryError, LibraryVersionError, RuntimeError for a fault of the library."""
+    message: TypeError for a null argument, ValueError for a bad argument (a value out of range, a handle
+    of another scene or a freed one, a count over the limits), KeyError for a name no node has,
+    SceneFileError for a malformed file, the system's own OSError (errno and ``path`` as its filename)
+    for a file the system refuses to open, read or write, MemoryError, LibraryVersionError, RuntimeError
+    for a fault of the library."""
     loaded = library()
     status = getattr(loaded, name)(*arguments)
     if status != OK:
-        raise _exception(status, _text(loaded.vs_last_error()))
+        raise _exception(status, _text(loaded.vs_last_error()), loaded.vs_last_system_error(), path)
 
 
-def _exception(status: int, message: str) -> Exception:
-    kinds: dict[int, Callable[[str], Exception]] = {
+def _exception(status: int, message: str, system_error: int, path: Optional[Union[str, bytes]]) -> Exception:
+    if status in (READ, WRITE) and system_error:
+        # OSError picks the subclass of the number: FileNotFoundError, PermissionError, IsADirectoryError...
+        return OSError(system_error, os.strerror(system_error), path)
+    if status == WRITE:
+        if message.endswith("out of memory"):
+            return MemoryError(message)
+        return OSError(_errno.EIO, message, path)
+    if status == NOT_FOUND:
+        return KeyError(message)
+    kinds: Dict[int, Callable[[str], Exception]] = {
         NULL_ARGUMENT: TypeError, INVALID_ARGUMENT: ValueError, LIMIT: ValueError, BAD_HANDLE: ValueError,
-        READ: SceneFileError, WRITE: OSError, NO_MEMORY: MemoryError, VERSION: LibraryVersionError,
+        READ: SceneFileError, NO_MEMORY: MemoryError, VERSION: LibraryVersionError,
     }
     return kinds.get(status, RuntimeError)(message)
 
@@ -150,8 +210,14 @@ class _Owned:
         self.__array_interface__ = {"shape": shape, "typestr": typestr, "data": (address, True), "version": 3}
 
 
-def array_view(owner: object, address: Optional[int], shape: tuple, dtype: "np.dtype[Any]") -> np.ndarray:
-    """A read-only numpy view of library memory at ``address`` that keeps ``owner`` alive."""
+def address_of(pointer: Any) -> Optional[int]:
+    """The address a ctypes pointer holds, None for NULL."""
+    return ctypes.cast(pointer, c_void_p).value
+
+
+def array_view(owner: object, pointer: Any, shape: tuple, dtype: "np.dtype[Any]") -> np.ndarray:
+    """A read-only numpy view of the library memory ``pointer`` points at, keeping ``owner`` alive."""
+    address = address_of(pointer)
     if address is None or int(np.prod(shape)) == 0:
         empty = np.empty(shape, dtype=dtype)
         empty.flags.writeable = False
@@ -160,24 +226,53 @@ def array_view(owner: object, address: Optional[int], shape: tuple, dtype: "np.d
 
 
 def version_string() -> str:
-    """The library's version, such as "1.0.0"."""
+    """The library's version, such as "1.1.0"."""
     return _text(library().vs_version_string())
 
 
 def encode(text: Optional[str], what: str) -> Optional[bytes]:
-    """A name or path as the library takes it: UTF-8 bytes (None stays None)."""
+    """A name as the library's builders take it: its UTF-8 bytes (a str's lone surrogates from
+    ``surrogateescape`` back to the bytes they stand for, so that a name read back is given back as
+    read). None stays None. The builders take names without NUL."""
+    data = name_bytes(text, what)
+    if data is not None and b"\0" in data:
+        raise ValueError(f"{what} holds a NUL character: a name with one can come from a scene file only, "
+                         f"not be given here")
+    return data
+
+
+def name_bytes(text: Optional[str], what: str) -> Optional[bytes]:
+    """A name's bytes, NUL included (for finding a node by any name a scene file may hold)."""
     if text is None:
         return None
     if not isinstance(text, str):
         raise TypeError(f"{what} must be a str, not {type(text).__name__}")
-    if "\0" in text:
-        raise ValueError(f"{what} must not contain a NUL character")
-    return text.encode("utf-8", errors="surrogateescape")
+    try:
+        return text.encode("utf-8", errors="surrogateescape")
+    except UnicodeEncodeError as error:
+        raise ValueError(f"{what} holds {text[error.start]!r}, a lone surrogate that stands for no byte and "
+                         f"that no name can hold") from None
+
+
+def decode_name(data: bytes) -> str:
+    """A name's bytes as a str that :func:`name_bytes` turns back into the same bytes."""
+    return data.decode("utf-8", errors="surrogateescape")
+
+
+def file_path(path: Any) -> bytes:
+    """A path as the library takes it, refused as Python's own ``open()`` refuses it: TypeError for what is
+    no path, ValueError for one holding a NUL character."""
+    if not isinstance(path, (str, bytes, os.PathLike)):
+        raise TypeError(f"path must be a str or a path, not {type(path).__name__}")
+    data = os.fsencode(path)
+    if b"\0" in data:
+        raise ValueError("embedded null byte")
+    return data
 
 
 def new_handle() -> "ctypes._SimpleCData[int]":
     return _handle(0)
 
 
-__all__ += ["byref", "cast", "c_float", "c_int32", "c_size_t", "c_uint32", "c_void_p", "c_char_p", "library_path",
-            "version_string", "encode", "new_handle"]
+__all__ += ["byref", "c_char_p", "c_float", "c_int32", "c_size_t", "c_uint32", "c_void_p", "library_path",
+            "version_string", "encode", "name_bytes", "decode_name", "new_handle", "POINTER"]

@@ -2,10 +2,13 @@
 
 from __future__ import annotations
 
+import ctypes
+import itertools
 import os
 import threading
+import weakref
 from pathlib import Path
-from typing import Any, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -24,20 +27,70 @@ POLYHEDRON = 201
 
 _APPLY_AXES_ROTATION = 1
 
-# The library handles this package holds, so that a test can see that nothing is left behind.
-_held = {"scenes": 0, "outcomes": 0}
-_held_lock = threading.Lock()
+# Every library handle this package holds, from before the call that gives it until it is freed: its
+# kind, the cell the library writes it into, and its owner (a Scene, or the _Outcome under a Skin) by a
+# weak reference. A Ctrl+C lands between any two bytecodes, so no bytecode may stand between the library
+# giving a handle and the package holding it, nor between an owner's end and the free of its handle:
+# - the cell is held here before the call, and the call itself writes the handle into it;
+# - an owner runs no code when it is collected (a __del__ could be cut short by an interrupt, which
+#   Python would then swallow): a sweep frees the handles of owners that are gone, before every new
+#   handle, on every close and whenever the held handles are counted. An interrupted free or sweep leaves
+#   its entries here for the next one.
+_held_lock = threading.RLock()
+_held: Dict[int, Tuple[str, "ctypes._SimpleCData[int]", "weakref.ref[Any]"]] = {}
+_keys = itertools.count(1)
+_FREE = {"scene": "vs_scene_free", "outcome": "vs_outcome_free"}
 
 
-def _count(kind: str, change: int) -> None:
+def _hold(owner: Any, kind: str) -> Tuple[int, "ctypes._SimpleCData[int]"]:
+    """A key and an empty cell for the handle of ``kind`` that ``owner`` is about to be given."""
+    _sweep()
+    cell = lib.new_handle()
     with _held_lock:
-        _held[kind] += change
+        key = next(_keys)
+        _held[key] = (kind, cell, weakref.ref(owner))
+    return key, cell
+
+
+def _free(key: int) -> None:
+    """Frees the handle held under ``key`` (if the call gave one), then forgets it."""
+    with _held_lock:
+        entry = _held.get(key)
+        if entry is None:
+            return
+        kind, cell, _ = entry
+        if cell.value:
+            # Refused only for a handle already freed, by a free that an interrupt cut short before
+            # the cell was cleared: nothing to do then.
+            getattr(lib.library(), _FREE[kind])(cell.value)
+            cell.value = 0
+        del _held[key]
+
+
+def _sweep() -> None:
+    """Frees the handles of every owner that is gone."""
+    with _held_lock:
+        gone = [key for key, (_, _, owner) in _held.items() if owner() is None]
+        for key in gone:
+            _free(key)
 
 
 def held_handles() -> Tuple[int, int]:
-    """The scenes and outcomes of the library this package holds now."""
+    """The scenes and outcomes of the library this package holds now (those of owners that are gone
+    are freed first)."""
     with _held_lock:
-        return _held["scenes"], _held["outcomes"]
+        _sweep()
+        kinds = [kind for kind, cell, _ in _held.values() if cell.value]
+    return kinds.count("scene"), kinds.count("outcome")
+
+
+def _refuse_copy(what: str, instead: str) -> "TypeError":
+    return TypeError(f"a {what} cannot be copied or pickled: it stands for memory of the skin library, which "
+                     f"two objects must not both free; {instead}")
+
+
+# The largest scene or OBJ file the library's readers take (256 MiB), for a file read here first.
+_MAX_INPUT_BYTES = 256 << 20
 
 _SKIN_MADE, _ERROR_REPORTED, _CONVERSION_FAILED = 0, 1, 2
 _SCENE_FILE, _OBJ_SECTIONS = 0, 1
@@ -52,14 +105,6 @@ def _axes_array(axes: Optional[AxesLike]) -> Optional[np.ndarray]:
     return _arrays.matrix(axes, (4, 3), "axes (the position, then the X, Y and Z axis directions)")
 
 
-def _address(array: Optional[np.ndarray]) -> Optional[int]:
-    return None if array is None or array.size == 0 else array.ctypes.data
-
-
-def _path_bytes(path: PathLike) -> bytes:
-    if not isinstance(path, (str, os.PathLike)):
-        raise TypeError(f"path must be a str or a path, not {type(path).__name__}")
-    return os.fsencode(path)
 
 
 class Node:
@@ -72,16 +117,19 @@ class Node:
         self.scene = scene
         self.handle = handle
 
-    def _info(self) -> Tuple[int, int, str]:
-        kind, parent, name = lib.c_int32(0), lib.new_handle(), lib.c_char_p()
-        lib.call("vs_node_info", self.scene._live(), self.handle, lib.byref(kind), lib.byref(parent),
-                 lib.byref(name))
-        return kind.value, parent.value, (name.value or b"").decode("utf-8", errors="replace")
+    def _info(self) -> Tuple[int, int]:
+        kind, parent = lib.c_int32(0), lib.new_handle()
+        lib.call("vs_node_info", self.scene._live(), self.handle, lib.byref(kind), lib.byref(parent), None)
+        return kind.value, parent.value
 
     @property
     def name(self) -> str:
-        """The node's name ("" for an unnamed node)."""
-        return self._info()[2]
+        """The node's name ("" for an unnamed node), whole: a NUL in it is kept, and bytes that are not
+        UTF-8 come as the lone surrogates of ``surrogateescape``, so that :meth:`Scene.find` finds the
+        node by it and ``name.encode("utf-8", "surrogateescape")`` gives its bytes."""
+        text, size = lib.c_char_p(), lib.c_size_t(0)
+        lib.call("vs_node_name", self.scene._live(), self.handle, lib.byref(text), lib.byref(size))
+        return lib.decode_name(ctypes.string_at(text, size.value) if size.value else b"")
 
     @property
     def type_code(self) -> int:
@@ -109,21 +157,21 @@ class Node:
     def axes(self) -> Axes:
         """The node's axes (a copy)."""
         axes = np.empty((4, 3), dtype=np.float32)
-        lib.call("vs_node_axes", self.scene._live(), self.handle, axes.ctypes.data)
+        lib.call("vs_node_axes", self.scene._live(), self.handle, axes)
         return Axes(axes[0], axes[1:])
 
     def _geometry(self) -> Tuple[np.ndarray, Faces, np.ndarray]:
-        vertices, vertex_count = lib.c_void_p(), lib.c_size_t(0)
-        sizes, face_count = lib.c_void_p(), lib.c_size_t(0)
-        corners, corner_count = lib.c_void_p(), lib.c_size_t(0)
+        vertices, vertex_count = lib.POINTER(lib.c_float)(), lib.c_size_t(0)
+        sizes, face_count = lib.POINTER(lib.c_uint32)(), lib.c_size_t(0)
+        corners, corner_count = lib.POINTER(lib.c_int32)(), lib.c_size_t(0)
         transform = np.empty((3, 4), dtype=np.float32)
         lib.call("vs_node_polyhedron", self.scene._live(), self.handle, lib.byref(vertices),
                  lib.byref(vertex_count), lib.byref(sizes), lib.byref(face_count), lib.byref(corners),
-                 lib.byref(corner_count), transform.ctypes.data, None)
+                 lib.byref(corner_count), transform, None)
         # The scene's arrays move when a node is added: copies, made at once.
-        points = np.array(lib.array_view(None, vertices.value, (vertex_count.value, 3), np.dtype(np.float32)))
-        faces = Faces(np.array(lib.array_view(None, corners.value, (corner_count.value,), np.dtype(np.int32))),
-                      np.array(lib.array_view(None, sizes.value, (face_count.value,), np.dtype(np.uint32))))
+        points = np.array(lib.array_view(None, vertices, (vertex_count.value, 3), np.dtype(np.float32)))
+        faces = Faces(np.array(lib.array_view(None, corners, (corner_count.value,), np.dtype(np.int32))),
+                      np.array(lib.array_view(None, sizes, (face_count.value,), np.dtype(np.uint32))))
         return points, faces, transform
 
     @property
@@ -167,42 +215,51 @@ class Scene:
         skin = scene.skin()
 
     or read it with :meth:`load` (a scene file, or OBJ sections by the ``.obj`` extension) or
-    :meth:`from_obj`. The scene holds library memory until :meth:`close` (or the end of a ``with`` block,
-    or its collection); a skin made from it lives on after it.
+    :meth:`from_obj`. The scene holds library memory until :meth:`close` (or the end of a ``with`` block;
+    a scene collected unclosed is freed when the package next makes or frees a scene or skin); a skin
+    made from it lives on after it.
     """
 
     def __init__(self) -> None:
-        handle = lib.new_handle()
-        lib.call("vs_scene_new", lib.byref(handle))
-        self._handle: int = handle.value
-        _count("scenes", 1)
+        self._key, self._cell = _hold(self, "scene")
+        lib.call("vs_scene_new", lib.byref(self._cell))
 
     @classmethod
-    def _adopt(cls, handle: int) -> "Scene":
+    def _owner(cls) -> "Scene":
+        """A scene that holds no library scene yet: its cell is given to the call that makes one."""
         scene = cls.__new__(cls)
-        scene._handle = handle
-        _count("scenes", 1)
+        scene._key, scene._cell = _hold(scene, "scene")
         return scene
+
+    @property
+    def _handle(self) -> int:
+        cell = getattr(self, "_cell", None)
+        return 0 if cell is None else cell.value
 
     @classmethod
     def load(cls, path: PathLike) -> "Scene":
         """Reads a scene with tsxskin's readers: OBJ sections when the path ends in ``.obj`` (any letter
         case; the sections form one selected group named after the file), a scene file (JSON) otherwise.
-        SceneFileError (a ValueError) with the reader's message when it cannot be read or is malformed."""
-        handle = lib.new_handle()
-        lib.call("vs_scene_read_file", _path_bytes(path), lib.byref(handle))
-        return cls._adopt(handle.value)
+        SceneFileError (a ValueError) with the reader's message when it is malformed; the system's own
+        OSError (FileNotFoundError, PermissionError, IsADirectoryError...) with its errno and the file's
+        name when it cannot be opened or read."""
+        data = lib.file_path(path)
+        scene = cls._owner()
+        lib.call("vs_scene_read_file", data, lib.byref(scene._cell), path=os.fspath(path))
+        return scene
 
     @classmethod
     def from_obj(cls, path: PathLike) -> "Scene":
         """Reads OBJ sections, whatever the file's extension: each ``o`` or ``g`` is one section, with one
         polygon face (its reverse is added) or two; they form one selected group named after the file."""
+        lib.file_path(path)
         if Path(path).suffix.lower() == ".obj":
             return cls.load(path)
-        try:
-            text = Path(path).read_bytes()
-        except OSError as error:
-            raise lib.SceneFileError(f"{path}: cannot be read: {error.strerror}") from None
+        with open(path, "rb") as file:
+            text = file.read(_MAX_INPUT_BYTES + 1)
+        if len(text) > _MAX_INPUT_BYTES:
+            raise lib.SceneFileError(f"{os.fspath(path)}: is too large: more than {_MAX_INPUT_BYTES} bytes, "
+                                     f"where an OBJ file holds at most {_MAX_INPUT_BYTES} (256 MiB)")
         return cls.from_text(text, "obj", name=Path(path).stem)
 
     @classmethod
@@ -213,23 +270,23 @@ class Scene:
         if format not in formats:
             raise ValueError(f"format must be 'scene' or 'obj', not {format!r}")
         data = text.encode("utf-8") if isinstance(text, str) else bytes(text)
-        handle = lib.new_handle()
-        lib.call("vs_scene_read_text", data, len(data), formats[format], lib.encode(name, "name"),
-                 lib.byref(handle))
-        return cls._adopt(handle.value)
+        file_name = lib.encode(name, "name")
+        scene = cls._owner()
+        lib.call("vs_scene_read_text", data, len(data), formats[format], file_name, lib.byref(scene._cell))
+        return scene
 
     def _live(self) -> int:
         if not self._handle:
             raise ValueError("the scene is closed")
         return self._handle
 
-    def _parent(self, parent: Optional[Node]) -> int:
+    def _parent(self, parent: Optional[Node], what: str = "parent") -> int:
         if parent is None:
             return 0
         if not isinstance(parent, Node):
-            raise TypeError(f"parent must be a Node of this scene or None, not {type(parent).__name__}")
+            raise TypeError(f"{what} must be a Node of this scene or None, not {type(parent).__name__}")
         if parent.scene is not self:
-            raise ValueError("parent is a node of another scene")
+            raise ValueError(f"{what} is a node of another scene")
         return parent.handle
 
     def add_group(self, name: Optional[str] = None, *, parent: Optional[Node] = None,
@@ -240,7 +297,7 @@ class Scene:
         axes_array = _axes_array(axes)
         node = lib.new_handle()
         lib.call("vs_scene_add_group", self._live(), self._parent(parent), lib.encode(name, "name"),
-                 _address(axes_array), lib.byref(node))
+                 axes_array, lib.byref(node))
         return Node(self, node.value)
 
     def add_polyhedron(self, vertices: Any, faces: Optional[Sequence[Sequence[int]]] = None, *,
@@ -259,8 +316,8 @@ class Scene:
         axes_array = _axes_array(axes)
         node = lib.new_handle()
         lib.call("vs_scene_add_polyhedron", self._live(), self._parent(parent), lib.encode(name, "name"),
-                 _address(points), len(points), _address(sizes), 0 if sizes is None else len(sizes),
-                 _address(corners), _address(transform_array), _address(axes_array), lib.byref(node))
+                 points, len(points), sizes, 0 if sizes is None else len(sizes), corners, transform_array,
+                 axes_array, lib.byref(node))
         return Node(self, node.value)
 
     def add_polyhedra(self, vertices: Any, vertex_counts: Any,
@@ -305,10 +362,8 @@ class Scene:
         transform_array = None if transforms is None else _arrays.matrix(transforms, (count, 3, 4), "transforms")
         axes_array = None if axes is None else _arrays.matrix(axes, (count, 4, 3), "axes")
         handles = np.zeros(max(count, 1), dtype=np.uint32)
-        lib.call("vs_scene_add_polyhedra", self._live(), self._parent(parent), count,
-                 None if name_array is None else lib.cast(name_array, lib.c_void_p), _address(points),
-                 _address(counts), _address(face_counts), _address(sizes), _address(corners),
-                 _address(transform_array), _address(axes_array), handles.ctypes.data)
+        lib.call("vs_scene_add_polyhedra", self._live(), self._parent(parent), count, name_array, points,
+                 counts, face_counts, sizes, corners, transform_array, axes_array, handles)
         return [Node(self, int(handle)) for handle in handles[:count]]
 
     def add_object(self, type_code: int, name: Optional[str] = None, *,
@@ -326,7 +381,7 @@ class Scene:
 
     def select(self, node: Optional[Node]) -> None:
         """Selects ``node`` (the Skin command runs on the selection), or nothing for None."""
-        lib.call("vs_scene_select", self._live(), self._parent(node))
+        lib.call("vs_scene_select", self._live(), self._parent(node, "node"))
 
     @property
     def selection(self) -> Optional[Node]:
@@ -352,19 +407,28 @@ class Scene:
         return nodes
 
     def find(self, name: str) -> Node:
-        """The node named ``name``; KeyError when there is none."""
+        """The node named ``name``, any name a node's :attr:`Node.name` gives; KeyError when no node has it
+        (ValueError when the scene is closed)."""
+        if not isinstance(name, str):
+            raise TypeError(f"name must be a str, not {type(name).__name__}")
+        try:
+            data = lib.name_bytes(name, "name")
+        except ValueError:  # a lone surrogate that stands for no byte: no name is that
+            raise KeyError(name) from None
+        assert data is not None
         node = lib.new_handle()
         try:
-            lib.call("vs_scene_find_node", self._live(), lib.encode(name, "name"), lib.byref(node))
-        except ValueError:
+            lib.call("vs_scene_find_node_sized", self._live(), data, len(data), lib.byref(node))
+        except KeyError:
             raise KeyError(name) from None
         return Node(self, node.value)
 
     def save(self, path: PathLike) -> None:
         """Writes the scene as a scene file that :meth:`load` reads back to the same scene (floats
-        exactly), whole or not at all. OSError with the reason when it cannot be written; ValueError when
-        the selected node has no name."""
-        lib.call("vs_scene_write_file", self._live(), _path_bytes(path))
+        exactly), whole or not at all. The system's own OSError (its errno, the file's name) when it cannot
+        be written; ValueError when the selected node has no name."""
+        data = lib.file_path(path)
+        lib.call("vs_scene_write_file", self._live(), data, path=os.fspath(path))
 
     def skin(self, apply_axes_rotation: bool = False) -> Skin:
         """Runs the Skin command on the selected group, as the plug-in runs it in trueSpace with "Apply
@@ -372,18 +436,18 @@ class Scene:
         :class:`SkinError` with the command's code and message when it made none."""
         if not isinstance(apply_axes_rotation, (bool, np.bool_)):
             raise TypeError(f"apply_axes_rotation must be a bool, not {type(apply_axes_rotation).__name__}")
-        outcome = lib.new_handle()
+        outcome = _Outcome()
         lib.call("vs_skin", self._live(), _APPLY_AXES_ROTATION if apply_axes_rotation else 0,
-                 lib.byref(outcome))
-        return _read_outcome(_Outcome(outcome.value))
+                 lib.byref(outcome.cell))
+        return _read_outcome(outcome)
 
     def close(self) -> None:
         """Frees the scene's library memory; its nodes are refused from then on. A second call is
         harmless."""
-        handle, self._handle = getattr(self, "_handle", 0), 0
-        if handle:
-            _count("scenes", -1)
-            lib.call("vs_scene_free", handle)
+        key = getattr(self, "_key", None)
+        if key is not None:
+            _free(key)
+        _sweep()
 
     def __enter__(self) -> "Scene":
         return self
@@ -391,35 +455,39 @@ class Scene:
     def __exit__(self, *exception: object) -> None:
         self.close()
 
-    def __del__(self) -> None:
-        try:
-            self.close()
-        except Exception:  # at interpreter exit the library may be gone already
-            pass
-
     def __repr__(self) -> str:
         if not self._handle:
             return "Scene(closed)"
         count = lib.c_size_t(0)
         lib.call("vs_scene_node_count", self._handle, lib.byref(count))
-        return f"Scene({count.value} nodes)"
+        return f"Scene({count.value} node{'' if count.value == 1 else 's'})"
+
+    def __reduce_ex__(self, protocol: Any) -> Any:
+        raise _refuse_copy("Scene", "save it (Scene.save) and load the file again for a scene of its own")
+
+    def __copy__(self) -> "Scene":
+        raise _refuse_copy("Scene", "save it (Scene.save) and load the file again for a scene of its own")
+
+    def __deepcopy__(self, memo: Any) -> "Scene":
+        raise _refuse_copy("Scene", "save it (Scene.save) and load the file again for a scene of its own")
 
 
 class _Outcome:
-    """One command's outcome in the library: freed when the last skin or array on it goes."""
+    """One command's outcome in the library, freed once the last skin or array on it is gone (by the next
+    sweep). Made before the command runs; the command writes its handle into ``cell``."""
 
-    __slots__ = ("handle", "__weakref__")
+    __slots__ = ("key", "cell", "__weakref__")
 
-    def __init__(self, handle: int) -> None:
-        self.handle = handle
-        _count("outcomes", 1)
+    def __init__(self) -> None:
+        self.key, self.cell = _hold(self, "outcome")
 
-    def __del__(self) -> None:
-        try:
-            _count("outcomes", -1)
-            lib.library().vs_outcome_free(self.handle)
-        except Exception:
-            pass
+    @property
+    def handle(self) -> int:
+        return self.cell.value
+
+    def __reduce_ex__(self, protocol: Any) -> Any:
+        raise _refuse_copy("skin's outcome", "numpy.array(skin.vertices) and the like copy its arrays")
+
 
 
 def _read_outcome(outcome: _Outcome) -> Skin:
@@ -429,7 +497,7 @@ def _read_outcome(outcome: _Outcome) -> Skin:
     text = lib.c_char_p()
     lib.call("vs_outcome_message", handle, lib.byref(text))
     message = (text.value or b"").decode("utf-8", errors="replace")
-    sections, ring, starts = lib.c_uint32(0), lib.c_uint32(0), lib.c_void_p()
+    sections, ring, starts = lib.c_uint32(0), lib.c_uint32(0), lib.POINTER(lib.c_int32)()
     lib.call("vs_outcome_sections", handle, lib.byref(sections), lib.byref(ring), lib.byref(starts))
     faults, blocks = lib.c_size_t(0), lib.c_size_t(0)
     lib.call("vs_outcome_host", handle, lib.byref(faults), lib.byref(blocks))
@@ -447,18 +515,18 @@ def _read_outcome(outcome: _Outcome) -> Skin:
         raise SkinError(None if conversion is not None else code.value, message,
                         conversion_failure=conversion is not None, report=report)
 
-    xyz, count = lib.c_void_p(), lib.c_size_t(0)
+    xyz, count = lib.POINTER(lib.c_float)(), lib.c_size_t(0)
     lib.call("vs_outcome_vertices", handle, lib.byref(xyz), lib.byref(count))
-    corners, corner_count, face_count = lib.c_void_p(), lib.c_size_t(0), lib.c_size_t(0)
+    corners, corner_count, face_count = lib.POINTER(lib.c_int32)(), lib.c_size_t(0), lib.c_size_t(0)
     lib.call("vs_outcome_faces", handle, lib.byref(corners), lib.byref(corner_count), lib.byref(face_count))
-    sizes = lib.c_void_p()
+    sizes = lib.POINTER(lib.c_uint32)()
     lib.call("vs_outcome_face_sizes", handle, lib.byref(sizes))
     axes = np.empty((4, 3), dtype=np.float32)
-    lib.call("vs_outcome_axes", handle, axes.ctypes.data, None)
-    vertices = lib.array_view(outcome, xyz.value, (count.value, 3), np.dtype(np.float32))
-    faces = Faces(lib.array_view(outcome, corners.value, (corner_count.value,), np.dtype(np.int32)),
-                  lib.array_view(outcome, sizes.value, (face_count.value,), np.dtype(np.uint32)))
-    ring_start = lib.array_view(outcome, starts.value, (sections.value,), np.dtype(np.int32))
+    lib.call("vs_outcome_axes", handle, axes, None)
+    vertices = lib.array_view(outcome, xyz, (count.value, 3), np.dtype(np.float32))
+    faces = Faces(lib.array_view(outcome, corners, (corner_count.value,), np.dtype(np.int32)),
+                  lib.array_view(outcome, sizes, (face_count.value,), np.dtype(np.uint32)))
+    ring_start = lib.array_view(outcome, starts, (sections.value,), np.dtype(np.int32))
     axes.flags.writeable = False
     return Skin(vertices, faces, ring_start, Axes(axes[0], axes[1:]), report, outcome)
 
@@ -478,7 +546,7 @@ def skin(sections: Any, apply_axes_rotation: bool = False) -> Skin:
     with Scene() as scene:
         group = scene.add_group()
         for ring in rings:
-            lib.call("vs_scene_add_polyhedron", scene._handle, group.handle, None, _address(ring), len(ring),
-                     None, 0, None, None, None, None)
+            lib.call("vs_scene_add_polyhedron", scene._handle, group.handle, None, ring, len(ring), None, 0,
+                     None, None, None, None)
         scene.select(group)
         return scene.skin(apply_axes_rotation)

@@ -126,6 +126,12 @@ class Faces:
         return f"Faces({len(self.sizes)} faces, {len(self.indices)} indices)"
 
 
+def _copy_refused() -> TypeError:
+    return TypeError("a Skin cannot be copied or pickled: its arrays are views of the skin library's memory, "
+                     "which two skins must not both free; numpy.array(skin.vertices) and the like give copies "
+                     "of its arrays")
+
+
 class Skin:
     """The skin one Skin command made.
 
@@ -137,7 +143,8 @@ class Skin:
     - ``report``: :class:`Report`.
 
     The arrays are read-only views of the library's own memory, kept alive as long as any of them (or
-    the skin) is; ``numpy.array(skin.vertices)`` gives a copy to change.
+    the skin) is; ``numpy.array(skin.vertices)`` gives a copy to change. A Skin is neither copied nor
+    pickled (TypeError); its arrays are, as any numpy array.
     """
 
     __slots__ = ("vertices", "faces", "ring_start", "axes", "report", "_outcome")
@@ -163,12 +170,23 @@ class Skin:
 
     def write_obj(self, path: PathLike) -> None:
         """Writes the skin as OBJ with the library's writer, byte for byte what ``tsxskin --obj``
-        writes: whole or not at all. OSError naming the file when it cannot be written."""
+        writes: whole or not at all. The system's own OSError (FileNotFoundError, PermissionError,
+        IsADirectoryError...) with its errno and the file's name when it cannot be written; ValueError for
+        a path holding a NUL character, as ``open()`` raises."""
         from . import _library
 
-        if not isinstance(path, (str, os.PathLike)):
-            raise TypeError(f"path must be a str or a path, not {type(path).__name__}")
-        _library.call("vs_outcome_write_obj", self._outcome.handle, os.fsencode(path))  # type: ignore[attr-defined]
+        data = _library.file_path(path)
+        _library.call("vs_outcome_write_obj", self._outcome.handle, data,  # type: ignore[attr-defined]
+                      path=os.fspath(path))
+
+    def __reduce_ex__(self, protocol: object) -> object:
+        raise _copy_refused()
+
+    def __copy__(self) -> "Skin":
+        raise _copy_refused()
+
+    def __deepcopy__(self, memo: object) -> "Skin":
+        raise _copy_refused()
 
     def __repr__(self) -> str:
         return (f"Skin({self.report.section_count} rings of {self.report.ring_vertex_count} vertices, "

@@ -1,6 +1,7 @@
 /* CapiTest.c - the C interface through its header alone, compiled as C: every function's main path, its
  * refusals (each leaving the scene as it was), and the thread rule.
  *   capi_test WORK_FOLDER EXAMPLES_FOLDER */
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,7 +28,128 @@ static void test_versions(void) {
   CHECK_REFUSED(VS_ERR_VERSION, vs_check_version(VS_ABI_VERSION + 1));
   CHECK(strstr(vs_last_error(), "ABI version 2") != NULL && strstr(vs_last_error(), "ABI version 1") != NULL);
   CHECK_TEXT("VS_ERR_BAD_HANDLE", vs_status_name(VS_ERR_BAD_HANDLE));
+  CHECK_TEXT("VS_ERR_NOT_FOUND", vs_status_name(VS_ERR_NOT_FOUND));
   CHECK_TEXT("unknown status", vs_status_name(-77));
+  CHECK_TEXT("unknown status", vs_status_name(VS_ERR_NOT_FOUND + 1));
+}
+
+/* Names come back whole, with their size: a scene file may name nodes with NUL bytes and with bytes that
+ * are not UTF-8 (its \udc80 to \udcff escapes), and each such name finds its own node. */
+static void test_names_whole(void) {
+  static const char json[] = "{\"selection\": \"a\\u0000b\", \"nodes\": ["
+                             "{\"name\": \"a\\u0000b\", \"type\": \"group\"}, "
+                             "{\"name\": \"a\\u0000c\", \"type\": \"group\"}, "
+                             "{\"name\": \"\\udcff\\udc80\", \"type\": \"group\"}, "
+                             "{\"name\": \"plain\", \"type\": \"group\"}, "
+                             "{\"type\": \"group\"}]}";
+  static const struct {
+    const char* bytes;
+    size_t size;
+  } names[] = {{"a\0b", 3}, {"a\0c", 3}, {"\xFF\x80", 2}, {"plain", 5}, {"", 0}};
+  vs_scene scene = 0;
+  vs_node node = 0, found = 0, selected = 0;
+  size_t index = 0, size = 99;
+  const char* name = NULL;
+  CHECK_OK(vs_scene_read_text(json, sizeof json - 1, VS_FORMAT_SCENE_FILE, "names.json", &scene));
+  for (index = 0; index < sizeof names / sizeof names[0]; ++index) {
+    CHECK_OK(vs_scene_node_at(scene, index, &node));
+    CHECK_OK(vs_node_name(scene, node, &name, &size));
+    CHECK(size == names[index].size && memcmp(name, names[index].bytes, size) == 0 && name[size] == '\0');
+    if (names[index].size == 0) {
+      CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node_sized(scene, name, size, &found));
+      continue;
+    }
+    found = 0;
+    CHECK_OK(vs_scene_find_node_sized(scene, names[index].bytes, names[index].size, &found));
+    CHECK(found == node);
+  }
+  CHECK_OK(vs_scene_selection(scene, &selected));
+  CHECK_OK(vs_scene_find_node_sized(scene, "a\0b", 3, &found));
+  CHECK(found == selected);
+  /* The name up to its NUL is another name, which no node has. */
+  CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "a", &found));
+  CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node_sized(scene, "a\0b", 2, &found));
+  CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node_sized(scene, "a\0bc", 4, &found));
+  CHECK(strstr(vs_last_error(), "a\\x00bc") != NULL); /* the NUL shown, not cutting the message */
+  CHECK(vs_last_system_error() == 0);
+  CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node_sized(scene, NULL, 0, &found));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node_sized(scene, NULL, 1, &found));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node_sized(scene, "plain", 5, NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_node_name(scene, node, NULL, &size));
+  CHECK_OK(vs_node_name(scene, selected, &name, NULL));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, 0, &name, &size));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_find_node_sized(0, "plain", 5, &found));
+  CHECK(found == selected);
+  CHECK_OK(vs_scene_free(scene));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, node, &name, &size));
+}
+
+/* A file the system refuses to open, read or write gives the system's error number beside the status;
+ * every other failure gives 0. */
+static void test_system_errors(void) {
+  char missing_in[1024], missing_out[1024], folder[1024];
+  vs_scene scene = 0, scratch = 0;
+  vs_outcome outcome = 0;
+  size_t row = 0;
+  path_in(missing_in, sizeof missing_in, work_folder, "missing/nothing.json");
+  path_in(missing_out, sizeof missing_out, work_folder, "missing/out.json");
+  /* A folder of the work folder's (the build makes it), as an input and as an output that the whole file
+   * cannot take the place of. */
+  path_in(folder, sizeof folder, work_folder, "a-folder");
+  CHECK_OK(make_tube(&scene, 3, 5, 0.1f));
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  {
+    const struct {
+      int kind; /* 0 read a file, 1 read text, 2 write a scene file, 3 write OBJ */
+      const char* path;
+      int32_t status;
+      int32_t system_error;
+    } rows[] = {
+      {0, missing_in, VS_ERR_READ, ENOENT},
+      {0, folder, VS_ERR_READ, EISDIR},
+      {1, NULL, VS_ERR_READ, 0},
+      {2, missing_out, VS_ERR_WRITE, ENOENT},
+      {3, missing_out, VS_ERR_WRITE, ENOENT},
+#if defined(_WIN32)
+      {2, folder, VS_ERR_WRITE, EACCES},
+#else
+      {2, folder, VS_ERR_WRITE, EISDIR},
+#endif
+    };
+    for (row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
+      int32_t status = VS_OK;
+      /* A failure of another kind first, so that a stale number would show. */
+      CHECK_REFUSED(VS_ERR_READ, vs_scene_read_file(missing_in, &scratch));
+      CHECK(vs_last_system_error() == ENOENT);
+      CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "Nobody", &scratch));
+      CHECK(vs_last_system_error() == 0);
+      switch (rows[row].kind) {
+      case 0:
+        status = vs_scene_read_file(rows[row].path, &scratch);
+        break;
+      case 1:
+        status = vs_scene_read_text("{\"nodes\": [}", 12, VS_FORMAT_SCENE_FILE, "No such file or directory",
+                                    &scratch);
+        break;
+      case 2:
+        status = vs_scene_write_file(scene, rows[row].path);
+        break;
+      default:
+        status = vs_outcome_write_obj(outcome, rows[row].path);
+        break;
+      }
+      if (status != rows[row].status || vs_last_system_error() != rows[row].system_error) {
+        ++check_failures;
+        fprintf(stderr, "%s:%d: row %lu gave %s, system error %ld (\"%s\"), expected %s, %ld\n", __FILE__,
+                __LINE__, (unsigned long)row, vs_status_name(status), (long)vs_last_system_error(),
+                vs_last_error(), vs_status_name(rows[row].status), (long)rows[row].system_error);
+      }
+    }
+  }
+  CHECK(scratch == 0);
+  CHECK_OK(vs_scene_free(scene));
+  CHECK(vs_last_system_error() == 0 || vs_last_error()[0] != '\0'); /* a success leaves the last failure */
+  CHECK_OK(vs_outcome_free(outcome));
 }
 
 /* The tube as built: nodes in order, names, kinds, parents, geometry read back. */
@@ -461,7 +583,7 @@ static void test_batch(void) {
          "polyhedron 1: corners is a null pointer"},
         {group_batch, 3, NULL, vertices, NULL, NULL, NULL, VS_ERR_NULL_ARGUMENT,
          "vertex_counts is a null pointer"},
-        {nodes[0], 3, NULL, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT, "is no group"},
+        {nodes[0], 3, NULL, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT, "is not a group"},
         {group_batch, (size_t)VS_MAX_NODES, NULL, vertices, vertex_counts, NULL, NULL, VS_ERR_LIMIT,
          "more than 16777216 nodes"},
     };
@@ -482,8 +604,8 @@ static void test_batch(void) {
     }
     CHECK_OK(vs_scene_node_count(batch, &after));
     CHECK(after == before);
-    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_find_node(batch, "X", &node));
-    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_find_node(batch, "Y", &node));
+    CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(batch, "X", &node));
+    CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(batch, "Y", &node));
   }
   CHECK_OK(vs_scene_free(batch));
   CHECK_OK(vs_scene_free(single));
@@ -551,9 +673,11 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, s0, "N", NULL, &node)); /* no group */
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, 0, "N", VS_TYPE_GROUP, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin(scene, 2, &outcome));
+  CHECK_TEXT("flags 2 holds bits other than VS_APPLY_AXES_ROTATION", vs_last_error());
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_read_text("{}", 2, 7, NULL, &scratch));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_node_at(scene, count_before, &node));
-  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_find_node(scene, "Nobody", &node));
+  CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "Nobody", &node));
+  CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "", &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT,
                 vs_node_polyhedron(scene, tube, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_outcome_host_fault(before, 0, &text));
@@ -582,10 +706,12 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, 0, "N", NULL, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(freed, 0, &outcome));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(freed));
+  CHECK(strstr(vs_last_error(), " is not a scene in use: it was freed or never made") != NULL);
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(before, 0, &outcome)); /* an outcome is no scene */
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(tube, 0, &outcome));   /* nor is a node */
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(scene));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(freed_outcome));
+  CHECK(strstr(vs_last_error(), " is not an outcome in use: it was freed or never made") != NULL);
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_result(freed_outcome, NULL, NULL));
   {
     float axes[12];
@@ -634,6 +760,8 @@ int main(int argc, char** argv) {
   work_folder = argv[1];
   examples_folder = argv[2];
   test_versions();
+  test_names_whole();
+  test_system_errors();
   test_building();
   test_batch();
   test_skin();

@@ -9,6 +9,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 base=$("$root/scripts/python-env.sh")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Open to every user: a test runs the environment's interpreter as another user.
+chmod 755 "$work"
 
 echo "== $(basename "$wheel") with $numpy in a new environment"
 "$base" -m venv "$work/env"

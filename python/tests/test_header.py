@@ -1,0 +1,151 @@
+"""The package's declarations of the library against capi/veldamo_skin.h itself: every function with its
+result and argument types, and every constant the package uses, read from the header, so that a change of
+the header cannot load and then pass wrong arguments silently."""
+
+from __future__ import annotations
+
+import ctypes
+import re
+from typing import Any, Dict, List, Tuple
+
+import numpy as np
+import pytest
+
+from veldamo import _library
+from conftest import ROOT
+
+HEADER = ROOT / "capi" / "veldamo_skin.h"
+
+_SCALARS: Dict[str, Any] = {
+    "int32_t": ctypes.c_int32, "uint32_t": ctypes.c_uint32, "size_t": ctypes.c_size_t, "float": ctypes.c_float,
+    "vs_scene": ctypes.c_uint32, "vs_node": ctypes.c_uint32, "vs_outcome": ctypes.c_uint32,
+}
+_DTYPES = {"int32_t": np.int32, "uint32_t": np.uint32, "size_t": np.uintp, "float": np.float32,
+           "vs_node": np.uint32}
+# Pointers to one value that are arrays the caller gives for the library to fill.
+_FILLED_ARRAYS = {("vs_scene_add_polyhedra", "out_nodes")}
+
+Prototype = Tuple[str, List[Tuple[str, str]]]  # the result's type; each argument's type and name
+
+
+def parse_header(text: str) -> "Tuple[Dict[str, Prototype], Dict[str, int]]":
+    """The functions (result type, argument types and names) and the integer constants of the header."""
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    functions: Dict[str, Prototype] = {}
+    declarations = re.findall(r"^VS_API\s+([^;(]*?)\s*\b(vs_\w+)\s*\(([^)]*)\)\s*;", text, flags=re.M)
+    for result, name, arguments in declarations:
+        parameters = []
+        for argument in arguments.split(","):
+            argument = " ".join(argument.split())
+            if argument in ("void", ""):
+                continue
+            found = re.fullmatch(r"(.*?[\w*])\s*\b(\w+)", argument)
+            assert found, f"{name}: cannot read the argument {argument!r}"
+            parameters.append((found.group(1).replace(" *", "*"), found.group(2)))
+        functions[name] = (" ".join(result.split()).replace(" *", "*"), parameters)
+    constants: Dict[str, int] = {}
+    for name, value in re.findall(r"#define\s+(VS_\w+)\s+\(?(-?\d+)u?\)?\s*$", text, flags=re.M):
+        constants[name] = int(value)
+    for body in re.findall(r"enum\s*\{([^}]*)\}", text):
+        for name, value in re.findall(r"(VS_\w+)\s*=\s*(-?\d+)", body):
+            constants[name] = int(value)
+    return functions, constants
+
+
+def expected_type(function: str, c_type: str, name: str) -> Any:
+    """The ctypes type (or ("array", dtype, writable) for an ndpointer) that a C type is declared as."""
+    if c_type in _SCALARS:
+        return _SCALARS[c_type]
+    if c_type == "const char*":
+        return ctypes.c_char_p
+    if c_type in ("const char**", "const char* const*"):
+        return ctypes.POINTER(ctypes.c_char_p)
+    found = re.fullmatch(r"(const )?(\w+)(\*+)", c_type)
+    assert found, f"{function}: no rule for the type {c_type!r}"
+    const, base, stars = found.groups()
+    if len(stars) == 2:
+        return ctypes.POINTER(ctypes.POINTER(_SCALARS[base]))
+    if const or base == "float" or (function, name) in _FILLED_ARRAYS:
+        return ("array", np.dtype(_DTYPES[base]), not const)
+    return ctypes.POINTER(_SCALARS[base])
+
+
+def declared(kind: Any) -> Any:
+    """What the package declares, in the form of expected_type."""
+    if isinstance(kind, type) and issubclass(kind, np.ctypeslib.ndpointer(np.float32).__mro__[1]):
+        writable = bool(kind._flags_ & np.ctypeslib.ndpointer(np.float32, flags="WRITEABLE")._flags_)
+        return ("array", np.dtype(kind._dtype_), writable)
+    return kind
+
+
+def mismatches(header_text: str) -> List[str]:
+    """Every difference between the header and the package's declarations."""
+    functions, constants = parse_header(header_text)
+    found: List[str] = []
+    for name in sorted(set(functions) ^ set(_library.PROTOTYPES)):
+        found.append(f"{name}: {'not declared by the package' if name in functions else 'not in the header'}")
+    for name in sorted(set(functions) & set(_library.PROTOTYPES)):
+        result, parameters = functions[name]
+        restype, argtypes = _library.PROTOTYPES[name]
+        if declared(restype) != expected_type(name, result, "result"):
+            found.append(f"{name}: result {result} declared as {restype}")
+        if len(argtypes) != len(parameters):
+            found.append(f"{name}: {len(parameters)} arguments, {len(argtypes)} declared")
+            continue
+        for (c_type, argument), kind in zip(parameters, argtypes):
+            if declared(kind) != expected_type(name, c_type, argument):
+                found.append(f"{name}: {argument} ({c_type}) declared as {declared(kind)}")
+    for name, value in sorted(_library.CONSTANTS.items()):
+        if constants.get(name) != value:
+            found.append(f"{name}: {constants.get(name)} in the header, {value} in the package")
+    for name in sorted(constants):
+        if name.startswith("VS_ERR_") and name not in _library.CONSTANTS:
+            found.append(f"{name}: a status the package does not know")
+    return found
+
+
+def test_the_declarations_are_the_headers() -> None:
+    functions, constants = parse_header(HEADER.read_text("utf-8"))
+    assert len(functions) >= 38 and constants["VS_ERR_NOT_FOUND"] == 11  # the parser read the header
+    assert mismatches(HEADER.read_text("utf-8")) == []
+
+
+CHANGES = [
+    ("an argument's type", "size_t vertex_count, const uint32_t* face_sizes",
+     "uint32_t vertex_count, const uint32_t* face_sizes", "vs_scene_add_polyhedron: vertex_count"),
+    ("an array's element type", "const float* axes, vs_node* out_node);", "const double* axes, vs_node* out_node);",
+     "double"),
+    ("an argument more", "VS_API int32_t vs_scene_select(vs_scene scene, vs_node node);",
+     "VS_API int32_t vs_scene_select(vs_scene scene, vs_node node, uint32_t flags);", "vs_scene_select: 3 arguments"),
+    ("a new function", "VS_API const char* vs_last_error(void);",
+     "VS_API const char* vs_last_error(void);\nVS_API int32_t vs_new_thing(void);", "vs_new_thing: not declared"),
+    ("a constant's value", "#define VS_TYPE_GROUP 202", "#define VS_TYPE_GROUP 203", "VS_TYPE_GROUP: 203"),
+    ("a new status", "  VS_ERR_NOT_FOUND = 11", "  VS_ERR_NOT_FOUND = 11,\n  VS_ERR_BUSY = 12",
+     "VS_ERR_BUSY: a status"),
+    ("a result's type", "VS_API uint32_t vs_abi_version(void);", "VS_API int32_t vs_abi_version(void);",
+     "vs_abi_version: result"),
+]
+
+
+@pytest.mark.parametrize("what, old, new, told", CHANGES, ids=[change[0] for change in CHANGES])
+def test_a_change_of_the_header_is_seen(what: str, old: str, new: str, told: str) -> None:
+    text = HEADER.read_text("utf-8")
+    assert old in text, f"the header no longer holds {old!r}"
+    try:
+        found = mismatches(text.replace(old, new))
+    except (AssertionError, KeyError) as error:  # a type the rules do not know is a difference too
+        found = [str(error)]
+    assert any(told in line for line in found), found
+
+
+def test_arrays_of_another_type_or_layout_are_refused_before_the_call() -> None:
+    loaded = _library.library()
+    axes = np.zeros((4, 3), dtype=np.float64)
+    with pytest.raises(ctypes.ArgumentError):
+        loaded.vs_scene_add_group(0, 0, None, axes, None)
+    with pytest.raises(ctypes.ArgumentError):
+        loaded.vs_scene_add_group(0, 0, None, np.zeros((3, 4), dtype=np.float32).T, None)
+    read_only = np.zeros((4, 3), dtype=np.float32)
+    read_only.flags.writeable = False
+    with pytest.raises(ctypes.ArgumentError):
+        loaded.vs_node_axes(0, 0, read_only)
