@@ -20,6 +20,7 @@ blender [-b] --factory-startup --python bench/blender_skin_bench.py -- [--sectio
 
 from __future__ import annotations
 
+import importlib
 import math
 import os
 import platform
@@ -175,22 +176,29 @@ def time_duplicate(group, runs: int):
     return times
 
 
+def addon(module: str):
+    """A module of the installed add-on: a legacy add-on's package, or from 4.2 on an extension's."""
+    for package in ("bl_ext.user_default.veldamo_skin", "veldamo_skin"):
+        try:
+            return importlib.import_module(f"{package}.{module}")
+        except ImportError:
+            continue
+    raise SystemExit("the add-on is not installed")
+
+
 def time_phases(group, runs: int):
-    """The operator's steps one by one (median ms each): reading the sections from Blender, building the
+    """The operator's steps one by one (median ms each): reading the sections from Blender into the
     library's scene, the Skin command in the library, making and linking the mesh, and Blender's
     evaluation of the new mesh that follows the click."""
-    from veldamo_skin import from_blender, library, skin_object
+    from_blender, skin_object = addon("from_blender"), addon("skin_object")
 
-    veldamo = library.module()
-    phases = {"read the sections": [], "build the library's scene": [], "Skin command": [],
+    phases = {"read the sections into the library's scene": [], "Skin command": [],
               "make the mesh": [], "evaluate it": []}
     for _ in range(runs):
         make_active(group)
         bpy.context.view_layer.update()
         marks = [time.perf_counter()]
-        description = from_blender.describe_group(group)
-        marks.append(time.perf_counter())
-        scene = library._to_scene(veldamo, description)
+        scene = from_blender.group_scene(group)
         marks.append(time.perf_counter())
         skin = scene.skin()
         marks.append(time.perf_counter())
@@ -200,14 +208,38 @@ def time_phases(group, runs: int):
         marks.append(time.perf_counter())
         bpy.context.view_layer.update()
         marks.append(time.perf_counter())
-        steps = [marks[1] - marks[0], marks[2] - marks[1], marks[3] - marks[2], marks[5] - marks[4],
-                 marks[6] - marks[5]]
+        steps = [marks[1] - marks[0], marks[2] - marks[1], marks[4] - marks[3], marks[5] - marks[4]]
         for name, seconds in zip(phases, steps):
             phases[name].append(seconds)
         mesh = obj.data
         bpy.data.objects.remove(obj)
         bpy.data.meshes.remove(mesh)
     return {name: statistics.median(times) for name, times in phases.items()}
+
+
+def time_live(group, runs: int):
+    """A live skin following one of its sections: the section moved, then Blender's evaluation of the
+    change, in which the add-on's handler makes the skin again (median and min ms)."""
+    live = addon("live")
+    make_active(group)
+    assert bpy.ops.object.veldamo_skin_sections('EXEC_DEFAULT', live=True) == {'FINISHED'}
+    skin = bpy.context.view_layer.objects.active
+    bpy.context.view_layer.update()
+    section = sorted(group.children, key=lambda obj: obj.name)[len(group.children) // 2]
+    times = []
+    for run in range(runs):
+        before = live.remade_count()
+        section.location.x = 0.01 * (run + 1)
+        start = time.perf_counter()
+        bpy.context.view_layer.update()
+        times.append(time.perf_counter() - start)
+        assert live.remade_count() == before + 1, "the live skin did not follow"
+    section.location.x = 0.0
+    mesh = skin.data
+    bpy.data.objects.remove(skin)
+    bpy.data.meshes.remove(mesh)
+    bpy.context.view_layer.update()
+    return times
 
 
 def cpu() -> str:
@@ -229,6 +261,7 @@ def main():
     skin_times, skin_faces = time_skin(group, runs)
     bridge_times, bridge_faces = time_bridge(group, count, runs)
     duplicate_times = time_duplicate(group, runs)
+    live_times = time_live(group, runs)
     skin_median, bridge_median = statistics.median(skin_times), statistics.median(bridge_times)
     print(f"machine: {cpu()}, {os.cpu_count()} logical processors; Blender {bpy.app.version_string}")
     mode = "background mode, no undo steps" if bpy.app.background else "the window, with undo steps"
@@ -240,6 +273,9 @@ def main():
     print(f"ratio (bridge / skin, medians): {bridge_median / skin_median:.1f}")
     print(f"Blender's Duplicate of the skin (the floor of adding such a mesh): median "
           f"{statistics.median(duplicate_times) * 1000:.1f} ms  (min {min(duplicate_times) * 1000:.1f})")
+    print(f"ratio (skin / Duplicate, medians): {skin_median / statistics.median(duplicate_times):.2f}")
+    print(f"a live skin following a moved section: median {statistics.median(live_times) * 1000:.1f} ms  "
+          f"(min {min(live_times) * 1000:.1f})")
     if bpy.app.background:
         phases = time_phases(group, runs)
         print("Skin Sections step by step (medians): " +

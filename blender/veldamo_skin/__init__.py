@@ -10,7 +10,7 @@ bl_info = {
     "author": "VELDAMO-RIX",
     "version": (1, 1, 0),
     "blender": (3, 4, 0),
-    "location": "View3D > Object > Skin Sections; File > Import/Export > VELDAMO scene (.json), OBJ sections",
+    "location": "View3D > Object > Skin Sections; File > Import/Export > VELDAMO scene (.json), OBJ sections (.obj)",
     "description": "Skin flat cross sections under a group into one mesh, with the rings lined up",
     "category": "Object",
 }
@@ -18,13 +18,13 @@ bl_info = {
 if "bpy" in locals():
     import importlib
 
-    for _module in (scene_description, ordering, from_blender, library, skin_edges,  # noqa: F821
-                    skin_object, to_blender, skin_operator, io_operators):  # noqa: F821
+    for _module in (ordering, library, from_blender, skin_edges,  # noqa: F821
+                    skin_object, to_blender, live, skin_operator, io_operators):  # noqa: F821
         importlib.reload(_module)
 
 import bpy
 
-from . import (from_blender, io_operators, library, ordering, scene_description, skin_edges,  # noqa: F401
+from . import (from_blender, io_operators, library, live, ordering, skin_edges,  # noqa: F401
                skin_object, skin_operator, to_blender)
 
 _classes = (
@@ -41,9 +41,11 @@ def register():
     bpy.types.VIEW3D_MT_object.append(skin_operator.menu_entry)
     bpy.types.TOPBAR_MT_file_import.append(io_operators.import_menu_entries)
     bpy.types.TOPBAR_MT_file_export.append(io_operators.export_menu_entry)
+    live.register()
 
 
 def unregister():
+    live.unregister()
     bpy.types.TOPBAR_MT_file_export.remove(io_operators.export_menu_entry)
     bpy.types.TOPBAR_MT_file_import.remove(io_operators.import_menu_entries)
     bpy.types.VIEW3D_MT_object.remove(skin_operator.menu_entry)

@@ -1,4 +1,4 @@
-"""Blender objects as the Skin command sees them.
+"""Blender objects as the Skin command sees them, added to the library's scene (a veldamo Scene) directly.
 
 - An empty is a group; its children, in outliner order (see ordering.py), are its members.
 - A mesh is a polyhedron in its own frame (the mesh data, before modifiers), moved by its world matrix
@@ -18,12 +18,17 @@ turn about Z against the group it hangs in, and a section tilted against its gro
 
 from __future__ import annotations
 
-from typing import Iterable, List, Optional
+from collections import deque
+from typing import Iterable, List
 
 import numpy as np
 
-from . import ordering
-from .scene_description import GROUP, OTHER_TYPE_CODE, POLYHEDRON, Node, SceneDescription
+from . import library, ordering
+from .skin_object import fetch
+
+# Blender objects that are neither empties nor meshes (lights, cameras, curves...) go to the command as
+# objects of another kind; any type code but the polyhedron's (201) and the group's (202) says so.
+OTHER_TYPE_CODE = 205
 
 
 class _Worlds:
@@ -65,7 +70,7 @@ def _mesh_faces(mesh):
     mesh.polygons.foreach_get("loop_total", sizes)
     mesh.polygons.foreach_get("loop_start", starts)
     loops = np.empty(len(mesh.loops), dtype=np.uint32)
-    mesh.loops.foreach_get("vertex_index", loops)
+    fetch(mesh, ".corner_vert", mesh.loops, "vertex_index", loops)
     if count == 0:
         return sizes, loops[:0].view(np.int32)
     ends = np.cumsum(sizes, dtype=np.int64)
@@ -83,13 +88,12 @@ class _Scratch:
     buffer = np.empty(0, dtype=np.uint32)
 
     @classmethod
-    def corners(cls, loops) -> np.ndarray:
-        count = len(loops)
+    def corners(cls, mesh) -> np.ndarray:
+        count = len(mesh.loops)
         if len(cls.buffer) < count:
             cls.buffer = np.empty(max(count, 2 * len(cls.buffer)), dtype=np.uint32)
         corners = cls.buffer[:count]
-        # Unsigned 32-bit buffers are the ones Blender copies whole; any other type it walks item by item.
-        loops.foreach_get("vertex_index", corners)
+        fetch(mesh, ".corner_vert", mesh.loops, "vertex_index", corners)
         return corners
 
 
@@ -120,73 +124,129 @@ def _one_polygon(mesh, count: int):
     if polygon.loop_total != count:
         return None
     start = polygon.loop_start
-    ring = _Scratch.corners(mesh.loops)[start:start + count].view(np.int32)
+    ring = _Scratch.corners(mesh)[start:start + count].view(np.int32)
     if ring.tobytes() == _ring_bytes(count):
         return _NO_SIZES, _NO_CORNERS, True
     return np.array([count, count], dtype=np.uint32), np.concatenate((ring, ring[::-1])), False
 
 
-def _polyhedron(obj, mesh, vertices: np.ndarray, parent_directions: np.ndarray,
-                world: np.ndarray) -> Optional[Node]:
-    """The mesh object as a polyhedron, or None when the command cannot hold it as one. ``vertices``: the
-    room for the mesh's vertices, filled here."""
-    count = len(vertices)
-    polygons = len(mesh.polygons)
-    if polygons == 0:
-        return None
-    if polygons == 1:
-        section = _one_polygon(mesh, count)
-        if section is None:
-            return None
-        sizes, corners, in_order = section
-    else:
-        sizes, corners = _mesh_faces(mesh)
-        if polygons == 2 and np.any(sizes != count):
-            return None
-        in_order = False
-    mesh.vertices.foreach_get("co", vertices.reshape(-1))  # a view: Blender fills the array itself
-    return Node(name=obj.name, kind=POLYHEDRON, vertices=vertices, face_sizes=sizes, corners=corners,
-                faces_are_ring=in_order, transform=world[:3].copy(), axes_position=world[:3, 3].copy(),
-                axes_orientation=parent_directions)
+class _Polyhedra:
+    """The polyhedra that follow one another under one parent, added to the scene in one call of the
+    library. Their vertices lie one after another in one array, which the library reads in place."""
+
+    def __init__(self, vertices: np.ndarray) -> None:
+        self.vertices = vertices  # the room for all the parent's meshes' vertices
+        self.start = self.end = 0
+        self.objects: List = []
+        self.counts: List[int] = []
+        self.faces: List = []
+        self.transforms: List[np.ndarray] = []
+        self.axes: List[np.ndarray] = []
+
+    def add(self, obj, mesh, start: int, count: int, parent_directions: np.ndarray, world: np.ndarray) -> bool:
+        """Reads the mesh into its place (``start``) as a polyhedron; False when the command cannot hold
+        it as one (the caller then adds it as an object of another kind)."""
+        polygons = len(mesh.polygons)
+        if polygons == 0:
+            return False
+        if polygons == 1:
+            section = _one_polygon(mesh, count)
+            if section is None:
+                return False
+            sizes, corners, in_order = section
+        else:
+            sizes, corners = _mesh_faces(mesh)
+            if polygons == 2 and np.any(sizes != count):
+                return False
+            in_order = False
+        if not self.objects:
+            self.start = self.end = start
+        fetch(mesh, "position", mesh.vertices, "co", self.vertices[start:start + count].reshape(-1))  # in place
+        self.end = start + count
+        self.objects.append(obj)
+        self.counts.append(count)
+        if in_order:
+            self.faces.append(None)  # the ring 0 .. N-1 and its reverse, which the library makes itself
+        else:
+            ends = np.cumsum(sizes, dtype=np.int64)
+            self.faces.append([corners[end - size:end] for end, size in zip(ends, sizes)])
+        self.transforms.append(world[:3])
+        axes = np.empty((4, 3), dtype=np.float32)
+        axes[0] = world[:3, 3]
+        axes[1:] = parent_directions
+        self.axes.append(axes)
+        return True
+
+    def flush(self, scene, parent, handles: dict) -> None:
+        if not self.objects:
+            return
+        faces = None if all(face is None for face in self.faces) else self.faces
+        nodes = scene.add_polyhedra(self.vertices[self.start:self.end], self.counts, faces,
+                                    names=[obj.name for obj in self.objects], parent=parent,
+                                    transforms=np.array(self.transforms, dtype=np.float32),
+                                    axes=np.array(self.axes, dtype=np.float32))
+        for obj, node in zip(self.objects, nodes):
+            handles[obj.as_pointer()] = node
+        self.objects, self.counts, self.faces, self.transforms, self.axes = [], [], [], [], []
 
 
-def _members(children: List, directions: np.ndarray, worlds: _Worlds) -> List[Node]:
-    """The nodes of an empty's children, in outliner order. The meshes' vertices are read into one array,
-    one mesh's rows after another's, which goes to the library as it is (see library.py)."""
-    children = ordering.by_name(children)
-    meshes = [obj.data if obj.type == 'MESH' else None for obj in children]
+def _add_members(scene, objects: List, parent, directions: np.ndarray, worlds: _Worlds, handles: dict,
+                 groups: deque) -> None:
+    """Adds ``objects`` (in this order) under ``parent``, whose axes point along ``directions``. An empty
+    is added as a group and put on ``groups``, to have its own children added later: the walk never
+    recurses, whatever the depth."""
+    meshes = [obj.data if obj.type == 'MESH' else None for obj in objects]
     counts = [len(mesh.vertices) if mesh is not None else 0 for mesh in meshes]
-    vertices = np.empty((sum(counts), 3), dtype=np.float32)
-    members = []
+    run = _Polyhedra(np.empty((sum(counts), 3), dtype=np.float32))
     start = 0
-    for obj, mesh, count in zip(children, meshes, counts):
-        node = None
+    for obj, mesh, count in zip(objects, meshes, counts):
         if mesh is not None:
-            node = _polyhedron(obj, mesh, vertices[start:start + count], directions, worlds(obj))
+            placed = run.add(obj, mesh, start, count, directions, worlds(obj))
             start += count
-        members.append(node if node is not None else describe(obj, directions, worlds))
-    return members
+            if placed:
+                continue
+        run.flush(scene, parent, handles)
+        if obj.type == 'EMPTY':
+            world = worlds(obj)
+            own = _directions(world)
+            axes = np.empty((4, 3), dtype=np.float32)
+            axes[0] = world[:3, 3]
+            axes[1:] = own
+            node = scene.add_group(obj.name, parent=parent, axes=axes)
+            groups.append((obj, node, own))
+        else:
+            node = scene.add_object(_other_type_code(obj), obj.name, parent=parent)
+        handles[obj.as_pointer()] = node
+    run.flush(scene, parent, handles)
 
 
-def describe(obj, parent_directions: Optional[np.ndarray] = None, worlds: Optional[_Worlds] = None) -> Node:
-    """The node of one Blender object and, for an empty, its members. ``parent_directions``: the axis
-    directions of the object's parent (None: worked out here)."""
-    worlds = worlds if worlds is not None else _Worlds()
-    if parent_directions is None:
-        parent_directions = (_directions(worlds(obj.parent)) if obj.parent is not None
-                             else np.eye(3, dtype=np.float32))
-    if obj.type == 'EMPTY':
-        world = worlds(obj)
-        directions = _directions(world)
-        return Node(name=obj.name, kind=GROUP, children=_members(obj.children, directions, worlds),
-                    axes_position=world[:3, 3].copy(), axes_orientation=directions)
-    if obj.type == 'MESH':
-        mesh = obj.data
-        node = _polyhedron(obj, mesh, np.empty((len(mesh.vertices), 3), dtype=np.float32), parent_directions,
-                           worlds(obj))
-        if node is not None:
-            return node
-    return Node(name=obj.name, kind=_other_type_code(obj))
+def _parent_directions(obj, worlds: _Worlds) -> np.ndarray:
+    return _directions(worlds(obj.parent)) if obj.parent is not None else np.eye(3, dtype=np.float32)
+
+
+def _build(roots: List, active):
+    """A new veldamo Scene of ``roots`` (each with what hangs under it, the children of empties in
+    outliner order), ``active`` selected when it is among them."""
+    veldamo = library.module()
+    scene = veldamo.Scene()
+    try:
+        worlds = _Worlds()
+        handles: dict = {}
+        groups: deque = deque()
+        for root in roots:
+            _add_members(scene, [root], None, _parent_directions(root, worlds), worlds, handles, groups)
+        while groups:
+            obj, node, directions = groups.popleft()
+            _add_members(scene, ordering.by_name(obj.children), node, directions, worlds, handles, groups)
+        if active is not None and active.as_pointer() in handles:
+            scene.select(handles[active.as_pointer()])
+    except (ValueError, TypeError) as error:
+        scene.close()
+        raise library.LibraryError(str(error)) from error
+    except BaseException:
+        scene.close()
+        raise
+    return scene
 
 
 TYPE_CODE_PROPERTY = "veldamo_type"
@@ -200,21 +260,36 @@ def _other_type_code(obj) -> int:
     return OTHER_TYPE_CODE
 
 
-def describe_group(active) -> SceneDescription:
-    """What the Skin command takes when ``active`` (or nothing) is the active object: that object and
-    what hangs under it, selected."""
-    if active is None:
-        return SceneDescription()
-    return SceneDescription(nodes=[describe(active)], selection=active.name)
+def group_scene(group):
+    """The scene the Skin command takes when ``group`` (or nothing) is the selection: that object and what
+    hangs under it, selected. The caller closes it."""
+    return _build([group] if group is not None else [], group)
 
 
-def describe_scene(objects: Iterable, active) -> SceneDescription:
-    """Every one of ``objects`` (a scene's), the top-level ones in outliner order, with the active object
-    selected."""
+class ExportRefused(Exception):
+    """The scene holds objects a scene file cannot: the text names them."""
+
+
+def unwritable(objects: Iterable) -> List:
+    """The objects of ``objects`` a scene file cannot hold: those hanging under an object that is no empty
+    (in a scene file only groups have members)."""
     objects = list(objects)
-    names = {obj.name for obj in objects}
-    top = [obj for obj in objects if obj.parent is None or obj.parent.name not in names]
-    selection = active.name if active is not None and active.name in names else None
-    worlds = _Worlds()
-    return SceneDescription(nodes=[describe(obj, worlds=worlds) for obj in ordering.by_name(top)],
-                            selection=selection)
+    inside = {obj.as_pointer() for obj in objects}
+    return [obj for obj in objects
+            if obj.parent is not None and obj.parent.as_pointer() in inside and obj.parent.type != 'EMPTY']
+
+
+def whole_scene(objects: Iterable, active):
+    """Every one of ``objects`` (a scene's), the top-level ones in outliner order, each with what hangs
+    under it, with the active object selected. ExportRefused naming the objects a scene file cannot
+    hold, when there are any. The caller closes the scene."""
+    objects = list(objects)
+    refused = unwritable(objects)
+    if refused:
+        names = ", ".join(f'"{obj.name}" (under "{obj.parent.name}")' for obj in refused[:3])
+        more = f" and {len(refused) - 3} more" if len(refused) > 3 else ""
+        raise ExportRefused(f"Nothing exported: a scene file holds members under empties only, not {names}{more}; "
+                            f"parent them to an empty, or clear their parent")
+    inside = {obj.as_pointer() for obj in objects}
+    top = [obj for obj in objects if obj.parent is None or obj.parent.as_pointer() not in inside]
+    return _build(ordering.by_name(top), active)

@@ -1,4 +1,4 @@
-"""File > Import "VELDAMO scene (.json)" and "OBJ sections", File > Export "VELDAMO scene (.json)"."""
+"""File > Import "VELDAMO scene (.json)" and "OBJ sections (.obj)", File > Export "VELDAMO scene (.json)"."""
 
 from __future__ import annotations
 
@@ -6,21 +6,30 @@ import bpy
 from bpy.props import StringProperty
 from bpy_extras.io_utils import ExportHelper, ImportHelper
 
-from . import from_blender, library, to_blender
+from . import from_blender, library, ordering, to_blender
+
+
+def _listed(names, limit: int = 3) -> str:
+    shown = ", ".join(names[:limit])
+    return shown + (f" and {len(names) - limit} more" if len(names) > limit else "")
 
 
 def _import(operator, context, path):
     try:
-        description = library.read_scene(path)
-        objects = to_blender.build(context, description)
+        scene = library.read_scene(path)
+        with scene:
+            imported = to_blender.build(context, scene)
     except (library.LibraryError, to_blender.ImportRefused) as error:
         operator.report({'ERROR'}, str(error))
         return {'CANCELLED'}
-    operator.report({'INFO'}, f"{len(objects)} objects from {bpy.path.basename(path)}")
-    reordered = [name for name in to_blender.out_of_order(description) if name != "the scene"]
+    operator.report({'INFO'}, f"{len(imported.objects)} objects from {bpy.path.basename(path)}")
+    if imported.shortened:
+        cut = [f'"{name}"' for _, name in imported.shortened]
+        operator.report({'WARNING'}, f"Blender holds names of up to {ordering.MAX_NAME_BYTES} bytes: "
+                                     f"{len(cut)} longer names were shortened ({_listed(cut)})")
+    reordered = [name for name in imported.reordered if name != "the scene"]
     if reordered:
-        operator.report({'WARNING'}, f"Blender takes the children of {', '.join(reordered[:3])}"
-                                     f"{' and others' if len(reordered) > 3 else ''} by name, not in the "
+        operator.report({'WARNING'}, f"Blender takes the children of {_listed(reordered)} by name, not in the "
                                      f"file's order: their skin follows the names")
     return {'FINISHED'}
 
@@ -40,7 +49,7 @@ class VELDAMO_OT_import_scene(bpy.types.Operator, ImportHelper):
 
 
 class VELDAMO_OT_import_obj_sections(bpy.types.Operator, ImportHelper):
-    """Import OBJ sections as tsxskin reads them: one group named after the file, one section per object"""
+    """Import the objects of an OBJ file as the sections of one new group, named after the file"""
 
     bl_idname = "import_scene.veldamo_obj_sections"
     bl_label = "Import OBJ Sections"
@@ -54,7 +63,7 @@ class VELDAMO_OT_import_obj_sections(bpy.types.Operator, ImportHelper):
 
 
 class VELDAMO_OT_export_scene(bpy.types.Operator, ExportHelper):
-    """Export the scene as a VELDAMO scene file, which tsxskin and tsxhost open"""
+    """Export every object of the scene as a VELDAMO scene file, the active object selected"""
 
     bl_idname = "export_scene.veldamo_scene"
     bl_label = "Export VELDAMO Scene"
@@ -63,19 +72,21 @@ class VELDAMO_OT_export_scene(bpy.types.Operator, ExportHelper):
     filter_glob: StringProperty(default="*.json", options={'HIDDEN'})
 
     def execute(self, context):
-        description = from_blender.describe_scene(context.scene.objects, context.view_layer.objects.active)
         try:
-            library.write_scene(description, self.filepath)
-        except library.LibraryError as error:
+            scene = from_blender.whole_scene(context.scene.objects, context.view_layer.objects.active)
+            with scene:
+                count = len(scene.nodes)
+                library.write_scene(scene, self.filepath)
+        except (library.LibraryError, from_blender.ExportRefused) as error:
             self.report({'ERROR'}, str(error))
             return {'CANCELLED'}
-        self.report({'INFO'}, f"{sum(1 for _ in description.walk())} nodes to {bpy.path.basename(self.filepath)}")
+        self.report({'INFO'}, f"{count} objects to {bpy.path.basename(self.filepath)}")
         return {'FINISHED'}
 
 
 def import_menu_entries(self, context):
     self.layout.operator(VELDAMO_OT_import_scene.bl_idname, text="VELDAMO scene (.json)")
-    self.layout.operator(VELDAMO_OT_import_obj_sections.bl_idname, text="OBJ sections")
+    self.layout.operator(VELDAMO_OT_import_obj_sections.bl_idname, text="OBJ sections (.obj)")
 
 
 def export_menu_entry(self, context):

@@ -52,3 +52,47 @@ def compare_names(first: str, second: str) -> int:
 def by_name(objects: Iterable) -> List:
     """Blender objects (anything with ``name``) in outliner order."""
     return sorted(objects, key=lambda obj: sort_key(obj.name))
+
+
+# The longest name Blender holds, in bytes of UTF-8 (its names are 64-byte buffers ending in a zero).
+MAX_NAME_BYTES = 63
+
+
+def shortened(name: str, limit: int = MAX_NAME_BYTES) -> str:
+    """``name`` cut to at most ``limit`` bytes of UTF-8, never in the middle of a character."""
+    text = name.encode("utf-8")
+    if len(text) <= limit:
+        return name
+    return text[:limit].decode("utf-8", errors="ignore")
+
+
+def in_order(names: List[str]) -> bool:
+    """True when the names are distinct and each sorts after the one before, as in the outliner."""
+    keys = [sort_key(name) for name in names]
+    return len(set(names)) == len(names) and all(a < b for a, b in zip(keys, keys[1:]))
+
+
+def blender_names(names: List[str]) -> List[str]:
+    """Names Blender can hold for siblings named ``names`` (in the file's order). A name past Blender's
+    limit is cut; where the cut names would come in another order than the full ones (or two would
+    become one, which Blender tells apart by a suffix that sorts before the name it copies), each cut
+    name ends in its rank among them instead (".1", ".2"... or "~1", "~2"...), which keeps the file's
+    order."""
+    plain = [shortened(name) for name in names]
+    if plain == names or not in_order(names) or in_order(plain):
+        return plain
+    width = len(str(len(names)))
+    # A full stop sorts before every character, a tilde after every other ASCII one: the one keeps cut
+    # names before the uncut siblings they share their start with, the other after them.
+    for mark in (".", "~"):
+        numbered, rank = [], 0
+        for full, short in zip(names, plain):
+            if short == full:
+                numbered.append(full)
+                continue
+            rank += 1
+            suffix = f"{mark}{rank:0{width}d}"
+            numbered.append(shortened(full, MAX_NAME_BYTES - len(suffix)) + suffix)
+        if in_order(numbered):
+            return numbered
+    return plain

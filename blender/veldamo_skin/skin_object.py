@@ -1,9 +1,10 @@
 """The skin as a Blender mesh object.
 
-The library gives the skin's vertices in world space (the skin's own transform is the identity), so the
-object keeps the identity matrix and its mesh takes the float32 vertex array as it is, through
-``foreach_set``: no float is rounded again on the way, and the world-space vertices are the library's bit
-for bit.
+The library gives the skin's vertices in world space, lowered by half a unit along Z as the plug-in
+places the skin in trueSpace. The mesh takes the float32 vertex array as it is, through ``foreach_set``:
+no float is rounded again on the way, and the mesh's vertices are the library's bit for bit. The object
+either undoes the lowering by its location (0, 0, 0.5), so that the skin runs through its sections, or
+keeps the identity matrix and the plug-in's place.
 """
 
 from __future__ import annotations
@@ -33,7 +34,12 @@ def make_mesh(name: str, vertices: np.ndarray, face_sizes: np.ndarray, corners: 
               rings: Optional[Tuple[int, int]] = None):
     """A new mesh of ``vertices`` (float32 (N, 3)) and the faces ``face_sizes`` / ``corners``; ``rings``
     (S, R) when they are a skin's, whose edges are then worked out from its layout (skin_edges.py)."""
-    mesh = bpy.data.meshes.new(name)
+    return fill_mesh(bpy.data.meshes.new(name), vertices, face_sizes, corners, rings)
+
+
+def fill_mesh(mesh, vertices: np.ndarray, face_sizes: np.ndarray, corners: np.ndarray,
+              rings: Optional[Tuple[int, int]] = None):
+    """Fills an empty mesh as make_mesh does; gives it."""
     vertices = np.ascontiguousarray(vertices, dtype=np.float32)
     # Unsigned 32-bit buffers are the ones Blender copies whole; any other type it walks item by item.
     corners = _unsigned(corners)
@@ -42,9 +48,9 @@ def make_mesh(name: str, vertices: np.ndarray, face_sizes: np.ndarray, corners: 
     if len(sizes) > 1:
         np.cumsum(sizes[:-1], out=starts[1:])
     mesh.vertices.add(len(vertices))
-    mesh.vertices.foreach_set("co", vertices.ravel())
+    store(mesh, "position", mesh.vertices, "co", vertices.ravel())
     mesh.loops.add(len(corners))
-    mesh.loops.foreach_set("vertex_index", corners)
+    store(mesh, ".corner_vert", mesh.loops, "vertex_index", corners)
     mesh.polygons.add(len(sizes))
     mesh.polygons.foreach_set("loop_start", starts)
     mesh.polygons.foreach_set("loop_total", sizes)
@@ -54,18 +60,91 @@ def make_mesh(name: str, vertices: np.ndarray, face_sizes: np.ndarray, corners: 
         return mesh
     edges, loop_edges = known
     mesh.edges.add(len(edges))
-    mesh.edges.foreach_set("vertices", edges.ravel())
-    mesh.loops.foreach_set("edge_index", loop_edges)
+    store(mesh, ".edge_verts", mesh.edges, "vertices", edges.ravel())
+    store(mesh, ".corner_edge", mesh.loops, "edge_index", loop_edges)
     mesh.update()
     return mesh
 
 
-def add_skin_object(context, group, skin):
-    """Adds the skin as "<group> skin" to the group's collection, selected and active; gives the object."""
-    name = skin_name(group.name)
-    mesh = make_mesh(name, skin.vertices, skin.faces.sizes, skin.faces.indices,
+def store(mesh, attribute: str, items, name: str, values: np.ndarray) -> None:
+    """Sets one array of the mesh: through its named attribute where Blender keeps it as one (the vertex
+    positions from 3.5 on, the corners' vertices and edges and the edges' vertices from 3.6 and 4.0 on),
+    whose array foreach_set copies whole (through the items it walks them one by one, a hundred times
+    slower there); else through the items' property, as Blender 3.4 keeps them."""
+    data = mesh.attributes.get(attribute)
+    if data is None:
+        items.foreach_set(name, values)
+    elif values.dtype == np.float32:
+        data.data.foreach_set("vector", values)
+    else:
+        data.data.foreach_set("value", values.view(np.int32))  # the same bits, as Blender's int32
+
+
+def fetch(mesh, attribute: str, items, name: str, values: np.ndarray) -> None:
+    """Reads one array of the mesh into ``values``, the way store() sets it."""
+    data = mesh.attributes.get(attribute)
+    if data is None:
+        items.foreach_get(name, values)
+    elif values.dtype == np.float32:
+        data.data.foreach_get("vector", values)
+    else:
+        data.data.foreach_get("value", values.view(np.int32))
+
+
+# How far the plug-in lowers the skin below its sections, along the world's Z axis: half the height of
+# the cylinder it asks the host for.
+LOWERING = 0.5
+
+
+def skin_mesh(name: str, skin):
+    return make_mesh(name, skin.vertices, skin.faces.sizes, skin.faces.indices,
                      rings=(skin.section_count, skin.ring_vertex_count))
+
+
+def refill(mesh, skin) -> None:
+    """The mesh made the given skin in place (the same datablock, its materials kept): where the rings
+    keep their number and size only the vertices move; otherwise the geometry is made anew."""
+    vertices = np.ascontiguousarray(skin.vertices, dtype=np.float32)
+    if len(mesh.vertices) == len(vertices) and len(mesh.polygons) == len(skin.faces.sizes) and \
+            mesh.get(_RINGS_PROPERTY) == [skin.section_count, skin.ring_vertex_count]:
+        store(mesh, "position", mesh.vertices, "co", vertices.ravel())
+        mesh.update()
+        return
+    mesh.clear_geometry()
+    fill_mesh(mesh, vertices, skin.faces.sizes, skin.faces.indices, rings=(skin.section_count, skin.ring_vertex_count))
+    mesh[_RINGS_PROPERTY] = [skin.section_count, skin.ring_vertex_count]
+
+
+# The skin's rings (count, size), kept on its mesh so that a live skin knows when only vertices move.
+_RINGS_PROPERTY = "veldamo_rings"
+
+
+# Each skin this add-on makes keeps the name of its group here.
+SKIN_PROPERTY = "veldamo_skin_of"
+
+
+def place(obj, on_sections: bool) -> None:
+    """Sets the skin object's matrix: through its sections, or where the plug-in puts it."""
+    location = (0.0, 0.0, LOWERING if on_sections else 0.0)
+    if tuple(obj.location) != location or tuple(obj.rotation_euler) != (0.0, 0.0, 0.0) or \
+            tuple(obj.scale) != (1.0, 1.0, 1.0) or obj.parent is not None:
+        obj.parent = None
+        obj.location, obj.rotation_euler, obj.scale = location, (0.0, 0.0, 0.0), (1.0, 1.0, 1.0)
+
+
+def is_skin(obj) -> bool:
+    return obj is not None and obj.type == 'MESH' and SKIN_PROPERTY in obj
+
+
+def add_skin_object(context, group, skin, on_sections: bool = True):
+    """Adds the skin as "<group> skin" to the group's collection, selected and active, through its
+    sections (``on_sections``) or half a unit below them; gives the object."""
+    name = skin_name(group.name)
+    mesh = skin_mesh(name, skin)
+    mesh[_RINGS_PROPERTY] = [skin.section_count, skin.ring_vertex_count]
     obj = bpy.data.objects.new(name, mesh)
+    obj[SKIN_PROPERTY] = group.name
+    place(obj, on_sections)
     collection = group.users_collection[0] if group.users_collection else context.scene.collection
     collection.objects.link(obj)
     for other in context.view_layer.objects:

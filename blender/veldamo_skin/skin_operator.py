@@ -1,11 +1,13 @@
-"""The operator "Skin Sections": the Skin command on the active object as the group."""
+"""The operator "Skin Sections": the Skin command on the group of the active object."""
 
 from __future__ import annotations
+
+from typing import Optional, Tuple
 
 import bpy
 from bpy.props import BoolProperty
 
-from . import from_blender, library, skin_object
+from . import from_blender, library, live, skin_object
 
 
 def report_message(operator, kind: str, text: str) -> None:
@@ -13,8 +15,30 @@ def report_message(operator, kind: str, text: str) -> None:
     operator.report({'ERROR'} if kind == "error" else {'INFO'}, text)
 
 
+def group_of(active) -> Tuple[Optional[object], str]:
+    """The group Skin Sections skins for the active object, or None with the reason there is none: the
+    active empty itself, or for any other object the outermost empty of the chain of empties it hangs
+    in (a section clicked in the viewport skins the group it belongs to)."""
+    if active is None:
+        return None, "Select the group of sections: the empty they are parented to"
+    if active.type == 'EMPTY':
+        return active, ""
+    group = None
+    parent = active.parent
+    while parent is not None and parent.type == 'EMPTY':
+        group, parent = parent, parent.parent
+    if group is None:
+        return None, (f'"{active.name}" is in no group: select the empty its sections are parented to')
+    return group, ""
+
+
+def _poll_message(cls, text: str) -> None:
+    if hasattr(cls, "poll_message_set"):  # Blender 3.0 and later
+        cls.poll_message_set(text)
+
+
 class VELDAMO_OT_skin_sections(bpy.types.Operator):
-    """Skin the sections under the active object into one mesh, ring by ring, lined up"""
+    """Make one mesh through the flat sections parented to the active empty, ring by ring, lined up"""
 
     bl_idname = "object.veldamo_skin_sections"
     bl_label = "Skin Sections"
@@ -26,16 +50,49 @@ class VELDAMO_OT_skin_sections(bpy.types.Operator):
                     "against the group it hangs in",
         default=False,
     )
+    on_sections: BoolProperty(
+        name="Through Sections",
+        description="Place the skin so that it runs through its sections; off, it lies half a unit below "
+                    "them, where trueSpace puts it",
+        default=True,
+    )
+    live: BoolProperty(
+        name="Live",
+        description="Keep the skin following its sections: moving, turning, scaling or editing a section, or "
+                    "adding or removing one, makes the skin again",
+        default=False,
+    )
 
     @classmethod
     def poll(cls, context):
-        return context.mode == 'OBJECT' and context.view_layer is not None
+        if context.mode != 'OBJECT':
+            _poll_message(cls, "Switch to Object Mode to skin sections")
+            return False
+        if context.view_layer is None:
+            return False
+        active = context.view_layer.objects.active
+        if skin_object.is_skin(active):
+            # The skin just made is active: the redo panel asks this poll before it makes the skin
+            # again (from the state before, with the group active).
+            return True
+        group, why = group_of(active)
+        if group is None:
+            _poll_message(cls, why)
+            return False
+        return True
 
     def execute(self, context):
-        group = context.view_layer.objects.active
-        description = from_blender.describe_group(group)
+        active = context.view_layer.objects.active
+        group, why = group_of(active)
+        if skin_object.is_skin(active):
+            group, why = None, f'"{active.name}" is a skin: select the group of its sections'
+        if group is None:  # the operator called from a script without its poll
+            self.report({'ERROR'}, why)
+            return {'CANCELLED'}
         try:
-            skin = library.skin(description, self.apply_axes_rotation)
+            scene = from_blender.group_scene(group)
+            with scene:
+                skin = library.skin(scene, self.apply_axes_rotation)
         except library.LibraryError as error:
             self.report({'ERROR'}, str(error))
             return {'CANCELLED'}
@@ -45,7 +102,11 @@ class VELDAMO_OT_skin_sections(bpy.types.Operator):
             return {'CANCELLED'}
         for message in skin.report.messages:
             report_message(self, message.kind, message.text)
-        skin_object.add_skin_object(context, group, skin)
+        obj = skin_object.add_skin_object(context, group, skin, self.on_sections)
+        if self.live:
+            live.make_live(obj, group, self.apply_axes_rotation, self.on_sections)
+        if group is not active:
+            self.report({'INFO'}, f'Skinned the group "{group.name}", which "{active.name}" belongs to')
         return {'FINISHED'}
 
 

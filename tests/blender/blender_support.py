@@ -3,6 +3,7 @@ tsxskin's skin of a scene file, and the skin Blender holds."""
 
 from __future__ import annotations
 
+import importlib
 import os
 import subprocess
 import sys
@@ -13,6 +14,15 @@ import bpy
 import numpy as np
 
 ADDON = "veldamo_skin"
+# From 4.2 on Blender installs add-ons as extensions, as packages of bl_ext.REPOSITORY.
+EXTENSIONS = bpy.app.version >= (4, 2, 0)
+REPOSITORY = "user_default"
+PACKAGE = f"bl_ext.{REPOSITORY}.{ADDON}" if EXTENSIONS else ADDON
+
+
+def addon(module: str = ""):
+    """The installed add-on's package, or one of its modules."""
+    return importlib.import_module(f"{PACKAGE}.{module}" if module else PACKAGE)
 
 
 def arguments(*required: str) -> dict:
@@ -27,12 +37,27 @@ def arguments(*required: str) -> dict:
     return options
 
 
+def user_folder() -> str:
+    """The temporary folder the add-on is installed into: BLENDER_USER_SCRIPTS (and, for extensions,
+    BLENDER_USER_EXTENSIONS) must name one (the test scripts set them), so that nothing reaches the
+    machine's Blender configuration."""
+    variable = "BLENDER_USER_EXTENSIONS" if EXTENSIONS else "BLENDER_USER_SCRIPTS"
+    folder = os.environ.get(variable, "")
+    if not folder or not folder.startswith(tempfile.gettempdir()):
+        raise SystemExit(f"{variable} must name a temporary folder")
+    return folder
+
+
 def install_addon(zip_path: str) -> None:
-    """Installs and enables the add-on through Blender's own installer. BLENDER_USER_SCRIPTS must name a
-    temporary folder (the test scripts set it), so nothing reaches the machine's configuration."""
-    user_scripts = os.environ.get("BLENDER_USER_SCRIPTS", "")
-    if not user_scripts or not user_scripts.startswith(tempfile.gettempdir()):
-        raise SystemExit("BLENDER_USER_SCRIPTS must name a temporary folder")
+    """Installs and enables the add-on through Blender's own installer: from 4.2 on as an extension from
+    a file (Get Extensions > Install from Disk), before as a legacy add-on (Add-ons > Install)."""
+    user_folder()
+    if EXTENSIONS:
+        result = bpy.ops.extensions.package_install_files(filepath=zip_path, repo=REPOSITORY,
+                                                          enable_on_install=True)
+        assert result == {'FINISHED'}, result
+        assert PACKAGE in bpy.context.preferences.addons, list(bpy.context.preferences.addons.keys())
+        return
     result = bpy.ops.preferences.addon_install(filepath=zip_path, overwrite=True)
     assert result == {'FINISHED'}, result
     result = bpy.ops.preferences.addon_enable(module=ADDON)
@@ -82,10 +107,14 @@ def tsxskin(program: str, scene: str, apply_axes_rotation: bool) -> TsxskinRun:
         return TsxskinRun(0, messages, vertices, faces)
 
 
-def mesh_arrays(obj) -> Tuple[np.ndarray, List[List[int]]]:
-    """The object's world-space vertices (float32) and its faces; its matrix must be the identity, so
-    that the stored vertices are the world-space ones."""
-    assert np.array_equal(np.array(obj.matrix_world), np.eye(4)), f"{obj.name}: matrix {obj.matrix_world}"
+# Where a skin object stands: through its sections (undoing the half unit the plug-in lowers it by), or
+# where the plug-in puts it.
+THROUGH_SECTIONS = np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0.5], [0, 0, 0, 1]])
+
+
+def mesh_arrays(obj, matrix: np.ndarray = THROUGH_SECTIONS) -> Tuple[np.ndarray, List[List[int]]]:
+    """The mesh's own vertices (float32) and its faces; the object's matrix must be ``matrix``."""
+    assert np.array_equal(np.array(obj.matrix_world), matrix), f"{obj.name}: matrix {obj.matrix_world}"
     mesh = obj.data
     vertices = np.empty(len(mesh.vertices) * 3, dtype=np.float32)
     mesh.vertices.foreach_get("co", vertices)
@@ -96,12 +125,32 @@ def same_bits(first: np.ndarray, second: np.ndarray) -> bool:
     return first.shape == second.shape and np.array_equal(first.view(np.uint32), second.view(np.uint32))
 
 
-def skin_operator(apply_axes_rotation: bool) -> Tuple[set, Optional[str]]:
-    """Runs Skin Sections; gives its result and the error Blender raised for an ERROR report (or None)."""
+def skin_operator(apply_axes_rotation: bool, **options) -> Tuple[set, Optional[str]]:
+    """Runs Skin Sections; gives its result and the error Blender raised for an ERROR report or a poll
+    that refused (or None)."""
     try:
-        return bpy.ops.object.veldamo_skin_sections(apply_axes_rotation=apply_axes_rotation), None
+        return bpy.ops.object.veldamo_skin_sections(apply_axes_rotation=apply_axes_rotation, **options), None
     except RuntimeError as error:
         return {'CANCELLED'}, str(error)
+
+
+def poll_message(text: Optional[str]) -> Optional[str]:
+    """What Blender said of an operator that its poll refused: the message the poll set."""
+    if text is None or ".poll()" not in text:
+        return None
+    return text.split(".poll()", 1)[1].strip()
+
+
+def depth_first(scene) -> list:
+    """The nodes of a veldamo Scene in the order the Skin command takes them: depth first, each group
+    before its members, the members in order."""
+    stack = [node for node in scene.nodes if node.parent is None][::-1]
+    found = []
+    while stack:
+        node = stack.pop()
+        found.append(node)
+        stack.extend(reversed(node.children))
+    return found
 
 
 def reported_errors(text: Optional[str]) -> List[str]:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Blender's window on a virtual X screen (Mesa's llvmpipe gives it OpenGL): the add-on from its zip in a
 # temporary user scripts folder, Skin Sections on examples/vase.json, a screenshot, undo and redo.
-# Then the picture of the option for docs/blender.md (option_picture.py), beside the screenshot.
+# Then a live skin dragged with the real pointer (its screenshot blender-live.png beside OUT.png), and the
+# picture of the option for docs/blender.md (option_picture.py), beside the screenshot.
 # Usage: tests/blender/run-window-test.sh [OUT.png]   (build/blender/blender-skin.png by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
