@@ -14,12 +14,13 @@
 //   allocator's peak during the command.
 // - Library/S/R: the same command through the C interface of libveldamo_skin.so: vs_skin on the scene
 //   built node by node through the interface (made, and skinned once, before the clock runs: the
-//   library's host then holds it, as the benchmark's host above holds its own), then the skin's arrays
+//   thread's arena in the library then holds a command's memory, as the benchmark's host above holds
+//   its scene), then the skin's arrays
 //   read (vertices, corners, each face's size), as a caller takes them. Freeing the outcome comes after
 //   the clock stopped, as the skin's discarding above. One command inside this benchmark's own host is
 //   timed just before each library run: command_ratio is the library's time over theirs, command_us
-//   their mean. The library holds its own copy of the skin builder and the host, apart from this
-//   program's.
+//   their mean. The library holds its own copy of the skin builder and a host of its own, apart from
+//   this program's.
 //
 // Memory. Whether a page the work writes is touched for the first time (the kernel then finds and zeroes
 // it) can cost more than the work itself, and a process's history decides it, so both the floor and the
@@ -46,6 +47,7 @@
 #include "bench/BenchScene.h"
 #include "bench/FloorSkin.h"
 #include "capi/veldamo_skin.h"
+#include "capi/veldamo_skin_testing.h"
 #include "refhost/RefHost.h"
 #include "skin/SkinCommand.h"
 
@@ -244,6 +246,45 @@ void Library(benchmark::State& state) {
   state.counters["command_us"] = 1e6 * commandTotal / double(state.iterations());
   state.SetItemsProcessed(int64_t(state.iterations()) * scene.sections * scene.ringSize);
 }
+
+// Building a library scene one vs_scene_add_polyhedron call per node: N four-vertex sections under one
+// group, and the scene freed outside the clock. The time per node (ns_per_node) stays flat as N grows when
+// each call costs amortised constant time.
+void AddOneAtATime(benchmark::State& state) {
+  const size_t count = size_t(state.range(0));
+  const float square[] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
+  double total = 0;
+  for (auto _ : state) {
+    vs_scene made = 0;
+    vs_node group = 0;
+    bool added =
+        vs_scene_new(&made) == VS_OK && vs_scene_add_group(made, 0, "Sections", nullptr, &group) == VS_OK;
+    const auto start = Clock::now();
+    for (size_t i = 0; i < count && added; ++i)
+      added = vs_scene_add_polyhedron(made, group, nullptr, square, 4, nullptr, 0, nullptr, nullptr, nullptr,
+                                      nullptr) == VS_OK;
+    const auto end = Clock::now();
+    state.SetIterationTime(SecondsBetween(start, end));
+    total += SecondsBetween(start, end);
+    size_t nodes = 0;
+    vs_scene_node_count(made, &nodes);
+    vs_scene_free(made);
+    if (!added || nodes != count + 1) {
+      state.SkipWithError(vs_last_error());
+      break;
+    }
+  }
+  if (state.iterations() > 0 && !state.error_occurred())
+    state.counters["ns_per_node"] = 1e9 * total / double(state.iterations()) / double(count);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+BENCHMARK(AddOneAtATime)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Arg(320000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The three sizes, each benchmark timing itself.
 void Sizes(benchmark::internal::Benchmark* b) {

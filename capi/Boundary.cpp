@@ -1,27 +1,13 @@
-// Boundary.cpp - the library's lock and each thread's last error message.
+// Boundary.cpp - each thread's last error message.
 #include "capi/Boundary.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
-#if defined(_WIN32)
-// The Windows build's runtime uses the win32 thread model, which has no std::mutex: the lock is Windows's
-// own slim reader/writer lock, statically initialised, taken exclusively.
-#include <windows.h>
-#else
-#include <mutex>
-#endif
-
 namespace capi {
 
 namespace {
-
-#if defined(_WIN32)
-SRWLOCK Lock = SRWLOCK_INIT;
-#else
-std::mutex Lock;
-#endif
 
 // A plain array, so that no thread's exit has anything to destroy: long messages are cut.
 constexpr size_t MessageCapacity = 2048;
@@ -80,22 +66,6 @@ int32_t Fail(int32_t status, const char* message, int systemError) noexcept {
   LastMessage[length] = '\0';
   LastSystemError = systemError;
   return status;
-}
-
-LibraryLock::LibraryLock() {
-#if defined(_WIN32)
-  AcquireSRWLockExclusive(&Lock);
-#else
-  Lock.lock();
-#endif
-}
-
-LibraryLock::~LibraryLock() {
-#if defined(_WIN32)
-  ReleaseSRWLockExclusive(&Lock);
-#else
-  Lock.unlock();
-#endif
 }
 
 } // namespace capi

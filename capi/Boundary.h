@@ -1,6 +1,6 @@
-// Boundary.h - what every function of the C interface does on its way in and out: the library's one
-// lock, the refusal of a bad argument, the message of the last failure on this thread, and no C++
-// exception crossing into the caller. Private to capi/.
+// Boundary.h - what every function of the C interface does on its way in and out: the refusal of a bad
+// argument, the message of the last failure on this thread, and no C++ exception crossing into the
+// caller. Private to capi/.
 #ifndef VELDAMO_CAPI_BOUNDARY_H
 #define VELDAMO_CAPI_BOUNDARY_H
 
@@ -37,21 +37,11 @@ inline void RequirePointer(const void* pointer, const char* argument) {
 // Records `message` (and `systemError`, 0 for none) as this thread's last failure and gives `status`.
 int32_t Fail(int32_t status, const char* message, int systemError = 0) noexcept;
 
-// The library's one lock, held for the whole of every call that touches a scene, an outcome or the
-// host: the Skin command keeps its state in process-wide storage.
-class LibraryLock {
-public:
-  LibraryLock();
-  ~LibraryLock();
-  LibraryLock(const LibraryLock&) = delete;
-  LibraryLock& operator=(const LibraryLock&) = delete;
-};
-
-// Runs `body` under the library's lock; a Refusal, a failed allocation or any other exception becomes a
-// status and this thread's message. `body` gives VS_OK.
+// Runs `body`; a Refusal, a failed allocation or any other exception becomes a status and this thread's
+// message. `body` gives VS_OK. It holds what it works on itself (Registry.h): there is no lock of the
+// library as a whole.
 template <class Body> int32_t Guarded(Body&& body) noexcept {
   try {
-    LibraryLock lock;
     body();
     return VS_OK;
   } catch (const Refusal& refusal) {

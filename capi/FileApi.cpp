@@ -61,7 +61,8 @@ int32_t vs_scene_read_text(const char* text, size_t size, uint32_t format, const
 
 int32_t vs_scene_write_file(vs_scene scene, const char* path) {
   return Guarded([&] {
-    const Scene& source = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& source = *held;
     RequirePointer(path, "path");
     const scenefile::SceneDescription& description = source.description;
     if (description.selection >= 0 &&

@@ -6,12 +6,13 @@
 #include "capi/Boundary.h"
 #include "capi/FloatArrays.h"
 #include "capi/Registry.h"
+#include "capi/veldamo_skin_testing.h"
 
 using namespace capi;
 
 namespace {
 
-const refhost::TakenMesh& SkinOf(const Outcome& outcome) {
+const SkinMesh& SkinOf(const Outcome& outcome) {
   if (!outcome.skin)
     Refuse(VS_ERR_NO_SKIN, "the command made no skin: " + outcome.message);
   return *outcome.skin;
@@ -31,7 +32,8 @@ int32_t vs_outcome_free(vs_outcome outcome) {
 
 int32_t vs_outcome_result(vs_outcome outcome, int32_t* out_result, int32_t* out_error_code) {
   return Guarded([&] {
-    const Outcome& source = OutcomeOf(outcome);
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const Outcome& source = *held;
     if (out_result != nullptr)
       *out_result = source.result;
     if (out_error_code != nullptr)
@@ -41,7 +43,8 @@ int32_t vs_outcome_result(vs_outcome outcome, int32_t* out_result, int32_t* out_
 
 int32_t vs_outcome_message(vs_outcome outcome, const char** out_text) {
   return Guarded([&] {
-    const Outcome& source = OutcomeOf(outcome);
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const Outcome& source = *held;
     RequirePointer(out_text, "out_text");
     *out_text = source.message.c_str();
   });
@@ -50,7 +53,8 @@ int32_t vs_outcome_message(vs_outcome outcome, const char** out_text) {
 int32_t vs_outcome_sections(vs_outcome outcome, uint32_t* out_section_count, uint32_t* out_ring_vertex_count,
                             const int32_t** out_ring_starts) {
   return Guarded([&] {
-    const Outcome& source = OutcomeOf(outcome);
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const Outcome& source = *held;
     if (out_section_count != nullptr)
       *out_section_count = source.sectionCount;
     if (out_ring_vertex_count != nullptr)
@@ -62,19 +66,21 @@ int32_t vs_outcome_sections(vs_outcome outcome, uint32_t* out_section_count, uin
 
 int32_t vs_outcome_vertices(vs_outcome outcome, const float** out_xyz, size_t* out_count) {
   return Guarded([&] {
-    const refhost::TakenMesh& skin = SkinOf(OutcomeOf(outcome));
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const SkinMesh& skin = SkinOf(*held);
     RequirePointer(out_xyz, "out_xyz");
     RequirePointer(out_count, "out_count");
     static_assert(sizeof(Vector3f) == 3 * sizeof(float), "a vertex is three floats, unpadded");
-    *out_xyz = reinterpret_cast<const float*>(skin.vertices.data());
-    *out_count = skin.vertices.size();
+    *out_xyz = reinterpret_cast<const float*>(skin.vertices.get());
+    *out_count = skin.vertexCount;
   });
 }
 
 int32_t vs_outcome_faces(vs_outcome outcome, const int32_t** out_corners, size_t* out_corner_count,
                          size_t* out_face_count) {
   return Guarded([&] {
-    const refhost::TakenMesh& skin = SkinOf(OutcomeOf(outcome));
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const SkinMesh& skin = SkinOf(*held);
     if (out_corners != nullptr)
       *out_corners = skin.corners.get();
     if (out_corner_count != nullptr)
@@ -86,9 +92,11 @@ int32_t vs_outcome_faces(vs_outcome outcome, const int32_t** out_corners, size_t
 
 int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_sizes) {
   return Guarded([&] {
-    Outcome& source = OutcomeOf(outcome);
-    const refhost::TakenMesh& skin = SkinOf(source);
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    Outcome& source = *held;
+    const SkinMesh& skin = SkinOf(source);
     RequirePointer(out_sizes, "out_sizes");
+    const ExclusiveLock lock(source.faceSizesLock);
     if (source.faceSizes.size() != skin.faceCount) {
       // The quads' run first, all alike, then the caps.
       std::vector<uint32_t> sizes;
@@ -104,7 +112,8 @@ int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_sizes) {
 
 int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transform) {
   return Guarded([&] {
-    const refhost::TakenMesh& skin = SkinOf(OutcomeOf(outcome));
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const SkinMesh& skin = SkinOf(*held);
     if (out_axes != nullptr)
       CopyAxes(skin.axes, out_axes);
     if (out_transform != nullptr)
@@ -114,7 +123,8 @@ int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transfor
 
 int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size_t* out_outstanding_blocks) {
   return Guarded([&] {
-    const Outcome& source = OutcomeOf(outcome);
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const Outcome& source = *held;
     if (out_fault_count != nullptr)
       *out_fault_count = source.hostFaults.size();
     if (out_outstanding_blocks != nullptr)
@@ -124,7 +134,8 @@ int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size_t* out
 
 int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out_text) {
   return Guarded([&] {
-    const Outcome& source = OutcomeOf(outcome);
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const Outcome& source = *held;
     RequirePointer(out_text, "out_text");
     if (index >= source.hostFaults.size())
       Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the last of the " +
@@ -135,14 +146,16 @@ int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out
 
 int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path) {
   return Guarded([&] {
-    const refhost::TakenMesh& skin = SkinOf(OutcomeOf(outcome));
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    const SkinMesh& skin = SkinOf(*held);
     RequirePointer(path, "path");
     // The writer takes faces as lists; the copy lives only while the file is written.
     std::vector<std::vector<int32_t>> faces(skin.faceCount);
     for (size_t f = 0; f < skin.faceCount; ++f)
       faces[f].assign(skin.corners.get() + skin.FaceStart(f), skin.corners.get() + skin.FaceStart(f + 1));
     try {
-      scenefile::WriteObjFile(path, skin.vertices, faces);
+      scenefile::WriteObjFile(
+          path, std::vector<Vector3f>(skin.vertices.get(), skin.vertices.get() + skin.vertexCount), faces);
     } catch (const std::runtime_error& error) {
       RefuseFile(VS_ERR_WRITE, error.what());
     }

@@ -2,6 +2,7 @@
 #include "capi/Registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "capi/Boundary.h"
@@ -10,21 +11,41 @@ namespace capi {
 
 namespace {
 
-uint32_t LastHandle = 0;
-uint64_t LastRevision = 0;
+// The table of live handles, and the last handle given out; under its lock.
+struct Table {
+  SharedMutex lock;
+  uint32_t lastHandle = 0;
+  std::unordered_map<uint32_t, std::shared_ptr<Scene>> scenes;
+  std::unordered_map<uint32_t, std::shared_ptr<Outcome>> outcomes;
+};
 
-std::unordered_map<uint32_t, std::unique_ptr<Scene>>& Scenes() {
-  static std::unordered_map<uint32_t, std::unique_ptr<Scene>> scenes;
-  return scenes;
+Table& Handles() {
+  static Table table;
+  return table;
 }
 
-std::unordered_map<uint32_t, std::unique_ptr<Outcome>>& Outcomes() {
-  static std::unordered_map<uint32_t, std::unique_ptr<Outcome>> outcomes;
-  return outcomes;
-}
+std::atomic<uint64_t> LastRevision{0};
 
 std::string Named(const char* argument, uint32_t handle, const char* what) {
   return std::string(argument) + " " + std::to_string(handle) + " is not " + what;
+}
+
+// `count` new handles in a row, the first given; the table's lock is held.
+uint32_t ReserveHandles(Table& table, uint64_t count) {
+  if (uint64_t{table.lastHandle} + count > std::numeric_limits<uint32_t>::max())
+    Refuse(VS_ERR_LIMIT, "the library has given out every handle it has");
+  const uint32_t first = table.lastHandle + 1;
+  table.lastHandle += static_cast<uint32_t>(count);
+  return first;
+}
+
+std::shared_ptr<Scene> FindScene(uint32_t handle, const char* argument) {
+  Table& table = Handles();
+  const SharedLock lock(table.lock);
+  const auto found = table.scenes.find(handle);
+  if (found == table.scenes.end())
+    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "a scene in use: it was freed or never made"));
+  return found->second;
 }
 
 } // namespace
@@ -41,61 +62,105 @@ int Scene::IndexOf(uint32_t node, bool allowNone, const char* argument) const {
   return static_cast<int>(found - nodeHandles.begin());
 }
 
+HeldScene::HeldScene(std::shared_ptr<Scene> scene, bool change) : scene_(std::move(scene)), change_(change) {
+  if (change_)
+    scene_->access.lock();
+  else
+    scene_->access.lock_shared();
+}
+
+HeldScene::~HeldScene() {
+  if (change_)
+    scene_->access.unlock();
+  else
+    scene_->access.unlock_shared();
+}
+
 uint64_t NewRevision() {
   return ++LastRevision;
 }
 
 uint32_t NewHandle() {
-  if (LastHandle == std::numeric_limits<uint32_t>::max())
-    Refuse(VS_ERR_LIMIT, "the library has given out every handle it has");
-  return ++LastHandle;
+  return NewHandles(1);
 }
 
-Scene& SceneOf(uint32_t handle, const char* argument) {
-  const auto found = Scenes().find(handle);
-  if (found == Scenes().end())
-    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "a scene in use: it was freed or never made"));
-  return *found->second;
+uint32_t NewHandles(size_t count) {
+  Table& table = Handles();
+  const ExclusiveLock lock(table.lock);
+  return ReserveHandles(table, count);
 }
 
-Outcome& OutcomeOf(uint32_t handle, const char* argument) {
-  const auto found = Outcomes().find(handle);
-  if (found == Outcomes().end())
+HeldScene ReadScene(uint32_t handle, const char* argument) {
+  return HeldScene(FindScene(handle, argument), /*change*/ false);
+}
+
+HeldScene ChangeScene(uint32_t handle, const char* argument) {
+  return HeldScene(FindScene(handle, argument), /*change*/ true);
+}
+
+std::shared_ptr<Outcome> OutcomeOf(uint32_t handle, const char* argument) {
+  Table& table = Handles();
+  const SharedLock lock(table.lock);
+  const auto found = table.outcomes.find(handle);
+  if (found == table.outcomes.end())
     Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "an outcome in use: it was freed or never made"));
-  return *found->second;
+  return found->second;
 }
 
 uint32_t AddScene(std::unique_ptr<Scene> scene) {
-  const uint32_t handle = NewHandle();
-  Scenes().emplace(handle, std::move(scene));
+  std::shared_ptr<Scene> held(std::move(scene));
+  Table& table = Handles();
+  const ExclusiveLock lock(table.lock);
+  table.scenes.reserve(table.scenes.size() + 1); // the only step that can fail comes first
+  const uint32_t handle = ReserveHandles(table, 1);
+  table.scenes.emplace(handle, std::move(held));
   return handle;
 }
 
 uint32_t AddOutcome(std::unique_ptr<Outcome> outcome) {
-  const uint32_t handle = NewHandle();
-  Outcomes().emplace(handle, std::move(outcome));
+  std::shared_ptr<Outcome> held(std::move(outcome));
+  Table& table = Handles();
+  const ExclusiveLock lock(table.lock);
+  table.outcomes.reserve(table.outcomes.size() + 1);
+  const uint32_t handle = ReserveHandles(table, 1);
+  table.outcomes.emplace(handle, std::move(held));
   return handle;
 }
 
 size_t LiveScenes() {
-  return Scenes().size();
+  Table& table = Handles();
+  const SharedLock lock(table.lock);
+  return table.scenes.size();
 }
 
 size_t LiveOutcomes() {
-  return Outcomes().size();
+  Table& table = Handles();
+  const SharedLock lock(table.lock);
+  return table.outcomes.size();
 }
 
 bool RemoveScene(uint32_t handle) {
-  const auto found = Scenes().find(handle);
-  if (found == Scenes().end())
+  std::shared_ptr<Scene> gone; // destroyed after the lock is let go: a large scene takes time to free
+  Table& table = Handles();
+  const ExclusiveLock lock(table.lock);
+  const auto found = table.scenes.find(handle);
+  if (found == table.scenes.end())
     return false;
-  ForgetLoadedScene(*found->second);
-  Scenes().erase(found);
+  gone = std::move(found->second);
+  table.scenes.erase(found);
   return true;
 }
 
 bool RemoveOutcome(uint32_t handle) {
-  return Outcomes().erase(handle) == 1;
+  std::shared_ptr<Outcome> gone;
+  Table& table = Handles();
+  const ExclusiveLock lock(table.lock);
+  const auto found = table.outcomes.find(handle);
+  if (found == table.outcomes.end())
+    return false;
+  gone = std::move(found->second);
+  table.outcomes.erase(found);
+  return true;
 }
 
 std::unique_ptr<Scene> SceneFromDescription(scenefile::SceneDescription description) {
@@ -103,16 +168,19 @@ std::unique_ptr<Scene> SceneFromDescription(scenefile::SceneDescription descript
   if (count > VS_MAX_NODES)
     Refuse(VS_ERR_LIMIT,
            "the scene has " + std::to_string(count) + " nodes, more than " + std::to_string(VS_MAX_NODES));
-  if (uint64_t{LastHandle} + count + 1 > std::numeric_limits<uint32_t>::max())
-    Refuse(VS_ERR_LIMIT, "the library has given out every handle it has");
   auto scene = std::make_unique<Scene>();
   scene->nodeHandles.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     if (!description.nodes[i].name.empty())
       scene->namedNodes.emplace(description.nodes[i].name, static_cast<int>(i));
   }
-  for (size_t i = 0; i < count; ++i)
-    scene->nodeHandles.push_back(NewHandle());
+  if (count > 0) {
+    Table& table = Handles();
+    const ExclusiveLock lock(table.lock);
+    const uint32_t first = ReserveHandles(table, count);
+    for (size_t i = 0; i < count; ++i)
+      scene->nodeHandles.push_back(first + static_cast<uint32_t>(i));
+  }
   scene->description = std::move(description);
   return scene;
 }

@@ -1,5 +1,11 @@
-// Registry.h - the scenes and outcomes the library has given out, by handle. Private to capi/; every
-// function here is called under the library's lock.
+// Registry.h - the scenes and outcomes the library has given out, by handle, and how a call holds one.
+// Private to capi/.
+//
+// The table of live handles is the library's one process-wide structure: a call holds its lock for the
+// moment of a look-up only. A scene found is held by the call (it outlives a vs_scene_free on another
+// thread until the call ends) and locked for it: shared by calls that only read it (a Skin command among
+// them), exclusively by calls that change it. An outcome does not change once made, but for the face
+// sizes made on first demand, which have a lock of their own.
 #ifndef VELDAMO_CAPI_REGISTRY_H
 #define VELDAMO_CAPI_REGISTRY_H
 
@@ -11,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "capi/Lock.h"
 #include "capi/veldamo_skin.h"
-#include "refhost/RefHost.h"
 #include "scenefile/SceneFile.h"
 
 namespace capi {
@@ -20,7 +26,8 @@ namespace capi {
 // A revision number never given out before: a scene's content is known by it.
 uint64_t NewRevision();
 
-// A scene the caller builds or reads: the description the host loads, and the handle of each node.
+// A scene the caller builds or reads: its description is the scene the library's host runs the Skin
+// command on (node i is the host's handle i + 1), and the handle of each node.
 struct Scene {
   scenefile::SceneDescription description;
   std::vector<uint32_t> nodeHandles;               // per node, ascending: handles are given out in order
@@ -32,9 +39,30 @@ struct Scene {
   };
   std::unordered_map<int, FlatFaces> flatFaces;
   uint64_t revision = NewRevision(); // a new one with every change of the description
+  mutable SharedMutex access;        // see the top of this header
 
   // The index of `node` in this scene; refuses any other handle. 0 gives -1 when `allowNone`.
   int IndexOf(uint32_t node, bool allowNone, const char* argument) const;
+};
+
+// The skin one command made: its vertices and faces, axes and transform, as the host held them.
+struct SkinMesh {
+  std::unique_ptr<Vector3f[]> vertices;
+  size_t vertexCount = 0;
+  size_t faceCount = 0;
+  size_t cornerCount = 0;
+  std::unique_ptr<int32_t[]> corners; // cornerCount entries
+  // Faces 0 to uniformFaces - 1 have uniformCorners corners each; face uniformFaces + k starts at corner
+  // faceStarts[k] (faceCount - uniformFaces + 1 entries, the last being cornerCount).
+  size_t uniformFaces = 0;
+  uint32_t uniformCorners = 0;
+  std::vector<uint32_t> faceStarts;
+  Transform3f transform = scenefile::IdentityTransform();
+  scenefile::Axes axes;
+
+  size_t FaceStart(size_t face) const {
+    return face < uniformFaces ? face * uniformCorners : faceStarts[face - uniformFaces];
+  }
 };
 
 // What one Skin command left.
@@ -45,18 +73,39 @@ struct Outcome {
   uint32_t sectionCount = 0;
   uint32_t ringVertexCount = 0;
   std::vector<int32_t> ringStarts;
-  std::optional<refhost::TakenMesh> skin; // none when no skin was made
-  std::vector<uint32_t> faceSizes;        // made on first demand
+  std::optional<SkinMesh> skin;    // none when no skin was made
+  std::vector<uint32_t> faceSizes; // made on first demand, under faceSizesLock
+  SharedMutex faceSizesLock;
   std::vector<std::string> hostFaults;
   size_t outstandingBlocks = 0;
 };
 
-// A new handle, never given out before in this process (of any kind).
-uint32_t NewHandle();
+// A scene held for the length of one call, locked for reading or for changing it.
+class HeldScene {
+public:
+  HeldScene(std::shared_ptr<Scene> scene, bool change);
+  ~HeldScene();
+  HeldScene(const HeldScene&) = delete;
+  HeldScene& operator=(const HeldScene&) = delete;
+  Scene& operator*() const { return *scene_; }
+  Scene* operator->() const { return scene_.get(); }
 
-// The live scene or outcome of `handle`; refuses anything else, naming `argument`.
-Scene& SceneOf(uint32_t handle, const char* argument = "scene");
-Outcome& OutcomeOf(uint32_t handle, const char* argument = "outcome");
+private:
+  std::shared_ptr<Scene> scene_;
+  bool change_;
+};
+
+// A new handle, never given out before in this process (of any kind); NewHandles gives the first of
+// `count` such handles in a row.
+uint32_t NewHandle();
+uint32_t NewHandles(size_t count);
+
+// The live scene of `handle`, held and locked for reading (ReadScene) or changing (ChangeScene); refuses
+// anything else, naming `argument`.
+HeldScene ReadScene(uint32_t handle, const char* argument = "scene");
+HeldScene ChangeScene(uint32_t handle, const char* argument = "scene");
+// The live outcome of `handle`, held; refuses anything else.
+std::shared_ptr<Outcome> OutcomeOf(uint32_t handle, const char* argument = "outcome");
 
 // Takes ownership and gives the new handle. Strong guarantee: on failure nothing is kept.
 uint32_t AddScene(std::unique_ptr<Scene> scene);
@@ -69,9 +118,6 @@ bool RemoveOutcome(uint32_t handle);
 
 // A scene made of a description read from a file: handles for every node and the name index.
 std::unique_ptr<Scene> SceneFromDescription(scenefile::SceneDescription description);
-
-// Called when a scene goes: the host lets go of it if it holds it.
-void ForgetLoadedScene(const Scene& scene);
 
 } // namespace capi
 

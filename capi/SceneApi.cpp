@@ -11,6 +11,7 @@
 #include "capi/Boundary.h"
 #include "capi/FloatArrays.h"
 #include "capi/Registry.h"
+#include "capi/veldamo_skin_testing.h"
 
 using namespace capi;
 
@@ -108,11 +109,19 @@ scenefile::NodeDescription PolyhedronNode(const float* vertices, size_t vertex_c
 // nothing: a failure (no memory, no handles left) leaves the scene as it was.
 std::vector<vs_node> AppendAll(Scene& scene, std::vector<scenefile::NodeDescription> nodes) {
   std::vector<vs_node> handles(nodes.size());
-  for (vs_node& handle : handles)
-    handle = NewHandle();
+  if (!nodes.empty()) {
+    const vs_node first = NewHandles(nodes.size()); // one look into the table of handles, not one per node
+    for (size_t i = 0; i < handles.size(); ++i)
+      handles[i] = first + static_cast<vs_node>(i);
+  }
   const size_t before = scene.description.nodes.size();
-  scene.description.nodes.reserve(before + nodes.size());
-  scene.nodeHandles.reserve(before + nodes.size());
+  // Room grows by at least half of what is there, so that nodes added one call at a time cost
+  // amortised constant time each instead of moving the whole scene at every call.
+  const size_t wanted = before + nodes.size();
+  if (scene.description.nodes.capacity() < wanted)
+    scene.description.nodes.reserve(std::max(wanted, before + before / 2));
+  if (scene.nodeHandles.capacity() < wanted)
+    scene.nodeHandles.reserve(std::max(wanted, before + before / 2));
   std::vector<const std::string*> named;
   try {
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -164,7 +173,8 @@ int32_t vs_scene_free(vs_scene scene) {
 int32_t vs_scene_add_group(vs_scene scene, vs_node parent, const char* name, const float* axes,
                            vs_node* out_node) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int parentIndex = CheckedParent(target, parent);
     const std::string text = CheckedName(target, name);
     CheckRoom(target);
@@ -184,7 +194,8 @@ int32_t vs_scene_add_polyhedron(vs_scene scene, vs_node parent, const char* name
                                 const int32_t* corners, const float* transform, const float* axes,
                                 vs_node* out_node) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int parentIndex = CheckedParent(target, parent);
     const std::string text = CheckedName(target, name);
     CheckRoom(target);
@@ -203,7 +214,8 @@ int32_t vs_scene_add_polyhedra(vs_scene scene, vs_node parent, size_t count, con
                                const uint32_t* face_sizes, const int32_t* corners, const float* transforms,
                                const float* axes, vs_node* out_nodes) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int parentIndex = CheckedParent(target, parent);
     if (count > VS_MAX_NODES - std::min<size_t>(target.description.nodes.size(), VS_MAX_NODES))
       Refuse(VS_ERR_LIMIT, "count " + std::to_string(count) + " polyhedra would give the scene more than " +
@@ -250,7 +262,8 @@ int32_t vs_scene_add_polyhedra(vs_scene scene, vs_node parent, size_t count, con
 int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int32_t type_code,
                            vs_node* out_node) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int parentIndex = CheckedParent(target, parent);
     const std::string text = CheckedName(target, name);
     CheckRoom(target);
@@ -271,7 +284,8 @@ int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int
 
 int32_t vs_scene_select(vs_scene scene, vs_node node) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ true, "node");
     if (index != target.description.selection) {
       target.description.selection = index;
@@ -282,7 +296,8 @@ int32_t vs_scene_select(vs_scene scene, vs_node node) {
 
 int32_t vs_scene_selection(vs_scene scene, vs_node* out_node) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     RequirePointer(out_node, "out_node");
     const int index = target.description.selection;
     *out_node = index < 0 ? 0 : target.nodeHandles[static_cast<size_t>(index)];
@@ -291,7 +306,8 @@ int32_t vs_scene_selection(vs_scene scene, vs_node* out_node) {
 
 int32_t vs_scene_node_count(vs_scene scene, size_t* out_count) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     RequirePointer(out_count, "out_count");
     *out_count = target.description.nodes.size();
   });
@@ -299,7 +315,8 @@ int32_t vs_scene_node_count(vs_scene scene, size_t* out_count) {
 
 int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     RequirePointer(out_node, "out_node");
     if (index >= target.nodeHandles.size())
       Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the last of the scene's " +
@@ -310,7 +327,8 @@ int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
 
 int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out_node) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     RequirePointer(name, "name");
     RequirePointer(out_node, "out_node");
     *out_node = FoundNode(target, name);
@@ -319,7 +337,8 @@ int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out_node) 
 
 int32_t vs_scene_find_node_sized(vs_scene scene, const char* name, size_t size, vs_node* out_node) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     if (size > 0)
       RequirePointer(name, "name");
     RequirePointer(out_node, "out_node");
@@ -329,7 +348,8 @@ int32_t vs_scene_find_node_sized(vs_scene scene, const char* name, size_t size, 
 
 int32_t vs_node_name(vs_scene scene, vs_node node, const char** out_name, size_t* out_size) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     RequirePointer(out_name, "out_name");
     const std::string& name = target.description.nodes[static_cast<size_t>(index)].name;
@@ -342,7 +362,8 @@ int32_t vs_node_name(vs_scene scene, vs_node node, const char** out_name, size_t
 int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* out_parent,
                      const char** out_name) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     const scenefile::NodeDescription& description = target.description.nodes[static_cast<size_t>(index)];
     if (out_type != nullptr)
@@ -358,7 +379,8 @@ int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* o
 
 int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes) {
   return Guarded([&] {
-    const Scene& target = SceneOf(scene);
+    const HeldScene held = ReadScene(scene);
+    const Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     RequirePointer(out_axes, "out_axes");
     CopyAxes(target.description.nodes[static_cast<size_t>(index)].axes, out_axes);
@@ -370,7 +392,8 @@ int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_verti
                            const int32_t** out_corners, size_t* out_corner_count, float* out_transform,
                            float* out_axes) {
   return Guarded([&] {
-    Scene& target = SceneOf(scene);
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     const scenefile::NodeDescription& polyhedron = target.description.nodes[static_cast<size_t>(index)];
     if (polyhedron.kind != scenefile::NodeKind::Polyhedron)

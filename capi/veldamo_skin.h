@@ -19,10 +19,17 @@
  * - Arrays the library gives point into the outcome that owns them and stay valid, unchanged, until that
  *   outcome is freed. Arrays the caller gives are read during the call only.
  *
- * Threads: any thread may call any function at any time. The Skin command keeps its state in
- * process-wide storage, as it must inside a host, so the library serialises its calls: each function
- * takes one lock of the library for its whole duration, and a command on one thread waits for a command
- * on another to end. Arrays and texts already given out may be read from any thread without a call.
+ * Threads: any thread may call any function at any time, and calls on different scenes and outcomes run
+ * side by side, each on its own: the library keeps no state of a command outside the call that runs it
+ * (each thread has a command state and a block of memory of its own, reused from one of its calls to
+ * the next). On one scene, calls that only read it (vs_skin, vs_scene_write_file, vs_scene_selection,
+ * vs_scene_node_count, vs_scene_node_at, vs_scene_find_node and its _sized form, vs_node_name,
+ * vs_node_info, vs_node_axes) run side by side too, many Skin commands on the same scene among them; a
+ * call that changes it (vs_scene_add_..., vs_scene_select, and vs_node_polyhedron, which makes the face
+ * arrays it gives) waits for the calls on that scene that have begun and holds off the others until it
+ * ends; no call waits for a call on another scene. vs_scene_free waits for nothing: a scene freed while a
+ * call on another thread uses it lives until that call ends. Arrays and texts already given out may be read
+ * from any thread without a call, while what gave them stays (a scene not changed, an outcome not freed).
  *
  * Versions: VS_VERSION_MAJOR, VS_VERSION_MINOR and VS_VERSION_PATCH are the version of this header, and
  * VS_VERSION_NUMBER the three in one number (major * 10000 + minor * 100 + patch: 10100 for 1.1.0);
@@ -31,7 +38,7 @@
  * since 1.0). A caller tests for a function at compile time with VS_VERSION_NUMBER and at run time with
  * vs_version_number():
  *     #if VS_VERSION_NUMBER >= 10100
- *       if (vs_version_number() >= 10100) vs_live_handles(&scenes, &outcomes);
+ *       if (vs_version_number() >= 10100) vs_node_name(scene, node, &name, &size);
  *     #endif
  * VS_ABI_VERSION changes only when a function of this header changes in a way that a program built
  * against the old header would call wrongly; additions keep it. A program checks at start that the
@@ -249,10 +256,6 @@ VS_API int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** ou
                                   size_t* out_face_count, const int32_t** out_corners,
                                   size_t* out_corner_count, float* out_transform, float* out_axes);
 
-/* How many scenes and outcomes are live in this process (made and not yet freed). For leak checks of
- * programs that use the library. Either pointer may be NULL. Since 1.1. */
-VS_API int32_t vs_live_handles(size_t* out_scenes, size_t* out_outcomes);
-
 /* --- Scene files and OBJ sections ----------------------------------------------------------------- */
 
 /* Reads a scene from the file at `path` (UTF-8) with the readers tsxskin uses: OBJ sections when the
@@ -272,8 +275,10 @@ VS_API int32_t vs_scene_read_text(const char* text, size_t size, uint32_t format
                                   vs_scene* out_scene);
 
 /* Writes `scene` as a scene file at `path` that vs_scene_read_file reads back to the same scene (floats
- * exactly). The file is written whole or not at all. VS_ERR_INVALID_ARGUMENT when the selected node has
- * no name (a scene file selects by name); VS_ERR_WRITE with the reason when it cannot be written (and
+ * exactly). The file is written whole or not at all; a target that is no regular file (a pipe, a device,
+ * a socket, a name of a descriptor such as /dev/stdout or /dev/fd/N) is written directly, and the
+ * caller's descriptor stays open. VS_ERR_INVALID_ARGUMENT when the selected node has no name (a scene
+ * file selects by name); VS_ERR_WRITE with the reason when it cannot be written (and
  * vs_last_system_error() the system's error number when the system refused). */
 VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
 
@@ -283,12 +288,13 @@ VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
  * rotation against its own axes. */
 #define VS_APPLY_AXES_ROTATION 1u
 
-/* Runs the Skin command on the selected node of `scene`, with the reference host holding that scene, as
- * the plug-in runs in trueSpace. `flags` is 0 or VS_APPLY_AXES_ROTATION (other bits are refused). The
- * scene is not changed: the skin goes into the outcome. VS_OK means the command ran to its end, whether
- * it made a skin or reported an error: *out_outcome gets a new outcome that the caller frees with
- * vs_outcome_free, and that outcome tells which. A failure status means the command did not run (a bad
- * handle, VS_ERR_NO_MEMORY for the library's own memory). Waits while a command runs on another thread. */
+/* Runs the Skin command on the selected node of `scene`, with the library's own host holding that scene,
+ * as the plug-in runs in trueSpace (the same skin bit for bit). `flags` is 0 or VS_APPLY_AXES_ROTATION
+ * (other bits are refused). The scene is not changed: the skin goes into the outcome. VS_OK means the command
+ * ran to its end, whether it made a skin or reported an error: *out_outcome gets a new outcome that the
+ * caller frees with vs_outcome_free, and that outcome tells which. A failure status means the command did not
+ * run (a bad handle, VS_ERR_NO_MEMORY for the library's own memory). Reads the scene only: see Threads above.
+ */
 VS_API int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome);
 
 /* Frees an outcome and every array and text it gave out. vs_outcome_free(0) does nothing and gives
@@ -343,17 +349,10 @@ VS_API int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_si
  * Either pointer may be NULL. VS_ERR_NO_SKIN when the command made no skin. */
 VS_API int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transform);
 
-/* What the host saw: the faults it recorded (breaches of its rules by the command: unknown handles,
- * double frees... 0 for a sound command) and the blocks the command left allocated (0 for a sound
- * command). Either pointer may be NULL. */
-VS_API int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size_t* out_outstanding_blocks);
-
-/* The text of host fault `index` (0 <= index < fault count). */
-VS_API int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out_text);
-
 /* Writes the skin as an OBJ file at `path` with tsxskin's writer (the same bytes as tsxskin --obj),
- * whole or not at all. VS_ERR_NO_SKIN when the command made no skin; VS_ERR_WRITE with the reason (and
- * vs_last_system_error() the system's error number when the system refused). */
+ * whole or not at all (other targets as vs_scene_write_file says). VS_ERR_NO_SKIN when the command made
+ * no skin; VS_ERR_WRITE with the reason (and vs_last_system_error() the system's error number when the
+ * system refused). */
 VS_API int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path);
 
 #ifdef __cplusplus

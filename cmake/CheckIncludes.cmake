@@ -17,22 +17,24 @@ set(reach_toolkit "")
 set(reach_resources "")
 set(reach_skin tsxapi)
 set(reach_scenefile tsxapi)
-set(reach_refhost tsxapi scenefile)
+set(reach_hostmath tsxapi)
+set(reach_refhost tsxapi scenefile hostmath)
 set(reach_ui tsxapi skin toolkit)
 set(reach_plugin tsxapi skin toolkit ui resources)
 set(reach_tools tsxapi skin scenefile refhost)
-set(reach_capi tsxapi skin scenefile refhost)
+set(reach_capi tsxapi skin scenefile hostmath)
 set(reach_host tsxapi refhost)
-set(layers tsxapi toolkit resources skin scenefile refhost ui plugin tools capi host)
+set(layers tsxapi toolkit resources skin scenefile hostmath refhost ui plugin tools capi host)
 # Folders of tests, benchmarks and examples may include every layer's public headers.
 set(free_folders tests bench examples)
 
 # Layers with one public header: every other header in them is theirs alone (and their tests').
-# refhost/ shows two: the host's own side, and the hooks its DLL exports to applications.
+# refhost/ shows two: the host's own side, and the hooks its DLL exports to applications; capi/ two: what a
+# caller uses, and what exists for tests and leak checks.
 set(public_skin skin/SkinCommand.h)
 set(public_scenefile scenefile/SceneFile.h)
 set(public_refhost refhost/RefHost.h refhost/win32/RefHostHooks.h)
-set(public_capi capi/veldamo_skin.h)
+set(public_capi capi/veldamo_skin.h capi/veldamo_skin_testing.h)
 set(private_headers "")
 foreach(layer skin scenefile refhost capi)
   file(GLOB_RECURSE headers RELATIVE ${ROOT} ${ROOT}/${layer}/*.h)

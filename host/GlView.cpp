@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -150,35 +151,68 @@ GlView::~GlView() {
   }
 }
 
-void GlView::Show(const SceneModel& scene) {
-  ViewGeometry geometry = BuildViewGeometry(scene);
-  meshes_ = std::move(geometry.meshes);
-  preview_ = std::move(geometry.preview);
-  haveBounds_ = geometry.haveBounds;
-  std::copy(std::begin(geometry.boundsMin), std::end(geometry.boundsMin), boundsMin_);
-  std::copy(std::begin(geometry.boundsMax), std::end(geometry.boundsMax), boundsMax_);
-  selected_ = SelectedMeshes(scene, scene.selection);
+bool GlView::Show(const SceneModel& scene) {
+  // The old geometry goes before the new one is made, so that the two never take memory at once.
+  Drop();
+  try {
+    ViewGeometry geometry = BuildViewGeometry(scene);
+    meshes_ = std::move(geometry.meshes);
+    preview_ = std::move(geometry.preview);
+    haveBounds_ = geometry.haveBounds;
+    std::copy(std::begin(geometry.boundsMin), std::end(geometry.boundsMin), boundsMin_);
+    std::copy(std::begin(geometry.boundsMax), std::end(geometry.boundsMax), boundsMax_);
+    selected_ = SelectedMeshes(scene, scene.selection);
+    if (context_ != nullptr) {
+      wglMakeCurrent(dc_, context_);
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      Store(meshes_, meshStores_);
+      Store(preview_, previewStores_);
+      if (glGetError() == GL_OUT_OF_MEMORY) {
+        throw std::bad_alloc();
+      }
+      size_t primitives = 0;
+      for (size_t m = 0; m < meshes_.size(); ++m) {
+        primitives += meshes_[m].triangles.size() / 3 + meshStores_[m].edgeCount;
+      }
+      if (primitives > LayeredThreshold) {
+        StartLayers();
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    Drop();
+    return false;
+  }
+  InvalidateRect(window_, nullptr, FALSE);
+  return true;
+}
+
+void GlView::Drop() {
   if (context_ != nullptr) {
     wglMakeCurrent(dc_, context_);
     Release();
-    Store(meshes_, meshStores_);
-    Store(preview_, previewStores_);
-    size_t primitives = 0;
-    for (const ViewMesh& mesh : meshes_) {
-      primitives += mesh.triangles.size() / 3 + mesh.edges.size() / 2;
-    }
-    if (primitives > LayeredThreshold) {
-      StartLayers();
-    }
+  }
+  std::vector<ViewMesh>().swap(meshes_);
+  std::vector<ViewMesh>().swap(preview_);
+  std::vector<bool>().swap(selected_);
+  std::vector<uint32_t>().swap(covering_);
+  for (const auto& layer : layers_) {
+    std::vector<uint32_t>().swap(layer->covering);
   }
   InvalidateRect(window_, nullptr, FALSE);
 }
 
-void GlView::Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores) {
+void GlView::Store(std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores) {
   stores.assign(meshes.size(), MeshStore{});
   for (size_t m = 0; m < meshes.size(); ++m) {
-    const ViewMesh& mesh = meshes[m];
+    ViewMesh& mesh = meshes[m];
     MeshStore& store = stores[m];
+    store.edgeCount = mesh.edges.size() / 2;
+    // The edges are drawn from the GL's copy alone: ours goes once that is made.
+    struct LetGo {
+      std::vector<uint32_t>& edges;
+      ~LetGo() { std::vector<uint32_t>().swap(edges); }
+    } letGo{mesh.edges};
     if (mesh.vertices.empty()) {
       continue;
     }
@@ -191,8 +225,7 @@ void GlView::Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& 
       };
       fill(GL_ARRAY_BUFFER, store.buffers[0], mesh.vertices.size() * sizeof(ShadedVertex),
            mesh.vertices.data());
-      fill(GL_ELEMENT_ARRAY_BUFFER, store.buffers[1], mesh.triangles.size() * sizeof(uint32_t),
-           mesh.triangles.data());
+      // No copy of the triangles: each frame sends those of ours that may cover a pixel's centre.
       fill(GL_ELEMENT_ARRAY_BUFFER, store.buffers[2], mesh.edges.size() * sizeof(uint32_t),
            mesh.edges.data());
       continue;
@@ -285,9 +318,11 @@ void GlView::SetSectionsFilled(bool filled) {
 
 size_t GlView::Primitives(bool preview) const {
   size_t primitives = 0;
-  for (const ViewMesh& mesh : preview ? preview_ : meshes_) {
-    primitives +=
-        (FacesShown(mesh) ? mesh.triangles.size() / 3 : 0) + (EdgesShown(mesh) ? mesh.edges.size() / 2 : 0);
+  const std::vector<ViewMesh>& meshes = preview ? preview_ : meshes_;
+  const std::vector<MeshStore>& stores = preview ? previewStores_ : meshStores_;
+  for (size_t m = 0; m < meshes.size() && m < stores.size(); ++m) {
+    primitives += (FacesShown(meshes[m]) ? meshes[m].triangles.size() / 3 : 0) +
+                  (EdgesShown(meshes[m], stores[m]) ? stores[m].edgeCount : 0);
   }
   return primitives;
 }
@@ -345,8 +380,8 @@ bool GlView::FacesShown(const ViewMesh& mesh) const {
   return !mesh.triangles.empty() && mode_ != Mode::SeeThrough && (!mesh.section || sectionsFilled_);
 }
 
-bool GlView::EdgesShown(const ViewMesh& mesh) const {
-  return !mesh.edges.empty() && (mode_ != Mode::Shaded || mesh.section);
+bool GlView::EdgesShown(const ViewMesh& mesh, const MeshStore& store) const {
+  return store.edgeCount > 0 && (mode_ != Mode::Shaded || mesh.section);
 }
 
 ViewCamera GlView::Camera() const {
@@ -416,7 +451,7 @@ void GlView::RenderPart(bool preview, int width, int height, size_t first, size_
       DrawTriangles(mesh, store, from, count, width, height, covering);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if (EdgesShown(mesh) && part(mesh.edges.size() / 2, EdgeWeight, from, count)) {
+    if (EdgesShown(mesh, store) && part(store.edgeCount, EdgeWeight, from, count)) {
       glDisable(GL_LIGHTING);
       // The faces show the selection; seen through, or for a section drawn as an outline, its edges do.
       if (selected && (mode_ == Mode::SeeThrough || mesh.section)) {
@@ -448,9 +483,11 @@ void GlView::Draw(HDC target, bool preview) {
   }
   wglMakeCurrent(dc_, context_);
   size_t total = 0; // the frame's weight
-  for (const ViewMesh& mesh : preview ? preview_ : meshes_) {
-    total += (FacesShown(mesh) ? mesh.triangles.size() / 3 * TriangleWeight : 0) +
-             (EdgesShown(mesh) ? mesh.edges.size() / 2 * EdgeWeight : 0);
+  const std::vector<ViewMesh>& meshes = preview ? preview_ : meshes_;
+  const std::vector<MeshStore>& stores = preview ? previewStores_ : meshStores_;
+  for (size_t m = 0; m < meshes.size() && m < stores.size(); ++m) {
+    total += (FacesShown(meshes[m]) ? meshes[m].triangles.size() / 3 * TriangleWeight : 0) +
+             (EdgesShown(meshes[m], stores[m]) ? stores[m].edgeCount * EdgeWeight : 0);
   }
   const size_t pixels = size_t(width) * size_t(height);
   pixels_.resize(pixels);
@@ -465,22 +502,38 @@ void GlView::Draw(HDC target, bool preview) {
     // picture is then what one context would have drawn: at each pixel the nearest fragment, the earlier
     // part's where two are as near (the depth test passes only nearer ones).
     const size_t parts = layers_.size() + 1;
+    // Every array the frame needs is made before any layer starts, so that a failed allocation
+    // (std::bad_alloc) leaves no layer drawing.
     std::vector<HANDLE> done;
+    depths_.resize(pixels);
+    for (const auto& layer : layers_) {
+      layer->pixels.resize(pixels);
+      layer->depths.resize(pixels);
+      done.push_back(layer->done);
+    }
     for (size_t l = 0; l < layers_.size(); ++l) {
       Layer& layer = *layers_[l];
       layer.first = total * (l + 1) / parts;
       layer.last = total * (l + 2) / parts;
       layer.frameWidth = width;
       layer.frameHeight = height;
-      layer.pixels.resize(pixels);
-      layer.depths.resize(pixels);
+      layer.failed = false;
       SetEvent(layer.start);
-      done.push_back(layer.done);
     }
-    RenderPart(preview, width, height, 0, total / parts, covering_);
-    depths_.resize(pixels);
-    ReadPicture(width, height, pixels_.data(), depths_.data());
+    bool failed = false;
+    try {
+      RenderPart(preview, width, height, 0, total / parts, covering_);
+      ReadPicture(width, height, pixels_.data(), depths_.data());
+    } catch (const std::bad_alloc&) {
+      failed = true; // once the layers have ended: they draw from the same buffers
+    }
     WaitForMultipleObjects(DWORD(done.size()), done.data(), TRUE, INFINITE);
+    for (const auto& layer : layers_) {
+      failed = failed || layer->failed;
+    }
+    if (failed) {
+      throw std::bad_alloc();
+    }
     for (const auto& layer : layers_) {
       const uint32_t* depth = layer->depths.data();
       const uint32_t* colour = layer->pixels.data();
@@ -521,9 +574,14 @@ DWORD WINAPI GlView::LayerThread(void* parameter) {
     if (layer.quit) {
       break;
     }
-    layer.view->RenderPart(false, layer.frameWidth, layer.frameHeight, layer.first, layer.last,
-                           layer.covering);
-    layer.view->ReadPicture(layer.frameWidth, layer.frameHeight, layer.pixels.data(), layer.depths.data());
+    // No exception leaves the thread: a part without memory is reported to the frame, which fails whole.
+    try {
+      layer.view->RenderPart(false, layer.frameWidth, layer.frameHeight, layer.first, layer.last,
+                             layer.covering);
+      layer.view->ReadPicture(layer.frameWidth, layer.frameHeight, layer.pixels.data(), layer.depths.data());
+    } catch (const std::bad_alloc&) {
+      layer.failed = true;
+    }
     SetEvent(layer.done);
   }
   wglMakeCurrent(nullptr, nullptr);
@@ -603,7 +661,15 @@ LRESULT CALLBACK GlView::Procedure(HWND window, UINT message, WPARAM wParam, LPA
   }
   auto* view = reinterpret_cast<GlView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (view != nullptr && view->window_ == window) {
-    return view->Handle(message, wParam, lParam);
+    // No exception may leave a window procedure (the system's frames cannot pass it on): without
+    // memory for a frame or a pick, the view lets the geometry go and tells its parent.
+    try {
+      return view->Handle(message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+      view->Drop();
+      PostMessageW(GetParent(window), WM_VIEW_NO_MEMORY, 0, 0);
+      return 0;
+    }
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -615,10 +681,19 @@ LRESULT GlView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_PAINT: {
     PAINTSTRUCT paint;
     HDC target = BeginPaint(window_, &paint);
+    bool drawn = true;
     if (context_ != nullptr) {
-      DrawAndTime(target, Moving() && !preview_.empty());
+      try {
+        DrawAndTime(target, Moving() && !preview_.empty());
+      } catch (const std::bad_alloc&) {
+        drawn = false;
+      }
     }
     EndPaint(window_, &paint);
+    if (!drawn) {
+      Drop(); // and drawn again, empty
+      PostMessageW(GetParent(window_), WM_VIEW_NO_MEMORY, 0, 0);
+    }
     return 0;
   }
   case WM_LBUTTONDOWN:

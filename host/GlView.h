@@ -28,6 +28,9 @@ namespace tsxhost {
 // Posted to the view's parent when a click (a press and release without a drag) picks an object in the
 // view: wParam = its handle, 0 when the click was beside every object.
 constexpr UINT WM_VIEW_PICKED = WM_APP + 3;
+// Posted to the view's parent when a frame found no memory: the view has let the scene's geometry go
+// (Drop) and shows nothing of it.
+constexpr UINT WM_VIEW_NO_MEMORY = WM_APP + 4;
 
 class GlView {
 public:
@@ -36,8 +39,11 @@ public:
   ~GlView();
   HWND Window() const { return window_; }
 
-  // Takes the scene's geometry into the view's arrays and redraws.
-  void Show(const SceneModel& scene);
+  // Takes the scene's geometry into the view's arrays and the GL, and redraws. False when there is not
+  // the memory for it: the view then shows nothing of the scene (as after Drop).
+  bool Show(const SceneModel& scene);
+  // Lets the scene's geometry go, in our arrays and in the GL: the view shows nothing until the next Show.
+  void Drop();
   // Frames everything shown.
   void Fit();
   // Shaded faces; every edge over them; or the edges alone, seen through.
@@ -76,11 +82,13 @@ private:
   // The meshes' vertex data kept by the GL between frames, so that a frame does not send millions of
   // vertices from our arrays: in buffer objects where the context has them (OpenGL 1.5), else compiled
   // into display lists.
+  // The mesh's edges are kept there alone (Store lets the mesh's own array go).
   struct MeshStore {
-    unsigned buffers[3] = {0, 0, 0}; // the vertices, the triangles' indices, the edges'
+    unsigned buffers[3] = {0, 0, 0}; // the vertices, (none), the edges' indices
     unsigned triangleList = 0, edgeList = 0;
+    size_t edgeCount = 0;
   };
-  void Store(const std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores);
+  void Store(std::vector<ViewMesh>& meshes, std::vector<MeshStore>& stores);
   void Release();
   // The triangles or edges `first` to `first + count` of a mesh.
   // Triangles that cover no pixel's centre are left out (`covering` holds the others' indices).
@@ -88,7 +96,7 @@ private:
                      int height, std::vector<uint32_t>& covering);
   void DrawEdges(const MeshStore& store, size_t first, size_t count);
   bool FacesShown(const ViewMesh& mesh) const;
-  bool EdgesShown(const ViewMesh& mesh) const;
+  bool EdgesShown(const ViewMesh& mesh, const MeshStore& store) const;
   // The state every context of the view draws with.
   static void SetUpContext();
   // Clears the current context's drawable and draws the part `first` to `last` of the frame: of its
@@ -112,6 +120,7 @@ private:
     // The frame it draws, set before `start`.
     int frameWidth = 0, frameHeight = 0;
     size_t first = 0, last = 0;
+    bool failed = false; // its part found no memory
     std::vector<uint32_t> pixels, depths, covering;
   };
   static DWORD WINAPI LayerThread(void* layer);

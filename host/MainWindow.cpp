@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 
 #include "host/FileCommands.h"
@@ -306,7 +307,13 @@ void MainWindow::Select(const std::wstring& name) {
 
 void MainWindow::Refresh() {
   refreshPosted_ = false;
-  scene_.Read();
+  try {
+    scene_.Read();
+  } catch (const std::bad_alloc&) {
+    // The view's arrays are the largest the host holds: without them the scene's tree may be read.
+    view_.Drop();
+    scene_.Read();
+  }
   if (commandChanged_) {
     return; // the command's objects are named first (AfterDispatch), and the tree shown with their names
   }
@@ -315,8 +322,33 @@ void MainWindow::Refresh() {
     known_.insert(node.handle);
   }
   tree_.Show(scene_, newest_);
-  view_.Show(scene_);
+  // The old view goes before the geometry is copied for the new one, so that the two never take memory
+  // at once; the tree is shown whatever the view finds room for.
+  view_.Drop();
+  bool shown = false;
+  try {
+    scene_.ReadGeometry();
+    shown = view_.Show(scene_);
+  } catch (const std::bad_alloc&) {
+  }
+  scene_.ReleaseGeometry(); // the view has its own arrays of it now
   UpdateStatus();
+  if (!shown) {
+    ViewWithoutMemory();
+  }
+}
+
+void MainWindow::ViewWithoutMemory() {
+  ShowMessage(L"Not enough memory to draw the scene");
+  TellOnce(L"There is not enough memory to draw the scene, so the view is left empty.\n\nThe scene "
+           L"itself is whole: save it, or delete objects, and the view shows it again.");
+}
+
+void MainWindow::NoMemory() {
+  view_.Drop();
+  message_ = L"Not enough memory";
+  TellOnce(L"There is not enough memory for that, so it was not done.\n\nThe scene is kept as it was: "
+           L"save it, or delete objects to make room. The view is left empty until then.");
 }
 
 MainWindow::RedrawTimes MainWindow::TimeRedraws(int frames) {
@@ -366,6 +398,15 @@ void MainWindow::UpdateStatus() {
 }
 
 void MainWindow::AfterDispatch(double milliseconds) {
+  try {
+    AfterCommand(milliseconds);
+  } catch (const std::bad_alloc&) {
+    commandChanged_ = false;
+    NoMemory();
+  }
+}
+
+void MainWindow::AfterCommand(double milliseconds) {
   const uint32_t blocks = refhostOutstandingBlocks();
   if (blocks != blocksAfterCommand_) {
     blocksAfterCommand_ = blocks;
@@ -445,6 +486,18 @@ bool MainWindow::MayDropScene() {
     break;
   }
   return false;
+}
+
+void MainWindow::TellOnce(const wchar_t* text) {
+  // The messages of the box's own loop (the status bar's timer, a paint) may run out of memory again:
+  // while one such box is up they are told in the status bar only.
+  if (memoryBoxUp_) {
+    return;
+  }
+  memoryBoxUp_ = true;
+  const OwnedWindowsDisabled modal(window_);
+  MessageBoxW(window_, text, MessageTitle, MB_OK | MB_ICONERROR);
+  memoryBoxUp_ = false;
 }
 
 void MainWindow::ShowError(const std::wstring& text) {
@@ -610,8 +663,17 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(self));
   }
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return self != nullptr ? self->Handle(message, wParam, lParam)
-                         : DefWindowProcW(window, message, wParam, lParam);
+  if (self == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  // No exception leaves a window procedure: the system's frames between it and the message loop cannot
+  // pass one on. An allocation that failed is said and the host goes on.
+  try {
+    return self->Handle(message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    self->NoMemory();
+    return 0;
+  }
 }
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -695,6 +757,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_VIEW_PICKED:
     refhostSelect(TsxHandle(wParam));
     Refresh();
+    return 0;
+  case WM_VIEW_NO_MEMORY:
+    ViewWithoutMemory();
     return 0;
   case WM_SCENE_CHANGED:
   case WM_RENAME_DONE:

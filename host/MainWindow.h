@@ -60,6 +60,10 @@ public:
   void StartHistory();
   // True while a tree label is being edited: its keys (Delete, F2) are the edit box's, not commands.
   bool EditingLabel() const;
+  // What the host does when an allocation of its own fails (std::bad_alloc): the view lets the scene's
+  // geometry go, to give the memory back, and a message says what was not done. The scene itself is the
+  // reference host's and stays whole; nothing that was saved or can be undone is lost.
+  void NoMemory();
 
 private:
   static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
@@ -74,6 +78,12 @@ private:
   void UpdatePlugins(); // the bar and the Plug-ins menu
   void UpdateStatus();
   void ShowError(const std::wstring& text);
+  // The view's geometry could not be made: said once per refresh, the view is left empty.
+  void ViewWithoutMemory();
+  // A message box about memory, unless one is up already.
+  void TellOnce(const wchar_t* text);
+  // AfterDispatch's work.
+  void AfterCommand(double milliseconds);
   // Asks for a file and saves the scene in it; false when the user cancelled or the save failed.
   bool SaveSceneAs();
   // Before the scene is dropped: true when it has not changed since it was opened or saved, or the user
@@ -119,6 +129,7 @@ private:
   TsxHandle newest_ = 0;
   int treeWidth_ = 300;
   bool splitting_ = false;
+  bool memoryBoxUp_ = false;
   std::wstring lastMade_, message_;
   std::wstring scenePath_; // where it was opened from or saved to, "" for none
 };

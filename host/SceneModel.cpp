@@ -1,6 +1,7 @@
 #include "host/SceneModel.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 #include "host/Text.h"
@@ -8,8 +9,48 @@
 namespace tsxhost {
 
 void SceneModel::Read() {
-  nodes.clear();
-  meshes.clear();
+  // Emptied to the last byte first, so that the old copy does not take memory beside the new one.
+  std::vector<SceneNode>().swap(nodes);
+  std::vector<SceneMesh>().swap(meshes);
+  try {
+    ReadNodes();
+  } catch (const std::bad_alloc&) {
+    std::vector<SceneNode>().swap(nodes);
+    std::vector<SceneMesh>().swap(meshes);
+    throw;
+  }
+}
+
+void SceneModel::ReadGeometry() {
+  try {
+    for (SceneMesh& mesh : meshes) {
+      mesh.vertices.resize(mesh.vertexCount);
+      mesh.faceSizes.resize(mesh.faceCount);
+      mesh.corners.resize(mesh.cornerCount);
+      if (refhostCopyPolyhedron(mesh.handle, mesh.vertices.data(), int32_t(mesh.vertexCount),
+                                mesh.faceSizes.data(), int32_t(mesh.faceCount), mesh.corners.data(),
+                                int32_t(mesh.cornerCount), &mesh.transform) != 0) {
+        // Not as the sizes said (the host's data changed under us): nothing of it is drawn.
+        std::vector<Vector3f>().swap(mesh.vertices);
+        std::vector<int32_t>().swap(mesh.faceSizes);
+        std::vector<int32_t>().swap(mesh.corners);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ReleaseGeometry();
+    throw;
+  }
+}
+
+void SceneModel::ReleaseGeometry() {
+  for (SceneMesh& mesh : meshes) {
+    std::vector<Vector3f>().swap(mesh.vertices);
+    std::vector<int32_t>().swap(mesh.faceSizes);
+    std::vector<int32_t>().swap(mesh.corners);
+  }
+}
+
+void SceneModel::ReadNodes() {
   selection = refhostSelection();
   topLevelObjects = refhostSceneObjectCount();
 
@@ -54,13 +95,9 @@ void SceneModel::Read() {
         refhostPolyhedronSize(next.handle, &vertexCount, &faceCount, &cornerCount) == 0) {
       SceneMesh& mesh = meshes.emplace_back();
       mesh.handle = next.handle;
-      mesh.vertices.resize(size_t(vertexCount));
-      mesh.faceSizes.resize(size_t(faceCount));
-      mesh.corners.resize(size_t(cornerCount));
-      if (refhostCopyPolyhedron(next.handle, mesh.vertices.data(), vertexCount, mesh.faceSizes.data(),
-                                faceCount, mesh.corners.data(), cornerCount, &mesh.transform) != 0) {
-        meshes.pop_back();
-      }
+      mesh.vertexCount = size_t(vertexCount);
+      mesh.faceCount = size_t(faceCount);
+      mesh.cornerCount = size_t(cornerCount);
     }
   }
 }
@@ -74,8 +111,8 @@ std::wstring NodeLabel(const SceneNode& node, const SceneMesh* mesh) {
     if (mesh == nullptr) {
       return label + L" (polyhedron)";
     }
-    return label + L" (polyhedron, " + std::to_wstring(mesh->vertices.size()) + L" vertices, " +
-           std::to_wstring(mesh->faceSizes.size()) + L" faces)";
+    return label + L" (polyhedron, " + std::to_wstring(mesh->vertexCount) + L" vertices, " +
+           std::to_wstring(mesh->faceCount) + L" faces)";
   }
   return label + L" (object type " + std::to_wstring(node.type) + L")";
 }

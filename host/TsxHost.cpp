@@ -6,6 +6,8 @@
 #include <windowsx.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,9 +48,25 @@ struct DispatchCall {
   MSG* message;
 };
 
+// A switch for tests, which meet the end of the address space without making a dozen large skins:
+// VELDAMO_HOST_RESERVE_MB=N reserves N MiB of it at the start, in pieces, never to be used.
+void ReserveAddressSpace() {
+  const char* wanted = std::getenv("VELDAMO_HOST_RESERVE_MB");
+  if (wanted == nullptr) {
+    return;
+  }
+  constexpr size_t Piece = size_t{16} << 20;
+  for (unsigned long piece = std::strtoul(wanted, nullptr, 10) / 16; piece > 0; --piece) {
+    if (VirtualAlloc(nullptr, Piece, MEM_RESERVE, PAGE_NOACCESS) == nullptr) {
+      break;
+    }
+  }
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  ReserveAddressSpace();
   std::wstring error;
   const std::optional<tsxhost::CommandLine> line = tsxhost::ParseCommandLine(Arguments(), error);
   if (!line) {
@@ -68,16 +86,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   }
   ShowWindow(main.Window(), show);
   UpdateWindow(main.Window());
-  main.LoadPlugin(line->plugin.empty() ? BesideProgram(L"QD71203.tsx") : line->plugin);
-  if (!line->scene.empty()) {
-    main.OpenScene(line->scene);
+  try {
+    main.LoadPlugin(line->plugin.empty() ? BesideProgram(L"QD71203.tsx") : line->plugin);
+    if (!line->scene.empty()) {
+      main.OpenScene(line->scene);
+    }
+    if (line->select) {
+      main.Select(*line->select);
+    }
+    main.Refresh();
+    main.Fit();
+    main.StartHistory();
+  } catch (const std::bad_alloc&) {
+    main.NoMemory();
   }
-  if (line->select) {
-    main.Select(*line->select);
-  }
-  main.Refresh();
-  main.Fit();
-  main.StartHistory();
   if (line->timeRedraws > 0) {
     const tsxhost::MainWindow::RedrawTimes times = main.TimeRedraws(line->timeRedraws);
     char text[256];

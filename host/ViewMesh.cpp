@@ -249,11 +249,14 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
     }
     // A section's second face is its first reversed: one outline and one set of triangles serve.
     const size_t shownFaces = mesh.section ? 1 : source.faceSizes.size();
-    size_t triangleCorners = 0;
+    size_t triangleCorners = 0, edgeEnds = 0;
     for (size_t f = 0; f < shownFaces; ++f) {
       triangleCorners += size_t(std::max(source.faceSizes[f] - 2, 0)) * 3;
+      edgeEnds += size_t(std::max(source.faceSizes[f], 0)) * 2;
     }
+    // Each array is made at its size once, not grown by doubling: a skin's take a few dozen megabytes.
     mesh.triangles.reserve(triangleCorners);
+    mesh.edges.reserve(edgeEnds);
     FanBuilder fans(mesh);
     std::vector<uint32_t> fan;
     size_t start = 0;
@@ -293,6 +296,8 @@ ViewGeometry BuildViewGeometry(const SceneModel& scene, size_t previewThreshold)
       fan.assign(corners, corners + count);
       fans.Add(fan.data(), count, normal);
     }
+    // The copies of claimed corners grew the vertices past their reserve (to twice it, for one copy).
+    mesh.vertices.shrink_to_fit();
   }
   size_t primitives = 0;
   for (const ViewMesh& mesh : meshes) {

@@ -38,7 +38,7 @@ void* TSXAPI tsxMalloc(int32_t bytes) {
   AllocationStats& stats = host.allocationStats;
   const uint64_t number = ++stats.allocations;
   if (bytes < 0) {
-    RecordFault("tsxMalloc", "negative size " + std::to_string(bytes));
+    RecordFault("tsxMalloc", [&] { return "negative size " + std::to_string(bytes); });
     ++stats.failedAllocations;
     return nullptr;
   }
@@ -55,8 +55,16 @@ void* TSXAPI tsxMalloc(int32_t bytes) {
     ++stats.failedAllocations;
     return nullptr;
   }
+  // The block is counted before it is given out; without memory for its entry it goes back, and the
+  // caller gets 0 as for any allocation that fails.
+  try {
+    host.blocks.emplace(block, size);
+  } catch (const std::bad_alloc&) {
+    std::free(block);
+    ++stats.failedAllocations;
+    return nullptr;
+  }
   std::memset(block, FreshBlockFill, size);
-  host.blocks.emplace(block, size);
   host.freedBlocks.erase(block);
   ++stats.outstandingBlocks;
   stats.outstandingBytes += size;
@@ -74,8 +82,10 @@ void TSXAPI tsxFree(void* block) {
     return;
   }
   if (found == host.blocks.end()) {
-    RecordFault("tsxFree", host.freedBlocks.contains(block) ? "block " + BlockName(block) + " freed twice"
-                                                            : "unknown block " + BlockName(block));
+    RecordFault("tsxFree", [&] {
+      return host.freedBlocks.contains(block) ? "block " + BlockName(block) + " freed twice"
+                                              : "unknown block " + BlockName(block);
+    });
     return;
   }
   AllocationStats& stats = host.allocationStats;
@@ -83,7 +93,11 @@ void TSXAPI tsxFree(void* block) {
   stats.outstandingBytes -= found->second;
   const size_t size = found->second;
   host.blocks.erase(found);
-  host.freedBlocks.insert(block);
+  try {
+    host.freedBlocks.insert(block);
+  } catch (const std::bad_alloc&) {
+    // Without memory to remember it, a second free of this block reads as an unknown block.
+  }
   if (!Spares.on || !Spares.Keep(block, size)) {
     std::free(block);
   }

@@ -1,73 +1,11 @@
 // Host operations on polyhedra: counts, vertex and face arrays, the vertex transform, face normals and
 // the finishing calls after a vertex rewrite.
-#include <algorithm>
-#include <cmath>
+#include <new>
 
-#include <emmintrin.h>
-
+#include "hostmath/HostMath.h"
 #include "refhost/HostState.h"
 
 using namespace refhost;
-
-namespace {
-
-// Newell's normal of a face in the polyhedron's own coordinates, normalised; (0, 0, 0) when it has no
-// direction, and also when a corner names no vertex of the polyhedron (scene data may hold any index).
-// It is worked out from the face record that the host hands out, the face as its caller sees it (and
-// the memory that caller reads next).
-Vector3f NewellNormal(const Polyhedron& polyhedron, const FaceRecord& face) {
-  const std::span<const FaceVertexEntry> corners(face.vertices, face.hostHeader);
-  const Vector3f* vertices = polyhedron.vertices.data();
-  // As unsigned, a negative index is at least 2^31: one comparison with this limit tests both ends.
-  const auto limit = static_cast<uint32_t>(std::min<size_t>(polyhedron.vertices.size(), size_t{1} << 31));
-  if (corners.empty() || static_cast<uint32_t>(corners[0].vertexIndex) >= limit) {
-    return Vector3f{0, 0, 0};
-  }
-  // Sums over the edges (0, 1), (1, 2), ... and last the closing edge back to corner 0, in the two
-  // lanes of SSE2 registers (which both builds have): each lane does the scalar operations in the
-  // scalar order, so every sum is the same to the bit, in fewer instructions. Each corner is read and
-  // widened once: it ends one edge and starts the next.
-  struct Corner {
-    __m128d xy, yz, zx;
-  };
-  const auto at = [&](uint32_t vertexIndex) {
-    const Vector3f& v = vertices[vertexIndex];
-    const auto twoFloats = [](const float* first) {
-      return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first))));
-    };
-    const __m128d xy = twoFloats(&v.x), yz = twoFloats(&v.y);
-    return Corner{xy, yz, _mm_shuffle_pd(yz, xy, 1)}; // zx = (z, x)
-  };
-  __m128d sumXY = _mm_setzero_pd(); // (nx, ny)
-  __m128d sumZ = _mm_setzero_pd();  // (nz, a lane that is not used)
-  const auto addEdge = [&](const Corner& a, const Corner& b) {
-    // ((ay - by)(az + bz), (az - bz)(ax + bx)) and ((ax - bx)(ay + by), ...)
-    sumXY = _mm_add_pd(sumXY, _mm_mul_pd(_mm_sub_pd(a.yz, b.yz), _mm_add_pd(a.zx, b.zx)));
-    sumZ = _mm_add_pd(sumZ, _mm_mul_pd(_mm_sub_pd(a.xy, b.xy), _mm_add_pd(a.yz, b.yz)));
-  };
-  const Corner first = at(static_cast<uint32_t>(corners[0].vertexIndex));
-  Corner a = first;
-  for (size_t i = 1; i < corners.size(); ++i) {
-    const auto index = static_cast<uint32_t>(corners[i].vertexIndex);
-    if (index >= limit) {
-      return Vector3f{0, 0, 0};
-    }
-    const Corner b = at(index);
-    addEdge(a, b);
-    a = b;
-  }
-  addEdge(a, first);
-  const double nx = _mm_cvtsd_f64(sumXY), ny = _mm_cvtsd_f64(_mm_unpackhi_pd(sumXY, sumXY));
-  const double nz = _mm_cvtsd_f64(sumZ);
-  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-  if (length == 0) {
-    return Vector3f{0, 0, 0};
-  }
-  return Vector3f{static_cast<float>(nx / length), static_cast<float>(ny / length),
-                  static_cast<float>(nz / length)};
-}
-
-} // namespace
 
 extern "C" {
 
@@ -102,7 +40,11 @@ Transform3f* TSXAPI tsxPolyhGetVxTxmx(TsxHandle polyhedron, Transform3f* workAre
 FaceRecord** TSXAPI tsxPolyhGetFaceptrArray(TsxHandle polyhedron) {
   LogCall("tsxPolyhGetFaceptrArray", polyhedron);
   Polyhedron* found = FindPolyhedron("tsxPolyhGetFaceptrArray", polyhedron);
-  return found != nullptr ? found->FacePointers() : nullptr;
+  try {
+    return found != nullptr ? found->FacePointers() : nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr; // no memory for the face records
+  }
 }
 
 void TSXAPI tsxPolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vector3f* normal) {
@@ -114,16 +56,19 @@ void TSXAPI tsxPolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vector
   const std::ptrdiff_t index = found->FaceIndexOf(face);
   if (index < 0) {
     RecordFault("tsxPolyhGetFaceNormal",
-                "the face pointer is no face of polyhedron " + std::to_string(polyhedron));
+                [&] { return "the face pointer is no face of polyhedron " + std::to_string(polyhedron); });
     return;
   }
   if (!found->FaceRecordIntact(static_cast<size_t>(index))) {
-    RecordFault("tsxPolyhGetFaceNormal", "the caller has changed the record of face " +
-                                             std::to_string(index) + " of polyhedron " +
-                                             std::to_string(polyhedron));
+    RecordFault("tsxPolyhGetFaceNormal", [&] {
+      return "the caller has changed the record of face " + std::to_string(index) + " of polyhedron " +
+             std::to_string(polyhedron);
+    });
     return;
   }
-  *normal = NewellNormal(*found, *face);
+  // From the face record as the host handed it out: the face as its caller sees it.
+  *normal = hostmath::NewellNormal(face->vertices, face->hostHeader, found->vertices.data(),
+                                   found->vertices.size());
 }
 
 void TSXAPI tsxPolyhComputeFaceAdjacency(TsxHandle polyhedron) {

@@ -70,10 +70,11 @@ void TSXAPI tsxSceneAddObject(TsxHandle object, int32_t flags) {
     return;
   }
   if (flags != 0) {
-    RecordFault("tsxSceneAddObject", "flags " + std::to_string(flags) + ", expected 0");
+    RecordFault("tsxSceneAddObject", [&] { return "flags " + std::to_string(flags) + ", expected 0"; });
   }
   if (found->inScene) {
-    RecordFault("tsxSceneAddObject", "handle " + std::to_string(object) + " is already in the scene");
+    RecordFault("tsxSceneAddObject",
+                [&] { return "handle " + std::to_string(object) + " is already in the scene"; });
     return;
   }
   HostState& host = Host();

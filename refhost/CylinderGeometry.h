@@ -5,22 +5,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "hostmath/HostMath.h"
 #include "refhost/Polyhedron.h"
 
 namespace refhost {
 
-// The largest number of vertices a cylinder may have.
-constexpr int64_t MaxCylinderVertices = 4'194'304;
-
-struct CosSin {
-  double cos, sin;
-};
-
-// cos and sin of 2 pi m / n (0 <= m < n). The angle is reduced exactly, by octant and symmetry, so that
-// the library's sin and cos only ever see arguments in [0, pi/4]: there every runtime we build with gives
-// the same doubles, which it does not near multiples of pi/2. Multiples of pi/2 give exact 0 and 1,
-// odd multiples of pi/4 the correctly rounded sqrt(1/2) for both.
-CosSin UnitCirclePoint(int64_t m, int64_t n);
+// The cylinder's counts and its unit circle are the shared host math's.
+using hostmath::CosSin;
+using hostmath::MaxCylinderVertices;
+using hostmath::UnitCirclePoint;
 
 // A cylinder of `rings` rings of `perRing` vertices: vertex q * perRing + m lies at
 // (r_q cos(2 pi m / perRing), r_q sin(2 pi m / perRing), z_q), r_q running linearly from r1 (ring 0) to

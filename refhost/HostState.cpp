@@ -1,16 +1,26 @@
 #include "refhost/HostState.h"
 
+#include <new>
+
 namespace refhost {
 
+// Without memory the record is left out: the host's operations answer a plug-in without throwing, and
+// a log or a fault is not worth the plug-in's command.
 void AppendCall(std::string_view function, TsxHandle handle, int32_t arg1, int32_t arg2) {
-  Host().callLog.push_back(CallRecord{function, handle, arg1, arg2});
+  try {
+    Host().callLog.push_back(CallRecord{function, handle, arg1, arg2});
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void RecordFault(std::string_view function, std::string_view problem) {
-  std::string fault(function);
-  fault += ": ";
-  fault += problem;
-  Host().faults.push_back(std::move(fault));
+  try {
+    std::string fault(function);
+    fault += ": ";
+    fault += problem;
+    Host().faults.push_back(std::move(fault));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 namespace {
@@ -32,7 +42,7 @@ Node* FindNode(std::string_view function, TsxHandle handle) {
     return nullptr;
   }
   if (handle > host.nodes.size()) {
-    RecordFault(function, "unknown handle " + std::to_string(handle));
+    RecordFault(function, [&] { return "unknown handle " + std::to_string(handle); });
     return nullptr;
   }
   return &host.nodes[handle - 1];
@@ -44,15 +54,16 @@ Polyhedron* FindPolyhedron(std::string_view function, TsxHandle handle) {
     return nullptr;
   }
   if (!node->polyhedron) {
-    RecordFault(function,
-                Describe(handle, *node) + " is no polyhedron (type " + std::to_string(node->type) + ")");
+    RecordFault(function, [&] {
+      return Describe(handle, *node) + " is no polyhedron (type " + std::to_string(node->type) + ")";
+    });
     return nullptr;
   }
   return node->polyhedron.get();
 }
 
 bool NullPointerFault(std::string_view function, std::string_view argument) {
-  RecordFault(function, "null pointer for " + std::string(argument));
+  RecordFault(function, [&] { return "null pointer for " + std::string(argument); });
   return false;
 }
 

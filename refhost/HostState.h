@@ -3,9 +3,11 @@
 #ifndef VELDAMO_REFHOST_HOSTSTATE_H
 #define VELDAMO_REFHOST_HOSTSTATE_H
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -94,7 +96,15 @@ inline void LogCall(std::string_view function, TsxHandle handle = 0, int32_t arg
   }
 }
 
+// Records a fault of `function`. Without memory for its text the fault is left out (see AppendCall).
 void RecordFault(std::string_view function, std::string_view problem);
+// The same with a text that is made first, by `problem()`: a text that finds no memory is left out too.
+template <std::invocable Problem> void RecordFault(std::string_view function, Problem problem) {
+  try {
+    RecordFault(function, std::string_view(problem()));
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 // Tells the scene-changed handler, if there is one.
 void NotifySceneChanged();

@@ -59,20 +59,24 @@ void Polyhedron::SetFaces(const std::vector<std::vector<int32_t>>& faces) {
 
 FaceRecord** Polyhedron::FacePointers() {
   if (!recordsMade_) {
-    recordsMade_ = true;
+    // Made aside and moved in, so that a failed allocation (std::bad_alloc) leaves none made.
     const size_t faceCount = faces_.faceCount;
-    entries_.resize(std::max<size_t>(faces_.cornerCount, 1)); // a valid pointer even for an empty face
+    std::vector<FaceVertexEntry> entries(std::max<size_t>(faces_.cornerCount, 1)); // valid even when empty
     for (size_t c = 0; c < faces_.cornerCount; ++c) {
-      entries_[c] = FaceVertexEntry{faces_.cornerVertices[c], {0, 0, 0}};
+      entries[c] = FaceVertexEntry{faces_.cornerVertices[c], {0, 0, 0}};
     }
-    records_.assign(faceCount, FaceRecord{});
-    facePointers_.resize(faceCount);
+    std::vector<FaceRecord> records(faceCount, FaceRecord{});
+    std::vector<FaceRecord*> facePointers(faceCount);
     for (size_t f = 0; f < faceCount; ++f) {
       const uint32_t start = faces_.Start(f);
-      records_[f].hostHeader = faces_.Start(f + 1) - start;
-      records_[f].vertices = entries_.data() + start;
-      facePointers_[f] = &records_[f];
+      records[f].hostHeader = faces_.Start(f + 1) - start;
+      records[f].vertices = entries.data() + start;
+      facePointers[f] = &records[f];
     }
+    entries_ = std::move(entries);
+    records_ = std::move(records);
+    facePointers_ = std::move(facePointers);
+    recordsMade_ = true;
   }
   return facePointers_.data();
 }

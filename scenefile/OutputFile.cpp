@@ -18,6 +18,8 @@
 #include <windows.h>
 #else
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -71,6 +73,16 @@ int MoveOver(const std::string& from, const std::string& to) {
 }
 // MoveFileEx with MOVEFILE_WRITE_THROUGH has flushed the rename itself.
 void FlushFolder(const std::string&) {}
+// Windows has no paths that name a descriptor.
+int DescriptorNamed(const std::string&) {
+  return -1;
+}
+int DuplicateDescriptor(int fd) {
+  return ::_dup(fd);
+}
+int OpenDirectly(const std::string& path) {
+  return OpenForWriting(path);
+}
 #else
 int OpenNew(const std::string& path, int mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -114,6 +126,85 @@ void FlushFolder(const std::string& folder) {
     ::fsync(fd);
     ::close(fd);
   }
+}
+
+// The descriptor a path of this process's own names, as /dev/stdout, /dev/fd/N, /proc/self/fd/N and
+// /proc/PID/fd/N do (through any links to them); -1 for any other path. Such a path names an open
+// descriptor, not a file in a folder: what it reaches may be a pipe, a socket or a file opened for
+// appending, and only the descriptor itself writes to each of them as the one who opened it meant.
+int NumberAfter(const std::string& path, const std::string& prefix) {
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
+      path.size() - prefix.size() > 9)
+    return -1;
+  int number = 0;
+  for (size_t i = prefix.size(); i < path.size(); ++i) {
+    if (path[i] < '0' || path[i] > '9')
+      return -1;
+    number = number * 10 + (path[i] - '0');
+  }
+  return number;
+}
+
+int DescriptorOfName(const std::filesystem::path& name) {
+  const std::string path = name.lexically_normal().string();
+  if (path == "/dev/stdin")
+    return 0;
+  if (path == "/dev/stdout")
+    return 1;
+  if (path == "/dev/stderr")
+    return 2;
+  const std::string ownProcess = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                    std::string("/proc/thread-self/fd/"), ownProcess})
+    if (const int fd = NumberAfter(path, prefix); fd >= 0)
+      return fd;
+  return -1;
+}
+
+int DescriptorNamed(const std::string& path) {
+  std::error_code failed;
+  std::filesystem::path hop = std::filesystem::absolute(path, failed);
+  if (failed)
+    return -1;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (const int fd = DescriptorOfName(hop); fd >= 0)
+      return fd;
+    if (!std::filesystem::is_symlink(hop, failed))
+      return -1;
+    const std::filesystem::path next = std::filesystem::read_symlink(hop, failed);
+    if (failed)
+      return -1;
+    hop = next.is_absolute() ? next : hop.parent_path() / next;
+  }
+  return -1;
+}
+
+int DuplicateDescriptor(int fd) {
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+// Opens a pipe, a device or a terminal for writing as it stands, or connects to a socket.
+int OpenDirectly(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
+    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 #endif
 
@@ -239,11 +330,8 @@ private:
   std::array<char, 1 << 16> buffer_;
 };
 
-// Fills the file at `path` (created or truncated) through a stream.
-std::string FillFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
-  const int fd = OpenForWriting(path);
-  if (fd < 0)
-    return SystemReason(errno);
+// Fills the open file `fd` through a stream and closes it.
+std::string FillDescriptor(int fd, const std::function<void(std::ostream&)>& write) {
   FileBuffer buffer(fd);
   std::ostream out(&buffer);
   write(out);
@@ -251,20 +339,60 @@ std::string FillFile(const std::string& path, const std::function<void(std::ostr
   return buffer.Close();
 }
 
+// Fills the file at `path` (created or truncated) through a stream.
+std::string FillFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  const int fd = OpenForWriting(path);
+  if (fd < 0)
+    return SystemReason(errno);
+  return FillDescriptor(fd, write);
+}
+
+// What a write to `path` reaches: an open descriptor of this process, a file that is no regular file
+// and no folder (a pipe, a device, a terminal, a socket), or a file to replace whole (or to create).
+struct Target {
+  int descriptor = -1;
+  bool direct = false;
+};
+
+Target TargetOf(const std::string& path) {
+  Target target;
+  target.descriptor = DescriptorNamed(path);
+  unsigned mode = 0;
+  // The system follows every link here, those under /proc included.
+  target.direct = target.descriptor >= 0 || (StatusOf(path, mode) && !IsRegular(mode) && !IsFolder(mode));
+  return target;
+}
+
+// Runs a writer, turning its own WriteFailure and the lack of memory into a reason.
+std::string Reasoned(const std::function<std::string()>& write) {
+  try {
+    return write();
+  } catch (const WriteFailure& failure) {
+    return failure.what();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  }
+}
+
 // The file a path finally names: a symbolic link is written through to its target, as editors do, so
-// that the link stays a link. A dangling link names the file it would create.
+// that the link stays a link. A dangling link names the file it would create; a circle of links, none ("").
 std::string FinalTarget(const std::string& path) {
 #ifdef _WIN32
   return path;
 #else
   std::error_code failed;
   std::filesystem::path target(path);
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, failed); ++hops) {
+  int hops = 0;
+  for (; hops < 40 && std::filesystem::is_symlink(target, failed); ++hops) {
     const std::filesystem::path next = std::filesystem::read_symlink(target, failed);
     if (failed)
       break;
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
+  // Links that lead round in a circle (or on for longer than the system follows) name no file: "" then,
+  // so that the writer refuses instead of putting a file in place of a link.
+  if (hops == 40 && std::filesystem::is_symlink(target, failed))
+    return "";
   return target.string();
 #endif
 }
@@ -297,13 +425,19 @@ std::string TemporaryBeside(const std::string& path) {
 
 } // namespace
 
+bool IsWrittenDirectly(const std::string& path) {
+  return TargetOf(path).direct;
+}
+
 std::string WriteFileWhole(const std::string& path,
                            const std::function<std::string(const std::string&)>& write) {
+  if (TargetOf(path).direct)
+    return Reasoned([&] { return write(path); });
   const std::string finalPath = FinalTarget(path);
+  if (finalPath.empty())
+    return SystemReason(ELOOP);
   unsigned existingMode = 0;
   const bool exists = StatusOf(finalPath, existingMode);
-  if (exists && !IsRegular(existingMode) && !IsFolder(existingMode))
-    return write(finalPath);
   // A replaced file keeps its permissions; a new one gets those of any new file (the umask applies).
   const int mode = exists ? int(existingMode & 0777) : 0666;
   std::string temporary;
@@ -341,9 +475,7 @@ std::string WriteFileWhole(const std::string& path,
 #endif
   std::string failure;
   try {
-    failure = write(temporary);
-  } catch (const std::bad_alloc&) {
-    failure = "out of memory";
+    failure = Reasoned([&] { return write(temporary); });
   } catch (...) {
     RemoveFile(temporary);
     unguard();
@@ -362,6 +494,20 @@ std::string WriteFileWhole(const std::string& path,
 }
 
 std::string WriteStreamWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  const Target target = TargetOf(path);
+  if (target.descriptor >= 0) {
+    // A copy of the descriptor is written and closed; the process's own stays open.
+    const int fd = DuplicateDescriptor(target.descriptor);
+    if (fd < 0)
+      return SystemReason(errno);
+    return Reasoned([&] { return FillDescriptor(fd, write); });
+  }
+  if (target.direct) {
+    const int fd = OpenDirectly(path);
+    if (fd < 0)
+      return SystemReason(errno);
+    return Reasoned([&] { return FillDescriptor(fd, write); });
+  }
   return WriteFileWhole(path, [&](const std::string& file) { return FillFile(file, write); });
 }
 

@@ -161,10 +161,27 @@ std::string FileNameText(std::string_view path);
 // renamed over the target once it is complete; the folder is flushed after the rename. A write that
 // fails midway (a full disk, a file size limit) leaves the target as it was, an existing file keeps its
 // content until the new one is whole, and no temporary file is left behind. A target that exists and is
-// not a regular file (a pipe, /dev/stdout) cannot be replaced and is written directly.
+// neither a regular file nor a folder (a pipe, a FIFO, a terminal, a device such as /dev/null, a socket)
+// cannot be replaced and is written directly, as it stands: opened without being created or truncated,
+// a socket connected to. So is every path that names a descriptor of this process (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N, or a link to one of them), whatever it
+// reaches: the stream writer writes to a copy of that descriptor at its place, so that a pipe, a socket
+// or a file opened for appending gets the output as its opener meant, and the descriptor stays open.
+
+// True when a write to `path` goes to it directly, as above, and not through a temporary file.
+bool IsWrittenDirectly(const std::string& path);
+
+// A writer's own reason for failing (as opposed to the file's): thrown from within `write` below, it
+// ends the write as a failed one with its text as the reason.
+class WriteFailure : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
 
 // Calls `write` with the path of a file to fill, then puts that file at `path`. `write` gives "" when it
-// wrote everything, else the reason. Gives "" when `path` holds the output, else the reason.
+// wrote everything, else the reason. Gives "" when `path` holds the output, else the reason. A target
+// written directly is given to `write` as `path` itself (a writer that opens paths cannot reach a
+// socket's descriptor that way: prefer WriteStreamWhole).
 std::string WriteFileWhole(const std::string& path,
                            const std::function<std::string(const std::string&)>& write);
 

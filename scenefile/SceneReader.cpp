@@ -408,7 +408,8 @@ private:
     std::string path;
     for (size_t level = 0; level < chain.size(); ++level) {
       if (chain.size() > 2 * shown && level == shown) {
-        path += " ... (" + std::to_string(chain.size() - 2 * shown) + " levels) ...";
+        const size_t left = chain.size() - 2 * shown;
+        path += " ... (" + std::to_string(left) + (left == 1 ? " level" : " levels") + ") ...";
         level = chain.size() - shown - 1;
         continue;
       }

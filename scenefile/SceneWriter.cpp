@@ -78,9 +78,17 @@ void AppendAxes(std::string& text, const Axes& axes) {
   text += "]}";
 }
 
+// Two spaces a level, up to a bound: past it every level is indented alike, so that a file's size stays
+// linear in the scene's at any depth (20,000 nested groups would otherwise take 400 MB of spaces).
+constexpr size_t IndentedLevels = 16;
+
+size_t IndentOf(size_t depth) {
+  return 2 * std::min(depth, IndentedLevels) + 4;
+}
+
 void AppendIndent(std::string& text, size_t depth) {
   text += '\n';
-  text.append(2 * depth + 4, ' ');
+  text.append(IndentOf(depth), ' ');
 }
 
 // Writes the node's fields, up to (not including) its children or its closing brace.
@@ -111,7 +119,7 @@ void AppendNodeFields(Chunked& out, const NodeDescription& node, size_t depth) {
     return;
   }
   text += ",\n";
-  text.append(2 * depth + 5, ' ');
+  text.append(IndentOf(depth) + 1, ' ');
   text += "\"transform\": [";
   for (int row = 0; row < 3; ++row) {
     if (row > 0) {
@@ -120,7 +128,7 @@ void AppendNodeFields(Chunked& out, const NodeDescription& node, size_t depth) {
     AppendVector(text, node.transform.m[row], 4);
   }
   text += "],\n";
-  text.append(2 * depth + 5, ' ');
+  text.append(IndentOf(depth) + 1, ' ');
   text += "\"vertices\": [";
   for (size_t i = 0; i < node.vertices.size(); ++i) {
     if (i > 0) {
@@ -130,7 +138,7 @@ void AppendNodeFields(Chunked& out, const NodeDescription& node, size_t depth) {
     out.MaybeFlush();
   }
   text += "],\n";
-  text.append(2 * depth + 5, ' ');
+  text.append(IndentOf(depth) + 1, ' ');
   text += "\"faces\": [";
   for (size_t f = 0; f < node.faces.size(); ++f) {
     text += f > 0 ? ", [" : "[";

@@ -3,6 +3,8 @@
 #   skin          the Skin command on scenes decoded from the fuzzer's own byte format
 #   scene-file    arbitrary bytes as a scene file through tsxskin's reader, audit, command and writers
 #   obj-sections  the same with the bytes as an OBJ sections file
+#   capi          call sequences of the C interface decoded from the bytes, every skin compared with the
+#                 same scene skinned afresh and with the reference host's
 # Each starts from seeds (the example scenes; for the readers also every file their tests refuse), its
 # corpus so far and every input kept under tests/fuzz/regressions. Fails when a fuzzer finds an input
 # that breaks a promise.
@@ -10,11 +12,13 @@
 # Usage: scripts/fuzz.sh [--short] [--large] [--harness NAME]... [--time SECONDS] [--runs N] [--jobs N]
 #                        [-- LIBFUZZER_OPTIONS...]
 #   --short        each harness in one process for 20 seconds (what scripts/test-all.sh runs)
-#   --large        the readers' harnesses (unless --harness names others) on inputs of up to 4 MB, each
-#                  input's picture drawn and written as well (tsxskin --png); a run of its own, with its
-#                  own corpora (HARNESS-large), as large inputs slow the search for small faults; its
-#                  seeds include a star of 300 sections of 301 points (OBJ 330 KB, scene file 2.2 MB)
-#   --harness H    only harness H (skin, scene-file, obj-sections); may be given more than once
+#   --large        the readers' harnesses and the C interface's (unless --harness names others) on inputs
+#                  of up to 4 MB, each input's picture drawn and written as well (tsxskin --png); the C
+#                  interface's then makes calls without limit, of batches and polyhedra up to the
+#                  command's sizes; a run of its own, with its own corpora (HARNESS-large), as large
+#                  inputs slow the search for small faults; its seeds include a star of 300 sections of
+#                  301 points (OBJ 330 KB, scene file 2.2 MB)
+#   --harness H    only harness H (skin, scene-file, obj-sections, capi); may be given more than once
 #   --time S       each process fuzzes for S seconds (default 3600)
 #   --runs N       each process stops after N inputs instead
 #   --jobs N       N processes side by side per harness (default: the processor count less two)
@@ -37,8 +41,8 @@ while [ $# -gt 0 ]; do
   --large) large=1 ;;
   --harness)
     case "$2" in
-    skin | scene-file | obj-sections) harnesses+=("$2") ;;
-    *) echo "fuzz.sh: unknown harness $2 (skin, scene-file, obj-sections)" >&2; exit 64 ;;
+    skin | scene-file | obj-sections | capi) harnesses+=("$2") ;;
+    *) echo "fuzz.sh: unknown harness $2 (skin, scene-file, obj-sections, capi)" >&2; exit 64 ;;
     esac
     shift ;;
   --time) seconds=$2; shift ;;
@@ -50,26 +54,26 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ -n "$large" ]; then
-  [ ${#harnesses[@]} -gt 0 ] || harnesses=(scene-file obj-sections)
+  [ ${#harnesses[@]} -gt 0 ] || harnesses=(scene-file obj-sections capi)
   for harness in "${harnesses[@]}"; do
-    [ "$harness" != skin ] || { echo "fuzz.sh: --large is for the readers' harnesses" >&2; exit 64; }
+    [ "$harness" != skin ] || { echo "fuzz.sh: --large is for the readers' and the C interface's harnesses" >&2; exit 64; }
   done
   export VELDAMO_FUZZ_PICTURE=1
 fi
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(skin scene-file obj-sections)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(skin scene-file obj-sections capi)
 
 "$root/scripts/install-native-deps.sh"
 cmake --preset fuzz >/dev/null
 # The readers' seeds come from the tables of refused files in their tests.
 cmake --build build/fuzz --target skin_fuzzer skin_fuzz_tool scene_file_fuzzer obj_sections_fuzzer \
-  refhost_tests tsxskin_tools_unit_test
+  capi_fuzzer refhost_tests tsxskin_tools_unit_test
 
 fuzz=$root/build/fuzz
 artifacts=$fuzz/fuzz-artifacts
 logs=$fuzz/fuzz-logs/$(date +%Y%m%d-%H%M%S)-$$
 # Seeds of their own per run, so that runs side by side (one per harness) leave each other's alone.
 seeds=$logs/seeds
-mkdir -p "$artifacts" "$logs" "$seeds/skin" "$seeds/scene-file" "$seeds/obj-sections"
+mkdir -p "$artifacts" "$logs" "$seeds/skin" "$seeds/scene-file" "$seeds/obj-sections" "$seeds/capi"
 "$fuzz/tests/reliability/skin_fuzz_tool" seeds "$seeds/skin" examples/*.json examples/errors/*.json >/dev/null
 cp examples/*.json examples/errors/*.json "$seeds/scene-file/"
 cp examples/*.obj "$seeds/obj-sections/"
@@ -115,7 +119,9 @@ for harness in "${harnesses[@]}"; do
   obj-sections)
     fuzzer=obj_sections_fuzzer regressions=$regressions/obj-sections
     options+=(-max_len=16384 "-dict=$root/tests/fuzz/obj-sections.dict") ;;
+  capi) fuzzer=capi_fuzzer regressions=$regressions/capi; options+=(-max_len=4096) ;;
   esac
+  mkdir -p "$regressions"
   if [ -n "$runs" ]; then options+=("-runs=$runs"); else options+=("-max_total_time=$seconds"); fi
   corpus=$fuzz/fuzz-corpus/$harness
   if [ -n "$large" ]; then
@@ -146,7 +152,7 @@ echo "fuzzing: $found new finding(s)"
 if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
   grep -rh -A3 -E "^(broken promise|==[0-9]+==ERROR|SUMMARY)" "$logs" | head -40 >&2 || true
   echo "the fuzzer found inputs that break a promise, in $artifacts; keep each one in" \
-    "tests/fuzz/regressions (skin) or its scene-file or obj-sections folder, named for what it breaks," \
+    "tests/fuzz/regressions (skin) or its scene-file, obj-sections or capi folder, named for what it breaks," \
     "once it is mended (logs in $logs)" >&2
   exit 1
 fi

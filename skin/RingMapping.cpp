@@ -14,41 +14,42 @@ namespace skin {
 
 VELDAMO_SKIN_BUILD_NAMESPACE
 
-void BuildRingMaps(TsxHandle skinObject) {
-  const int sections = SectionCount;
-  const int ringSize = RingVertexCount;
+void BuildRingMaps(SkinState& state, SkinHost& host, TsxHandle skinObject) {
+  const int sections = state.SectionCount;
+  const int ringSize = state.RingVertexCount;
 
-  std::fill(std::begin(RingIndexMaps), std::end(RingIndexMaps), nullptr);
+  std::fill(std::begin(state.RingIndexMaps), std::end(state.RingIndexMaps), nullptr);
   for (int i = 0; i < sections; ++i) {
-    void* block = tsxMalloc(IndexMapBytes);
+    void* block = host.Malloc(IndexMapBytes);
     if (!block) {
-      ReportSkinError(errNoMemory);
+      ReportSkinError(state, host, errNoMemory);
       return;
     }
-    RingIndexMaps[i] = static_cast<int32_t*>(block);
+    state.RingIndexMaps[i] = static_cast<int32_t*>(block);
   }
   // Section i goes into block S-1-i, its positions running down through the block; the entries beyond
   // the ring are 0. Each entry is written once, with the value that zeroing every entry and then
   // writing the ring's positions would leave in it.
   int32_t skinIndex = sections * ringSize - 1;
   for (int i = 0; i < sections; ++i) {
-    int32_t* map = RingIndexMaps[i];
+    int32_t* map = state.RingIndexMaps[i];
     for (int j = 0; j < ringSize; ++j)
       map[j] = skinIndex--;
     std::fill(map + ringSize, map + MaxRingVertices, 0);
   }
 
-  const Vector3f* skinVertices = tsxPolyhGetVxArray(skinObject);
+  const Vector3f* skinVertices = host.PolyhGetVxArray(skinObject);
   if (!skinVertices) {
-    ReportSkinError(errCylinderFailed); // a cylinder without vertices is no cylinder
+    ReportSkinError(state, host, errCylinderFailed); // a cylinder without vertices is no cylinder
     return;
   }
   for (int i = 0; i < sections; ++i)
-    RingStartInSkin[i] = FindSkinRingStart(RingIndexMaps[i], skinVertices);
+    state.RingStartInSkin[i] = FindSkinRingStart(state, host, state.RingIndexMaps[i], skinVertices);
 }
 
-int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices) {
-  const int ringSize = RingVertexCount; // at most MaxRingVertices: the capture refuses larger rings
+int32_t FindSkinRingStart(const SkinState& state, SkinHost& host, const int32_t* indexMap,
+                          const Vector3f* skinVertices) {
+  const int ringSize = state.RingVertexCount; // at most MaxRingVertices: the capture refuses larger rings
   const Vector3f reference = RingReferencePoint;
   // Of the positions at the smallest key, the last whose vertex has x > 0, else the first. The keys are
   // compared as they come: a comparison asks the host nothing, so only the best key need be kept.
@@ -56,7 +57,7 @@ int32_t FindSkinRingStart(const int32_t* indexMap, const Vector3f* skinVertices)
   int32_t bestDistance = 0;
   for (int j = 0; j < ringSize; ++j) {
     const Vector3f& vertex = skinVertices[indexMap[j]];
-    const int32_t distance = QuantizeFloat(RoundToFloat(tsxDistanceToPoint3f(&reference, &vertex)));
+    const int32_t distance = QuantizeFloat(RoundToFloat(host.DistanceToPoint3f(&reference, &vertex)));
     if (j == 0 || distance < bestDistance || (distance == bestDistance && vertex.x > 0.0f)) {
       best = j;
       bestDistance = distance;
@@ -73,10 +74,10 @@ namespace skin {
 
 VELDAMO_SKIN_BUILD_NAMESPACE
 
-std::vector<int32_t> MapRingStarts(TsxHandle skinObject) {
-  BuildRingMaps(skinObject);
-  std::vector<int32_t> starts(RingStartInSkin, RingStartInSkin + SectionCount);
-  ReleaseSections(); // gives the index maps back
+std::vector<int32_t> MapRingStarts(SkinState& state, SkinHost& host, TsxHandle skinObject) {
+  BuildRingMaps(state, host, skinObject);
+  std::vector<int32_t> starts(state.RingStartInSkin, state.RingStartInSkin + state.SectionCount);
+  ReleaseSections(state, host); // gives the index maps back
   return starts;
 }
 

@@ -28,11 +28,11 @@ namespace {
 
 // Gives the face whose ring becomes the section's ring: face 0, unless a face's normal points to
 // positive z, the later such face winning. A NaN z is not positive.
-const FaceRecord* ChooseRingFace(TsxHandle polyhedron, FaceRecord* const* faces) {
+const FaceRecord* ChooseRingFace(SkinHost& host, TsxHandle polyhedron, FaceRecord* const* faces) {
   const FaceRecord* ringFace = faces[0];
   for (int face = 0; face < 2; ++face) {
     Vector3f normal = {0, 0, 0};
-    tsxPolyhGetFaceNormal(polyhedron, faces[face], &normal);
+    host.PolyhGetFaceNormal(polyhedron, faces[face], &normal);
     if (normal.z > 0.0f)
       ringFace = faces[face];
   }
@@ -59,11 +59,11 @@ bool CopyRing(Vector3f* ring, const Vector3f* vertices, const FaceRecord* face, 
 
 // Turns the ring and the reference point by the section's rotation against its own axes about Z.
 // Reports errZAxisChanged when the transform turns the Z axis away from the axes' Z direction.
-void ApplyAxesCorrection(SectionRecord* record, Vector3f* reference) {
-  if (TurnAgainstAxes(record->VertexTransform, record->AxesOrientation, record->Vertices, RingVertexCount,
-                      reference)
+void ApplyAxesCorrection(SkinState& state, SkinHost& host, SectionRecord* record, Vector3f* reference) {
+  if (TurnAgainstAxes(host, record->VertexTransform, record->AxesOrientation, record->Vertices,
+                      state.RingVertexCount, reference)
           .zAxisChanged)
-    ReportSkinError(errZAxisChanged);
+    ReportSkinError(state, host, errZAxisChanged);
 }
 
 // The keys of x and of |x| of the first `count` ring vertices, as QuantizeFloat gives them, the conversion
@@ -99,9 +99,8 @@ void QuantizeRingX(const Vector3f* ring, int count, int32_t* keyX, int32_t* keyA
   }
 }
 
-// Gives the index of the start vertex of `ring` (RingVertexCount vertices, at least one).
-uint16_t ChooseStartVertex(const Vector3f* ring, const Vector3f& reference) {
-  const int count = RingVertexCount;
+// Gives the index of the start vertex of `ring` (`count` vertices, at least one).
+uint16_t ChooseStartVertex(SkinHost& host, const Vector3f* ring, int count, const Vector3f& reference) {
   // Every entry that is read is written first, so the tables need no clearing.
   int32_t xKeys[MaxRingVertices];
   int32_t absXKeys[MaxRingVertices];
@@ -130,7 +129,7 @@ uint16_t ChooseStartVertex(const Vector3f* ring, const Vector3f& reference) {
 
   for (int c = 0; c < candidates; ++c)
     candidateDistances[c] =
-        QuantizeFloat(RoundToFloat(tsxDistanceToPoint3f(&reference, &ring[candidateList[c]])));
+        QuantizeFloat(RoundToFloat(host.DistanceToPoint3f(&reference, &ring[candidateList[c]])));
 
   int best = 0; // equal distances keep the earlier, lower-indexed candidate
   for (int c = 1; c < candidates; ++c)
@@ -141,113 +140,115 @@ uint16_t ChooseStartVertex(const Vector3f* ring, const Vector3f& reference) {
 
 } // namespace
 
-AxesTurn TurnAgainstAxes(const Transform3f& vertexTransform, const Vector3f axesOrientation[3],
-                         Vector3f* ring, int32_t count, Vector3f* reference) {
+AxesTurn TurnAgainstAxes(SkinHost& host, const Transform3f& vertexTransform,
+                         const Vector3f axesOrientation[3], Vector3f* ring, int32_t count,
+                         Vector3f* reference) {
   Transform3f rotation;
   float scale[6];
-  tsxUnMatrix3f(&vertexTransform, &rotation, scale);
+  host.UnMatrix3f(&vertexTransform, &rotation, scale);
 
   Vector3f turnedY = {0, 1, 0};
   Vector3f turnedZ = {0, 0, 1};
-  tsxRotateVecs3f(1, &turnedY, &turnedY, &rotation);
-  tsxRotateVecs3f(1, &turnedZ, &turnedZ, &rotation);
+  host.RotateVecs3f(1, &turnedY, &turnedY, &rotation);
+  host.RotateVecs3f(1, &turnedZ, &turnedZ, &rotation);
 
   AxesTurn turn;
   const Vector3f origin = {0, 0, 0};
   // Both angles are taken in single precision, however the host computed them.
-  const float zAngle = RoundToFloat(tsxAngleBtwVecs3f(&turnedZ, &axesOrientation[2], &origin));
+  const float zAngle = RoundToFloat(host.AngleBtwVecs3f(&turnedZ, &axesOrientation[2], &origin));
   if (QuantizeFloat(zAngle) != 0) {
     turn.zAxisChanged = true;
     return turn;
   }
-  turn.yAngle = RoundToFloat(tsxAngleBtwVecs3f(&turnedY, &axesOrientation[1], &origin));
+  turn.yAngle = RoundToFloat(host.AngleBtwVecs3f(&turnedY, &axesOrientation[1], &origin));
 
   const Vector3f zAxis = {0, 0, 1};
   Transform3f correction, inverse;
-  tsxMakePureRotMx3f(&zAxis, -turn.yAngle, &correction, &inverse);
-  tsxRotateVecs3f(count, ring, ring, &correction);
-  tsxRotateVecs3f(1, reference, reference, &correction);
+  host.MakePureRotMx3f(&zAxis, -turn.yAngle, &correction, &inverse);
+  host.RotateVecs3f(count, ring, ring, &correction);
+  host.RotateVecs3f(1, reference, reference, &correction);
   return turn;
 }
 
-void CaptureSection(TsxHandle polyhedron, bool ApplyAxesRotation) {
-  const int n = SectionCount;
+void CaptureSection(SkinState& state, SkinHost& host, TsxHandle polyhedron, bool ApplyAxesRotation) {
+  const int n = state.SectionCount;
   // The tables have MaxSections slots; a larger group is refused before anything is written.
   if (n >= MaxSections) {
-    ReportSkinError(errUnsuitableGrouping);
+    ReportSkinError(state, host, errUnsuitableGrouping);
     return;
   }
 
   // The full host count is tested before it is cut to 16 bits, so 65,537 vertices never pass as 1.
-  const int32_t vertexCount = tsxPolyhGetNbrVxs(polyhedron);
+  const int32_t vertexCount = host.PolyhGetNbrVxs(polyhedron);
   if (n == 0) {
     if (vertexCount < 1 || vertexCount > MaxRingVertices) {
-      ReportSkinError(errUnsuitableObject);
+      ReportSkinError(state, host, errUnsuitableObject);
       return;
     }
-    RingVertexCount = uint16_t(vertexCount);
-  } else if (vertexCount != RingVertexCount) {
-    ReportSkinError(errVertexCountMismatch);
+    state.RingVertexCount = uint16_t(vertexCount);
+  } else if (vertexCount != state.RingVertexCount) {
+    ReportSkinError(state, host, errVertexCountMismatch);
     return;
   }
 
-  void* recordBlock = tsxMalloc(int32_t(sizeof(SectionRecord)));
+  void* recordBlock = host.Malloc(int32_t(sizeof(SectionRecord)));
   if (!recordBlock) {
-    ReportSkinError(errNoMemory);
+    ReportSkinError(state, host, errNoMemory);
     return;
   }
-  void* vertexBlock = tsxMalloc(VertexBufferBytes);
+  void* vertexBlock = host.Malloc(VertexBufferBytes);
   if (!vertexBlock) {
-    tsxFree(recordBlock); // not yet in the table, so the release would not find it
-    ReportSkinError(errNoMemory);
+    host.Free(recordBlock); // not yet in the table, so the release would not find it
+    ReportSkinError(state, host, errNoMemory);
     return;
   }
   SectionRecord* record = new (recordBlock) SectionRecord{};
   record->Vertices = static_cast<Vector3f*>(vertexBlock); // zeroed below, before any read
-  SectionTable[n] = record; // from here on the release finds the record and its buffer
+  state.SectionTable[n] = record; // from here on the release finds the record and its buffer
 
   Transform3f workArea;
-  const Transform3f* transform = tsxPolyhGetVxTxmx(polyhedron, &workArea);
+  const Transform3f* transform = host.PolyhGetVxTxmx(polyhedron, &workArea);
   if (!transform) {
-    ReportSkinError(errUnsuitableObject);
+    ReportSkinError(state, host, errUnsuitableObject);
     return;
   }
   std::memcpy(&record->VertexTransform, transform, sizeof(Transform3f));
-  tsxGNodeGetAxesPosition(polyhedron, &record->AxesPosition);
-  tsxGNodeGetAxesOrientation(polyhedron, record->AxesOrientation);
+  host.GNodeGetAxesPosition(polyhedron, &record->AxesPosition);
+  host.GNodeGetAxesOrientation(polyhedron, record->AxesOrientation);
 
   // All bits zero, every coordinate +0.0, beyond the ring: the ring's own entries are copied in below
   // before anything reads them (a failure on the way gives the buffer back unread).
-  std::memset(record->Vertices + RingVertexCount, 0, (MaxRingVertices - RingVertexCount) * sizeof(Vector3f));
+  std::memset(record->Vertices + state.RingVertexCount, 0,
+              (MaxRingVertices - state.RingVertexCount) * sizeof(Vector3f));
   record->StartIndex = 0;
   Vector3f reference = RingReferencePoint;
 
-  const Vector3f* vertices = tsxPolyhGetVxArray(polyhedron);
-  FaceRecord** faces = tsxPolyhGetFaceptrArray(polyhedron);
-  const int32_t faceCount = tsxPolyhGetNbrFaces(polyhedron);
+  const Vector3f* vertices = host.PolyhGetVxArray(polyhedron);
+  FaceRecord** faces = host.PolyhGetFaceptrArray(polyhedron);
+  const int32_t faceCount = host.PolyhGetNbrFaces(polyhedron);
   if (faceCount != 2 || !vertices || !faces || !faces[0] || !faces[1]) {
-    ReportSkinError(errUnsuitableObject);
+    ReportSkinError(state, host, errUnsuitableObject);
     return;
   }
 
-  const FaceRecord* ringFace = ChooseRingFace(polyhedron, faces);
-  if (!CopyRing(record->Vertices, vertices, ringFace, RingVertexCount, vertexCount)) {
-    ReportSkinError(errUnsuitableObject); // the buffer goes back with the record, unread
+  const FaceRecord* ringFace = ChooseRingFace(host, polyhedron, faces);
+  if (!CopyRing(record->Vertices, vertices, ringFace, state.RingVertexCount, vertexCount)) {
+    ReportSkinError(state, host, errUnsuitableObject); // the buffer goes back with the record, unread
     return;
   }
 
   if (ApplyAxesRotation) {
-    ApplyAxesCorrection(record, &reference);
-    if (LastErrorCode != errNone)
+    ApplyAxesCorrection(state, host, record, &reference);
+    if (state.LastErrorCode != errNone)
       return;
   }
 
-  record->StartIndex = ChooseStartVertex(record->Vertices, reference);
+  record->StartIndex = ChooseStartVertex(host, record->Vertices, state.RingVertexCount, reference);
 
   if (ApplyAxesRotation) // the stored ring is never turned; the face was read above, so this copy succeeds
-    CopyRing(record->Vertices, vertices, ringFace, RingVertexCount, vertexCount);
+    CopyRing(record->Vertices, vertices, ringFace, state.RingVertexCount, vertexCount);
 
-  ++SectionCount;
+  ++state.SectionCount;
 }
 
 VELDAMO_SKIN_BUILD_NAMESPACE_END

@@ -11,33 +11,33 @@ namespace skin {
 
 VELDAMO_SKIN_BUILD_NAMESPACE
 
-void CollectSections(TsxHandle group, bool ApplyAxesRotation) {
+void CollectSections(SkinState& state, SkinHost& host, TsxHandle group, bool ApplyAxesRotation) {
   if (group == 0) {
-    ReportSkinError(errNoObjectSelected);
+    ReportSkinError(state, host, errNoObjectSelected);
     return;
   }
-  if (tsxSobjGetType(group) != ObjTypeGroup) {
-    ReportSkinError(errUnsuitableObject);
+  if (host.SobjGetType(group) != ObjTypeGroup) {
+    ReportSkinError(state, host, errUnsuitableObject);
     return;
   }
-  WalkGroup(group, ApplyAxesRotation);
+  WalkGroup(state, host, group, ApplyAxesRotation);
 }
 
-void WalkGroup(TsxHandle group, bool ApplyAxesRotation) {
+void WalkGroup(SkinState& state, SkinHost& host, TsxHandle group, bool ApplyAxesRotation) {
   // Depth first in the host's child order, without recursion: `resume` holds the groups entered,
   // whose next siblings come after their contents. Groups can be nested as deep as the host allows.
   std::vector<TsxHandle> resume;
-  TsxHandle child = tsxGNodeGetFirstChild(group);
+  TsxHandle child = host.GNodeGetFirstChild(group);
   if (child == 0) {
-    ReportSkinError(errUnsuitableObject); // an empty group holds no section
+    ReportSkinError(state, host, errUnsuitableObject); // an empty group holds no section
     return;
   }
   for (;;) {
-    const int32_t type = tsxSobjGetType(child);
+    const int32_t type = host.SobjGetType(child);
     if (type == ObjTypeGroup) {
-      const TsxHandle first = tsxGNodeGetFirstChild(child);
+      const TsxHandle first = host.GNodeGetFirstChild(child);
       if (first == 0) {
-        ReportSkinError(errUnsuitableObject);
+        ReportSkinError(state, host, errUnsuitableObject);
         return;
       }
       resume.push_back(child);
@@ -45,17 +45,17 @@ void WalkGroup(TsxHandle group, bool ApplyAxesRotation) {
       continue;
     }
     if (type == ObjTypePolyhedron) {
-      CaptureSection(child, ApplyAxesRotation);
-      if (LastErrorCode != errNone)
+      CaptureSection(state, host, child, ApplyAxesRotation);
+      if (state.LastErrorCode != errNone)
         return;
     } else {
-      ReportSkinError(errUnsuitableObject);
+      ReportSkinError(state, host, errUnsuitableObject);
       return;
     }
 
-    child = tsxGNodeGetNext(child);
+    child = host.GNodeGetNext(child);
     while (child == 0 && !resume.empty()) {
-      child = tsxGNodeGetNext(resume.back());
+      child = host.GNodeGetNext(resume.back());
       resume.pop_back();
     }
     if (child == 0)

@@ -9,10 +9,10 @@ namespace skin {
 VELDAMO_SKIN_BUILD_NAMESPACE
 
 // Checks that `group` (the selection, 0 for none) is a group and walks it.
-void CollectSections(TsxHandle group, bool ApplyAxesRotation);
+void CollectSections(SkinState& state, SkinHost& host, TsxHandle group, bool ApplyAxesRotation);
 
 // Walks a group's tree depth first, in the host's child order, capturing every polyhedron.
-void WalkGroup(TsxHandle group, bool ApplyAxesRotation);
+void WalkGroup(SkinState& state, SkinHost& host, TsxHandle group, bool ApplyAxesRotation);
 
 VELDAMO_SKIN_BUILD_NAMESPACE_END
 

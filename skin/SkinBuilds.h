@@ -7,17 +7,19 @@
 
 namespace skin {
 
-// One build's functions of SkinCommand.h; the types are those of the public declarations, so a build
-// whose functions drifted from them does not compile.
+// One build's functions of SkinCommand.h that the plug-in calls (those on the process-wide state); the
+// types are those of the public declarations, so a build whose functions drifted from them does not
+// compile: no overload of the build would match.
 struct SkinBuildEntries {
-  decltype(&BuildSkin) buildSkin;
-  decltype(&QuantizeFloatChecked) quantizeFloatChecked;
-  decltype(&CommandState) commandState;
-  decltype(&CapturedSectionAt) capturedSectionAt;
-  decltype(&SectionTablesEmpty) sectionTablesEmpty;
-  decltype(&MapRingStarts) mapRingStarts;
-  decltype(&SectionRecordBytes) sectionRecordBytes;
-  decltype(&TurnAgainstAxes) turnAgainstAxes;
+  void (*buildSkin)(bool ApplyAxesRotation);
+  int32_t (*quantizeFloatChecked)(float x);
+  CommandStateView (*commandState)();
+  CapturedSection (*capturedSectionAt)(int n);
+  bool (*sectionTablesEmpty)();
+  std::vector<int32_t> (*mapRingStarts)(TsxHandle skinObject);
+  int32_t (*sectionRecordBytes)();
+  AxesTurn (*turnAgainstAxes)(const Transform3f& vertexTransform, const Vector3f axesOrientation[3],
+                              Vector3f* ring, int32_t count, Vector3f* reference);
 };
 
 // Each build defines its own table (SkinBuildEntries.cpp, compiled with the build).

@@ -16,61 +16,61 @@ VELDAMO_SKIN_BUILD_NAMESPACE
 
 namespace {
 
-void ResetCommandState() {
-  LastErrorCode = errNone;
-  SectionCount = 0;
-  RingVertexCount = 0;
-  std::fill(std::begin(SectionTable), std::end(SectionTable), nullptr);
-  std::fill(std::begin(RingStartInSkin), std::end(RingStartInSkin), 0);
+void ResetCommandState(SkinState& state) {
+  state.LastErrorCode = errNone;
+  state.SectionCount = 0;
+  state.RingVertexCount = 0;
+  std::fill(std::begin(state.SectionTable), std::end(state.SectionTable), nullptr);
+  std::fill(std::begin(state.RingStartInSkin), std::end(state.RingStartInSkin), 0);
 }
 
-void MakeSkin(bool ApplyAxesRotation) {
-  SelectedGroup = tsxGetCurrentSelection();
-  CollectSections(SelectedGroup, ApplyAxesRotation);
-  if (LastErrorCode != errNone)
+void MakeSkin(SkinState& state, SkinHost& host, bool ApplyAxesRotation) {
+  state.SelectedGroup = host.GetCurrentSelection();
+  CollectSections(state, host, state.SelectedGroup, ApplyAxesRotation);
+  if (state.LastErrorCode != errNone)
     return;
 
-  CylinderHeight = 1.0f;
-  CylinderRadius = 1.0f;
-  SkinObject =
-      tsxCreateCylinder(RingVertexCount, SectionCount, CylinderRadius, CylinderRadius, CylinderHeight);
-  if (SkinObject == 0) {
-    ReportSkinError(errCylinderFailed);
+  state.CylinderHeight = 1.0f;
+  state.CylinderRadius = 1.0f;
+  state.SkinObject = host.CreateCylinder(state.RingVertexCount, state.SectionCount, state.CylinderRadius,
+                                         state.CylinderRadius, state.CylinderHeight);
+  if (state.SkinObject == 0) {
+    ReportSkinError(state, host, errCylinderFailed);
     return;
   }
 
-  BuildRingMaps(SkinObject);
-  if (LastErrorCode != errNone)
+  BuildRingMaps(state, host, state.SkinObject);
+  if (state.LastErrorCode != errNone)
     return; // the cylinder stays out of the scene
-  PlaceSkinVertices(SkinObject);
-  if (LastErrorCode != errNone)
+  PlaceSkinVertices(state, host, state.SkinObject);
+  if (state.LastErrorCode != errNone)
     return;
 
-  tsxPolyhComputeFaceAdjacency(SkinObject);
-  tsxPolyhMarkTopologyChange(SkinObject);
-  tsxPolyhMarkGeomChange(SkinObject);
-  tsxPolyhInitializeMaterials(SkinObject);
+  host.PolyhComputeFaceAdjacency(state.SkinObject);
+  host.PolyhMarkTopologyChange(state.SkinObject);
+  host.PolyhMarkGeomChange(state.SkinObject);
+  host.PolyhInitializeMaterials(state.SkinObject);
 
-  tsxGNodeGetAxesPosition(SelectedGroup, &GroupAxesPosition);
-  tsxGNodeGetAxesOrientation(SelectedGroup, GroupAxesOrientation);
-  tsxMNodeSetAxesPosition(SkinObject, &GroupAxesPosition);
-  tsxMNodeSetAxesOrientation(SkinObject, GroupAxesOrientation);
+  host.GNodeGetAxesPosition(state.SelectedGroup, &state.GroupAxesPosition);
+  host.GNodeGetAxesOrientation(state.SelectedGroup, state.GroupAxesOrientation);
+  host.MNodeSetAxesPosition(state.SkinObject, &state.GroupAxesPosition);
+  host.MNodeSetAxesOrientation(state.SkinObject, state.GroupAxesOrientation);
 
-  tsxSceneAddObject(SkinObject, 0);
-  ReleaseSections();
+  host.SceneAddObject(state.SkinObject, 0);
+  ReleaseSections(state, host);
 }
 
 } // namespace
 
-void BuildSkin(bool ApplyAxesRotation) {
-  ResetCommandState();
+void BuildSkin(SkinState& state, SkinHost& host, bool ApplyAxesRotation) {
+  ResetCommandState(state);
   try {
-    MakeSkin(ApplyAxesRotation);
+    MakeSkin(state, host, ApplyAxesRotation);
   } catch (...) {
     // The conversion failure ends the command without a report, and the user interface's message box
     // may raise one of its own before the report's release; either way the blocks must not outlive
     // the command, for the next one starts from empty tables without freeing.
-    ReleaseSections();
+    ReleaseSections(state, host);
     throw;
   }
 }

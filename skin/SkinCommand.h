@@ -1,10 +1,18 @@
 // SkinCommand.h - the skin builder's face: the Skin command (selected group -> one new skin object in
 // the host's scene), its error codes and messages, the conversion failure, a read-only view of the
 // command's state, and the axes turn of the capture. The only header of skin/ that other folders use.
+//
+// The skin builder is a core that keeps no process-wide state: everything one command works on lives in
+// a SkinState, and the host is reached through a SkinHost, the operations of TsxApi.h. The plug-in (and
+// tsxskin over the reference host) runs it on one process-wide state in fixed storage and the host's
+// own tsx functions: the functions without a state or a host argument below. Another program gives it
+// a state and a host of its own for each command; commands on different states and hosts may then run
+// on different threads at once.
 #ifndef VELDAMO_SKIN_COMMAND_H
 #define VELDAMO_SKIN_COMMAND_H
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,17 +35,6 @@
 #endif
 
 namespace skin {
-
-// --- The command ------------------------------------------------------------------------------------
-
-VELDAMO_SKIN_BUILD_NAMESPACE
-
-// Runs one Skin command to its end. Its outcome is a new object in the host's scene, or one reported
-// error (message shown, code in the state's lastErrorCode). May throw EConvertError, or pass on what
-// the message handler throws, after giving every block of the command back to the host.
-void BuildSkin(bool ApplyAxesRotation);
-
-VELDAMO_SKIN_BUILD_NAMESPACE_END
 
 // --- Error codes and messages -----------------------------------------------------------------------
 
@@ -67,6 +64,72 @@ SkinMessage SkinMessageFor(int32_t code);
 // interface installs the handler; without one, nothing is shown.
 using SkinMessageHandler = void (*)(const char* text, SkinMessageKind kind);
 void SetSkinMessageHandler(SkinMessageHandler handler);
+
+// --- The host ---------------------------------------------------------------------------------------
+
+// The host operations one Skin command calls: those of TsxApi.h, by the same names without "tsx", with
+// the same contracts (TsxApi.h says what each gives, who owns it and what a caller must make true), and
+// the message box. A command calls them on the thread that runs it, one at a time. The plug-in's host
+// hands each to the host's own function; ShowMessage to the handler that SetSkinMessageHandler
+// installed. The skin builder never deletes a host through this interface.
+class SkinHost {
+public:
+  // Selection and scene graph.
+  virtual TsxHandle GetCurrentSelection() = 0;
+  virtual int32_t SobjGetType(TsxHandle node) = 0;
+  virtual TsxHandle GNodeGetFirstChild(TsxHandle group) = 0;
+  virtual TsxHandle GNodeGetNext(TsxHandle node) = 0;
+  virtual void GNodeGetAxesPosition(TsxHandle node, Vector3f* position) = 0;
+  virtual void GNodeGetAxesOrientation(TsxHandle node, Vector3f* orientation3) = 0;
+  virtual void MNodeSetAxesPosition(TsxHandle node, const Vector3f* position) = 0;
+  virtual void MNodeSetAxesOrientation(TsxHandle node, const Vector3f* orientation3) = 0;
+  // Polyhedra: the sections' vertices, faces and transforms, and the skin.
+  virtual int32_t PolyhGetNbrVxs(TsxHandle polyhedron) = 0;
+  virtual int32_t PolyhGetNbrFaces(TsxHandle polyhedron) = 0;
+  virtual Vector3f* PolyhGetVxArray(TsxHandle polyhedron) = 0;
+  virtual Transform3f* PolyhGetVxTxmx(TsxHandle polyhedron, Transform3f* workArea) = 0;
+  virtual FaceRecord** PolyhGetFaceptrArray(TsxHandle polyhedron) = 0;
+  virtual void PolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vector3f* normal) = 0;
+  virtual TsxHandle CreateCylinder(int32_t perRing, int32_t rings, float r1, float r2, float h) = 0;
+  virtual void PolyhComputeFaceAdjacency(TsxHandle polyhedron) = 0;
+  virtual void PolyhMarkTopologyChange(TsxHandle polyhedron) = 0;
+  virtual void PolyhMarkGeomChange(TsxHandle polyhedron) = 0;
+  virtual void PolyhInitializeMaterials(TsxHandle polyhedron) = 0;
+  virtual void SceneAddObject(TsxHandle object, int32_t flags) = 0;
+  // Memory.
+  virtual void* Malloc(int32_t bytes) = 0;
+  virtual void Free(void* block) = 0;
+  // The host's vector and matrix helpers.
+  virtual void UnMatrix3f(const Transform3f* m, Transform3f* rotation, float* scale24) = 0;
+  virtual void RotateVecs3f(int32_t count, const Vector3f* src, Vector3f* dst, const Transform3f* m) = 0;
+  virtual void MakePureRotMx3f(const Vector3f* axis, float angle, Transform3f* m, Transform3f* inverse) = 0;
+  virtual void GetMxTranslation3f(Vector3f* translation, const Transform3f* m) = 0;
+  virtual float DistanceToPoint3f(const Vector3f* a, const Vector3f* b) = 0;
+  virtual float AngleBtwVecs3f(const Vector3f* a, const Vector3f* b, const Vector3f* origin) = 0;
+  // Shows a message of the command and returns when the user has closed it (ShowSkinMessage). May
+  // throw; the command then gives its blocks back and passes the exception on.
+  virtual void ShowMessage(const char* text, SkinMessageKind kind) = 0;
+
+protected:
+  SkinHost() = default;
+  SkinHost(const SkinHost&) = default;
+  SkinHost& operator=(const SkinHost&) = default;
+  ~SkinHost() = default;
+};
+
+// --- The command's state ----------------------------------------------------------------------------
+
+// Everything one Skin command works on: the section table, the index maps, the start positions, the
+// counts, the handles, the cylinder's dimensions, the group's axes and the last error (skin/SkinState.h
+// holds its fields, for the skin builder and its tests). A new one is all zero, as the plug-in's state
+// is when the library is loaded. It holds host blocks only while a command runs: a command gives every
+// block back before it returns or throws. One command at a time per state.
+struct SkinState;
+struct SkinStateDeleter {
+  void operator()(SkinState* state) const noexcept;
+};
+using SkinStatePtr = std::unique_ptr<SkinState, SkinStateDeleter>;
+SkinStatePtr MakeSkinState(); // throws std::bad_alloc
 
 // --- The conversion failure -------------------------------------------------------------------------
 
@@ -122,28 +185,69 @@ struct AxesTurn {
 
 VELDAMO_SKIN_BUILD_NAMESPACE
 
-CommandStateView CommandState();
-
-CapturedSection CapturedSectionAt(int n);
-
-// True when no section record and no index map is held any more: the state every command ends in.
-bool SectionTablesEmpty();
-
-// The ring mapping of the command, run on its own for the sections counted by the last capture: each
-// ring's start position (entries 0 to sectionCount-1) on the vertices of `skinObject`, which holds at
-// least sectionCount * ringVertexCount vertices. The index maps are given back before it returns.
-std::vector<int32_t> MapRingStarts(TsxHandle skinObject);
-
 // The size in bytes of one section record, as the host's allocator sees it.
 int32_t SectionRecordBytes();
 
-// --- The axes turn ----------------------------------------------------------------------------------
+VELDAMO_SKIN_BUILD_NAMESPACE_END
+
+// --- The command on a state and a host of the caller's ----------------------------------------------
+// Declared for every program with one build of the skin builder; in the 32-bit Windows plug-in each
+// build has them for itself and the dispatcher hands on only the plug-in's functions further below.
+#if !defined(VELDAMO_SKIN_HAS_BUILDS) || defined(VELDAMO_SKIN_BUILD)
+
+VELDAMO_SKIN_BUILD_NAMESPACE
+
+// Runs one Skin command to its end on `state` and `host`. Its outcome is a new object in the host's
+// scene, or one reported error (message shown, code in the state's lastErrorCode). May throw
+// EConvertError, or pass on what the host's ShowMessage throws, after giving every block of the command
+// back to the host. Touches nothing outside `state` and `host`.
+void BuildSkin(SkinState& state, SkinHost& host, bool ApplyAxesRotation);
+
+// What the last command on `state` left (see CommandStateView); the pointer is into `state`.
+CommandStateView CommandState(const SkinState& state);
+
+// Section `n` of `state` while it is held (see CapturedSection).
+CapturedSection CapturedSectionAt(const SkinState& state, int n);
+
+// True when `state` holds no section record and no index map: the state every command ends in.
+bool SectionTablesEmpty(const SkinState& state);
+
+// The ring mapping of the command, run on its own for the sections counted by the last capture on
+// `state`: each ring's start position (entries 0 to sectionCount-1) on the vertices of `skinObject`,
+// which holds at least sectionCount * ringVertexCount vertices. The index maps are given back to `host`
+// before it returns.
+std::vector<int32_t> MapRingStarts(SkinState& state, SkinHost& host, TsxHandle skinObject);
 
 // "Apply Rotation of Axes" turns a section's ring and the reference point, before the start vertex is
 // chosen, by minus the angle between the vertex transform's Y axis and the axes' Y direction, about Z.
 // Where the transform turns the Z axis away from the axes' Z direction (the angle's key is not 0), the
 // section is refused: zAxisChanged is set and nothing is turned. Turns `count` ring vertices and
-// `reference` in place otherwise. Touches no state of the command; the host's math does the work.
+// `reference` in place otherwise. Touches no state of a command; the host's math does the work.
+AxesTurn TurnAgainstAxes(SkinHost& host, const Transform3f& vertexTransform,
+                         const Vector3f axesOrientation[3], Vector3f* ring, int32_t count,
+                         Vector3f* reference);
+
+VELDAMO_SKIN_BUILD_NAMESPACE_END
+
+#endif
+
+// --- The plug-in's command --------------------------------------------------------------------------
+// The same on the process-wide state (fixed storage, all zero when the library is loaded) and the host's
+// own tsx functions, the messages going to the handler of SetSkinMessageHandler: the command as the
+// plug-in runs it in trueSpace, and as tsxskin runs it over the reference host.
+
+VELDAMO_SKIN_BUILD_NAMESPACE
+
+void BuildSkin(bool ApplyAxesRotation);
+
+CommandStateView CommandState();
+
+CapturedSection CapturedSectionAt(int n);
+
+bool SectionTablesEmpty();
+
+std::vector<int32_t> MapRingStarts(TsxHandle skinObject);
+
 AxesTurn TurnAgainstAxes(const Transform3f& vertexTransform, const Vector3f axesOrientation[3],
                          Vector3f* ring, int32_t count, Vector3f* reference);
 

@@ -7,30 +7,30 @@ namespace skin {
 
 VELDAMO_SKIN_BUILD_NAMESPACE
 
-void ReportSkinError(int32_t code) {
-  LastErrorCode = code;
+void ReportSkinError(SkinState& state, SkinHost& host, int32_t code) {
+  state.LastErrorCode = code;
   const SkinMessage message = SkinMessageFor(code);
   // The blocks stay allocated while the box is open; they go back once the user has closed it.
-  PassToMessageHandler(message.text, message.kind);
-  ReleaseSections();
+  host.ShowMessage(message.text, message.kind);
+  ReleaseSections(state, host);
 }
 
-void ReleaseSections() {
-  for (SectionRecord* record : SectionTable) {
+void ReleaseSections(SkinState& state, SkinHost& host) {
+  for (SectionRecord* record : state.SectionTable) {
     if (record && record->Vertices) {
-      tsxFree(record->Vertices);
+      host.Free(record->Vertices);
       record->Vertices = nullptr;
     }
   }
-  for (SectionRecord*& record : SectionTable) {
+  for (SectionRecord*& record : state.SectionTable) {
     if (record) {
-      tsxFree(record);
+      host.Free(record);
       record = nullptr;
     }
   }
-  for (int32_t*& map : RingIndexMaps) {
+  for (int32_t*& map : state.RingIndexMaps) {
     if (map) {
-      tsxFree(map);
+      host.Free(map);
       map = nullptr;
     }
   }

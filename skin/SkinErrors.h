@@ -15,13 +15,14 @@ void PassToMessageHandler(const char* text, SkinMessageKind kind);
 
 VELDAMO_SKIN_BUILD_NAMESPACE
 
-// Records the code in LastErrorCode, shows its message (waiting for the box to close), then releases
-// the sections. The caller returns at once; every caller tests LastErrorCode after each step.
-void ReportSkinError(int32_t code);
+// Records the code in the state's LastErrorCode, shows its message through the host (waiting for the
+// box to close), then releases the sections. The caller returns at once; every caller tests
+// LastErrorCode after each step.
+void ReportSkinError(SkinState& state, SkinHost& host, int32_t code);
 
-// Gives every section record, vertex buffer and index map back to the host and empties every slot.
-// Changes nothing else; harmless when the tables are already empty.
-void ReleaseSections();
+// Gives every section record, vertex buffer and index map of the state back to the host and empties
+// every slot. Changes nothing else; harmless when the tables are already empty.
+void ReleaseSections(SkinState& state, SkinHost& host);
 
 VELDAMO_SKIN_BUILD_NAMESPACE_END
 

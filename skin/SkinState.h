@@ -1,8 +1,8 @@
-// SkinState.h - everything one Skin command works on: fixed tables in static storage.
+// SkinState.h - everything one Skin command works on, and the host it works with.
 //
-// The skin builder is plain procedures over this state. Per-command memory (section records, their
-// vertex buffers and the index maps) comes from the host's allocator and is referenced only from
-// SectionTable and RingIndexMaps; ReleaseSections gives it back.
+// The skin builder is plain procedures over a SkinState and a SkinHost, both passed in. Per-command
+// memory (section records, their vertex buffers and the index maps) comes from the host's allocator and
+// is referenced only from SectionTable and RingIndexMaps; ReleaseSections gives it back.
 #ifndef VELDAMO_SKIN_STATE_H
 #define VELDAMO_SKIN_STATE_H
 
@@ -11,8 +11,6 @@
 #include "skin/SkinCommand.h"
 
 namespace skin {
-
-VELDAMO_SKIN_BUILD_NAMESPACE
 
 // MaxSections (SkinCommand.h): slots of SectionTable, RingIndexMaps, RingStartInSkin.
 // MaxRingVertices (SkinCommand.h): capacity of every vertex buffer and index map.
@@ -29,18 +27,32 @@ struct SectionRecord {
 inline constexpr int32_t VertexBufferBytes = MaxRingVertices * int32_t(sizeof(Vector3f)); // 12,012
 inline constexpr int32_t IndexMapBytes = MaxRingVertices * int32_t(sizeof(int32_t));      // 4,004
 
-extern SectionRecord* SectionTable[MaxSections];
-extern int32_t* RingIndexMaps[MaxSections];
-extern int32_t RingStartInSkin[MaxSections];
-extern uint16_t SectionCount;
-extern uint16_t RingVertexCount;
-extern TsxHandle SelectedGroup;
-extern TsxHandle SkinObject;
-extern int32_t LastErrorCode;
-extern float CylinderHeight;
-extern float CylinderRadius;
-extern Vector3f GroupAxesPosition;
-extern Vector3f GroupAxesOrientation[3];
+// Fixed tables, all zero (or none) when made: the same layout for every build, so that a state is a
+// plain value that any build's steps work on.
+struct SkinState {
+  SectionRecord* SectionTable[MaxSections] = {};
+  int32_t* RingIndexMaps[MaxSections] = {};
+  int32_t RingStartInSkin[MaxSections] = {};
+  uint16_t SectionCount = 0;
+  uint16_t RingVertexCount = 0;
+  TsxHandle SelectedGroup = 0;
+  TsxHandle SkinObject = 0;
+  int32_t LastErrorCode = 0;
+  float CylinderHeight = 0.0f;
+  float CylinderRadius = 0.0f;
+  Vector3f GroupAxesPosition = {};
+  Vector3f GroupAxesOrientation[3] = {};
+};
+
+VELDAMO_SKIN_BUILD_NAMESPACE
+
+// The plug-in's state: one for the process (for each build of the plug-in, one of its own), in static
+// storage, zero when the library is loaded.
+SkinState& ProcessSkinState();
+
+// The plug-in's host: each operation the host's own tsx function, each message to the handler of
+// SetSkinMessageHandler.
+SkinHost& TsxFunctions();
 
 VELDAMO_SKIN_BUILD_NAMESPACE_END
 

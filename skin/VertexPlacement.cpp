@@ -15,9 +15,8 @@ namespace {
 // Copies the ring into its block through the map, start vertex at the ring's start position, scaled by
 // the section's scale factors on the way (each vertex is copied once and scaled once, so doing both in
 // one pass gives the same floats as a copy followed by a scaling pass).
-void CopyScaledRingIntoBlock(const SectionRecord& record, const int32_t* map, int32_t startPosition,
-                             const float* scale, Vector3f* skinVertices) {
-  const int ringSize = RingVertexCount;
+void CopyScaledRingIntoBlock(const SectionRecord& record, int ringSize, const int32_t* map,
+                             int32_t startPosition, const float* scale, Vector3f* skinVertices) {
   const float sx = scale[0], sy = scale[1], sz = scale[2];
   int pos = startPosition;
   int src = record.StartIndex;
@@ -38,22 +37,22 @@ void CopyScaledRingIntoBlock(const SectionRecord& record, const int32_t* map, in
 }
 
 // Scale, then rotation, then translation and the lowering by half the cylinder's height.
-void PlaceRing(const SectionRecord& record, const int32_t* map, int32_t startPosition,
-               Vector3f* skinVertices) {
-  const int ringSize = RingVertexCount;
+void PlaceRing(const SkinState& state, SkinHost& host, const SectionRecord& record, const int32_t* map,
+               int32_t startPosition, Vector3f* skinVertices) {
+  const int ringSize = state.RingVertexCount;
   Transform3f rotation;
   float scale[6]; // the host fills 24 bytes, sx, sy, sz first
-  tsxUnMatrix3f(&record.VertexTransform, &rotation, scale);
-  CopyScaledRingIntoBlock(record, map, startPosition, scale, skinVertices);
+  host.UnMatrix3f(&record.VertexTransform, &rotation, scale);
+  CopyScaledRingIntoBlock(record, ringSize, map, startPosition, scale, skinVertices);
 
   // map[R-1] is the block's lowest index and the map runs through the block, so the block's R vectors
   // are exactly the ring's: the host turns them, and the translation walks them in memory order.
   Vector3f* block = &skinVertices[map[ringSize - 1]];
-  tsxRotateVecs3f(ringSize, block, block, &rotation);
+  host.RotateVecs3f(ringSize, block, block, &rotation);
 
   Vector3f translation;
-  tsxGetMxTranslation3f(&translation, &record.VertexTransform);
-  const float lowering = CylinderHeight / 2.0f;
+  host.GetMxTranslation3f(&translation, &record.VertexTransform);
+  const float lowering = state.CylinderHeight / 2.0f;
   for (int j = 0; j < ringSize; ++j) {
     Vector3f& v = block[j];
     v.x = v.x + translation.x;
@@ -68,14 +67,14 @@ void PlaceRing(const SectionRecord& record, const int32_t* map, int32_t startPos
 
 } // namespace
 
-void PlaceSkinVertices(TsxHandle skinObject) {
-  Vector3f* skinVertices = tsxPolyhGetVxArray(skinObject);
-  const int sections = SectionCount;
+void PlaceSkinVertices(SkinState& state, SkinHost& host, TsxHandle skinObject) {
+  Vector3f* skinVertices = host.PolyhGetVxArray(skinObject);
+  const int sections = state.SectionCount;
   if (sections == 0 || !skinVertices)
     return;
   for (int i = 0; i < sections; ++i) {
-    const SectionRecord& record = *SectionTable[i];
-    PlaceRing(record, RingIndexMaps[i], RingStartInSkin[i], skinVertices);
+    const SectionRecord& record = *state.SectionTable[i];
+    PlaceRing(state, host, record, state.RingIndexMaps[i], state.RingStartInSkin[i], skinVertices);
   }
 }
 

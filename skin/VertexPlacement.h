@@ -10,8 +10,8 @@ VELDAMO_SKIN_BUILD_NAMESPACE
 
 // Writes every section's ring into its block of the skin's vertex array (start vertex at the ring's
 // start position), then scales, rotates and translates the block by the section's vertex transform
-// and lowers it by CylinderHeight / 2. Requires BuildRingMaps on the same skin, S and R.
-void PlaceSkinVertices(TsxHandle skinObject);
+// and lowers it by CylinderHeight / 2. Requires BuildRingMaps on the same state and skin.
+void PlaceSkinVertices(SkinState& state, SkinHost& host, TsxHandle skinObject);
 
 VELDAMO_SKIN_BUILD_NAMESPACE_END
 

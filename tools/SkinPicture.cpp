@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -30,13 +31,17 @@ std::string PrepareSkinPicture() {
   return failure;
 }
 
-std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options,
-                             const std::string& path) {
-  if (const std::string failure = PrepareSkinPicture(); !failure.empty())
-    return failure;
+namespace {
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// Draws the picture into a new surface, or gives the reason it cannot.
+Surface DrawSkinPicture(const PictureContent& content, const PictureOptions& options, std::string& failure) {
+  Surface surface(nullptr, &cairo_surface_destroy);
+  if (failure = PrepareSkinPicture(); !failure.empty())
+    return surface;
   const int width = options.width, height = options.height;
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
+  surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), &cairo_destroy);
   cairo_t* cr = context.get();
   SetColour(cr, Background);
@@ -88,9 +93,34 @@ std::string WriteSkinPicture(const PictureContent& content, const PictureOptions
   DrawLegend(cr, Margin, y + 2, content.skin.has_value());
 
   cairo_surface_flush(surface.get());
+  return surface;
+}
+
+cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned int length) {
+  std::ostream& out = *static_cast<std::ostream*>(closure);
+  out.write(reinterpret_cast<const char*>(data), std::streamsize(length));
+  return out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+} // namespace
+
+std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options,
+                             const std::string& path) {
+  std::string failure;
+  const Surface surface = DrawSkinPicture(content, options, failure);
+  if (!failure.empty())
+    return failure;
   const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
-  context.reset();
-  surface.reset();
+  return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
+}
+
+std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options,
+                             std::ostream& out) {
+  std::string failure;
+  const Surface surface = DrawSkinPicture(content, options, failure);
+  if (!failure.empty())
+    return failure;
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), &WriteToStream, &out);
   return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ std::string PrepareSkinPicture();
 // Draws `content` and writes it to `path` as PNG. Gives "" when written, else the reason.
 std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options,
                              const std::string& path);
+// The same into `out`; a failed write of the stream is a failure too (its reason is the stream's to keep).
+std::string WriteSkinPicture(const PictureContent& content, const PictureOptions& options, std::ostream& out);
 
 } // namespace tsxskin
 

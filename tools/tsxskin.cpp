@@ -52,7 +52,8 @@ void Done(const std::string& path) {
 void RemoveEarlier(const std::string& path, const char* why) {
   Done(path);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
+  // A path written directly (a pipe, a device, a descriptor such as /dev/stdout) holds no earlier file.
+  if (scenefile::IsWrittenDirectly(path) || !std::filesystem::is_regular_file(path, error))
     return;
   const std::string shown = scenefile::Excerpt(path, 200);
   if (std::filesystem::remove(path, error))
@@ -160,10 +161,12 @@ int Run(int argc, char** argv) {
   if (line->pngPath) {
     const tsxskin::PictureContent content =
         tsxskin::MakePictureContent(result, *audit, sceneName, line->picture);
-    written &= Written("PNG", *line->pngPath,
-                       scenefile::WriteFileWhole(*line->pngPath, [&](const std::string& file) {
-                         return tsxskin::WriteSkinPicture(content, line->picture, file);
-                       }));
+    written &= WriteFile(*line->pngPath, "PNG", [&](std::ostream& out) {
+      // A failure of the stream is the file's, told by the writer; any other is the drawing's.
+      if (const std::string failure = tsxskin::WriteSkinPicture(content, line->picture, out);
+          !failure.empty() && out)
+        throw scenefile::WriteFailure(failure);
+    });
   }
   if (line->auditJsonPath)
     written &= WriteFile(*line->auditJsonPath, "audit",

@@ -15,6 +15,8 @@ from veldamo import _library
 from conftest import ROOT
 
 HEADER = ROOT / "capi" / "veldamo_skin.h"
+# What exists for tests and leak checks, declared beside the header a caller uses.
+TESTING_HEADER = ROOT / "capi" / "veldamo_skin_testing.h"
 
 _SCALARS: Dict[str, Any] = {
     "int32_t": ctypes.c_int32, "uint32_t": ctypes.c_uint32, "size_t": ctypes.c_size_t, "float": ctypes.c_float,
@@ -104,10 +106,15 @@ def mismatches(header_text: str) -> List[str]:
     return found
 
 
+def both_headers(text: str) -> str:
+    return text + "\n" + TESTING_HEADER.read_text("utf-8")
+
+
 def test_the_declarations_are_the_headers() -> None:
-    functions, constants = parse_header(HEADER.read_text("utf-8"))
+    functions, constants = parse_header(both_headers(HEADER.read_text("utf-8")))
     assert len(functions) >= 38 and constants["VS_ERR_NOT_FOUND"] == 11  # the parser read the header
-    assert mismatches(HEADER.read_text("utf-8")) == []
+    assert "vs_live_handles" in functions and "vs_outcome_host" in functions  # and the one for tests
+    assert mismatches(both_headers(HEADER.read_text("utf-8"))) == []
 
 
 CHANGES = [
@@ -132,7 +139,7 @@ def test_a_change_of_the_header_is_seen(what: str, old: str, new: str, told: str
     text = HEADER.read_text("utf-8")
     assert old in text, f"the header no longer holds {old!r}"
     try:
-        found = mismatches(text.replace(old, new))
+        found = mismatches(both_headers(text.replace(old, new)))
     except (AssertionError, KeyError) as error:  # a type the rules do not know is a difference too
         found = [str(error)]
     assert any(told in line for line in found), found

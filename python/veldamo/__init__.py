@@ -36,8 +36,8 @@ Arrays. Inputs that are C-contiguous float32 arrays are read in place; any other
 The skin's arrays are read-only views of the library's memory (no copy), which lives as long as any of
 them does.
 
-Threads. Any thread may call; the library runs one command at a time (the skin builder keeps its state in
-process-wide storage, as it must inside a host) and the interpreter's lock is released during each call.
+Threads. Any thread may call; commands on different scenes run side by side in the library (each thread
+has a command state of its own) and the interpreter's lock is released during each call.
 
 The library is the one the environment variable ``VELDAMO_SKIN_LIBRARY`` names, when it is set; else the
 package's own, beside its files (in a checkout, run with ``PYTHONPATH=python``, the native build's). It is

@@ -2,8 +2,8 @@
 Python exceptions.
 
 Every function of the library returns a status; :func:`call` turns any status but success into the
-exception a Python caller expects, with the library's own message. The library serialises its calls
-itself, and ctypes lets go of the interpreter's lock during each call, so threads may call freely.
+exception a Python caller expects, with the library's own message. The library keeps what two threads do
+apart itself, and ctypes lets go of the interpreter's lock during each call, so threads may call freely.
 
 The declarations below follow capi/veldamo_skin.h; a test reads the header and checks every prototype
 and constant against them, so that a change of the header cannot pass unseen. Arrays are declared with

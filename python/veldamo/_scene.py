@@ -545,8 +545,16 @@ def skin(sections: Any, apply_axes_rotation: bool = False) -> Skin:
     rings = _arrays.sections(sections)
     with Scene() as scene:
         group = scene.add_group()
-        for ring in rings:
-            lib.call("vs_scene_add_polyhedron", scene._handle, group.handle, None, ring, len(ring), None, 0,
-                     None, None, None, None)
+        if rings:
+            # All rings in one call of the library, so that threads skinning at once spend their time in
+            # the library, not waiting for the interpreter between a thousand calls: a C-contiguous
+            # (S, R, 3) array as it is, anything else stacked into one.
+            whole = rings[0].base
+            if not (isinstance(whole, np.ndarray) and whole.ndim == 3 and whole.shape[0] == len(rings)
+                    and whole.dtype == np.float32 and whole.flags.c_contiguous):
+                whole = np.ascontiguousarray(np.concatenate(rings), dtype=np.float32)
+            counts = np.array([len(ring) for ring in rings], dtype=np.uintp)
+            lib.call("vs_scene_add_polyhedra", scene._handle, group.handle, len(rings), None, whole, counts,
+                     None, None, None, None, None, None)
         scene.select(group)
         return scene.skin(apply_axes_rotation)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "refhost/RefHost.h"
@@ -41,6 +42,8 @@ template <class Work> int32_t Reporting(Work work, char* error, int32_t errorSiz
     work();
     CopyText("", error, errorSize);
     return 0;
+  } catch (const std::bad_alloc&) {
+    CopyText("there is not enough memory", error, errorSize);
   } catch (const std::exception& failure) {
     CopyText(failure.what(), error, errorSize);
   } catch (...) {
@@ -68,7 +71,11 @@ void TSXAPI refhostReset(void) {
 }
 
 TsxHandle TSXAPI refhostHandleOf(const char* name) {
-  return refhost::HandleOf(name);
+  try {
+    return refhost::HandleOf(name);
+  } catch (...) {
+    return 0;
+  }
 }
 
 void TSXAPI refhostSelect(TsxHandle node) {
@@ -76,11 +83,19 @@ void TSXAPI refhostSelect(TsxHandle node) {
 }
 
 int32_t TSXAPI refhostRenameNode(TsxHandle node, const char* name) {
-  return name != nullptr && refhost::RenameNode(node, name) ? 0 : 1;
+  try {
+    return name != nullptr && refhost::RenameNode(node, name) ? 0 : 1;
+  } catch (...) {
+    return 1; // no memory for the name: the node keeps its own
+  }
 }
 
 int32_t TSXAPI refhostRemoveNode(TsxHandle node) {
-  return refhost::RemoveNode(node) ? 0 : 1;
+  try {
+    return refhost::RemoveNode(node) ? 0 : 1;
+  } catch (...) {
+    return 1;
+  }
 }
 
 void TSXAPI refhostFailAllocation(uint32_t nth, int32_t andAllAfter) {
@@ -135,12 +150,20 @@ uint32_t TSXAPI refhostCallCount(const char* function) {
 }
 
 uint32_t TSXAPI refhostSceneObjectCount(void) {
-  return uint32_t(refhost::SceneObjects().size());
+  try {
+    return uint32_t(refhost::SceneObjects().size());
+  } catch (...) {
+    return 0;
+  }
 }
 
 TsxHandle TSXAPI refhostSceneObject(uint32_t index) {
-  const auto objects = refhost::SceneObjects();
-  return index < objects.size() ? objects[index] : 0;
+  try {
+    const auto objects = refhost::SceneObjects();
+    return index < objects.size() ? objects[index] : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 int32_t TSXAPI refhostPolyhedronVertices(TsxHandle object, Vector3f* vertices, int32_t capacity) {

@@ -1,6 +1,9 @@
 /* CapiTest.c - the C interface through its header alone, compiled as C: every function's main path, its
  * refusals (each leaving the scene as it was), and the thread rule.
  *   capi_test WORK_FOLDER EXAMPLES_FOLDER */
+#if !defined(_WIN32)
+#define _POSIX_C_SOURCE 200809L /* pipe, fcntl, read, close */
+#endif
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
@@ -8,9 +11,15 @@
 #include <string.h>
 
 #include "capi/veldamo_skin.h"
+#include "capi/veldamo_skin_testing.h"
 #include "tests/capi/Check.h"
 #include "tests/capi/TestScenes.h"
 #include "tests/capi/ThreadTest.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 int check_failures = 0;
 
@@ -27,9 +36,17 @@ static void test_versions(void) {
   CHECK_OK(vs_check_version(VS_ABI_VERSION));
   CHECK_REFUSED(VS_ERR_VERSION, vs_check_version(VS_ABI_VERSION + 1));
   CHECK(strstr(vs_last_error(), "ABI version 2") != NULL && strstr(vs_last_error(), "ABI version 1") != NULL);
-  CHECK_TEXT("VS_ERR_BAD_HANDLE", vs_status_name(VS_ERR_BAD_HANDLE));
-  CHECK_TEXT("VS_ERR_NOT_FOUND", vs_status_name(VS_ERR_NOT_FOUND));
+  {
+    static const char* const names[] = {"VS_OK",          "VS_ERR_NULL_ARGUMENT", "VS_ERR_INVALID_ARGUMENT",
+                                        "VS_ERR_LIMIT",   "VS_ERR_BAD_HANDLE",    "VS_ERR_READ",
+                                        "VS_ERR_WRITE",   "VS_ERR_NO_MEMORY",     "VS_ERR_NO_SKIN",
+                                        "VS_ERR_VERSION", "VS_ERR_INTERNAL",      "VS_ERR_NOT_FOUND"};
+    int32_t status;
+    for (status = VS_OK; status <= VS_ERR_NOT_FOUND; ++status)
+      CHECK_TEXT(names[status], vs_status_name(status));
+  }
   CHECK_TEXT("unknown status", vs_status_name(-77));
+  CHECK_TEXT("unknown status", vs_status_name(-1));
   CHECK_TEXT("unknown status", vs_status_name(VS_ERR_NOT_FOUND + 1));
 }
 
@@ -209,6 +226,37 @@ static void test_building(void) {
     CHECK_OK(vs_node_info(scene, square_node, NULL, NULL, &name));
     CHECK_TEXT("", name);
   }
+  /* Axes turned away from the default read back bit for bit; a polyhedron of one vertex keeps it. */
+  {
+    static const float turned[12] = {-0.5f, 1e-30f, 7.25f, 0.6f, 0.8f, 0, -0.8f, 0.6f, 0, 0, 0, -1};
+    static const float point[3] = {0.1f, -0.2f, 3e7f};
+    vs_node turned_group = 0, dot = 0;
+    float read_axes[12], read_transform[12];
+    CHECK_OK(vs_scene_add_group(scene, 0, "Turned", turned, &turned_group));
+    CHECK_OK(vs_node_axes(scene, turned_group, read_axes));
+    CHECK(memcmp(read_axes, turned, sizeof turned) == 0);
+    CHECK_OK(
+        vs_scene_add_polyhedron(scene, turned_group, "Dot", point, 1, NULL, 0, NULL, NULL, turned, &dot));
+    CHECK_OK(vs_node_polyhedron(scene, dot, &vertices, &vertex_count, &sizes, &face_count, &corners,
+                                &corner_count, read_transform, read_axes));
+    CHECK(vertex_count == 1 && vertices != NULL && memcmp(vertices, point, sizeof point) == 0);
+    CHECK(face_count == 2 && corner_count == 2 && corners[0] == 0 && corners[1] == 0);
+    CHECK(memcmp(read_axes, turned, sizeof turned) == 0);
+  }
+  /* A name of exactly the most bytes a name may have is taken. */
+  {
+    char* longest = (char*)malloc(VS_MAX_NAME_BYTES + 1);
+    vs_node longest_node = 0;
+    CHECK(longest != NULL);
+    if (longest != NULL) {
+      memset(longest, 'n', VS_MAX_NAME_BYTES);
+      longest[VS_MAX_NAME_BYTES] = '\0';
+      CHECK_OK(vs_scene_add_group(scene, 0, longest, NULL, &longest_node));
+      CHECK_OK(vs_node_info(scene, longest_node, NULL, NULL, &name));
+      CHECK(name != NULL && strlen(name) == VS_MAX_NAME_BYTES);
+      free(longest);
+    }
+  }
   CHECK_OK(vs_scene_select(scene, 0));
   CHECK_OK(vs_scene_selection(scene, &node));
   CHECK(node == 0);
@@ -298,6 +346,19 @@ static void test_skin(void) {
       CHECK(vertex_count == 4 && fresh_count == 4 && vertices != NULL && fresh_vertices != NULL &&
             memcmp(vertices, fresh_vertices, 12 * sizeof(float)) == 0);
       CHECK_OK(vs_scene_free(fresh));
+    }
+    /* A section added after the commands is one more ring for the next one. */
+    {
+      static const float fourth[12] = {1.3f, 0, 3, 0, 1.3f, 3, -1.3f, 0, 3, 0, -1.3f, 3};
+      vs_outcome longer = 0;
+      vs_node upper = 0;
+      skin_arrays third;
+      CHECK_OK(vs_scene_find_node(scene, "Upper", &upper));
+      CHECK_OK(vs_scene_add_polyhedron(scene, upper, "S3", fourth, 4, NULL, 0, NULL, NULL, NULL, NULL));
+      CHECK_OK(vs_skin(scene, 0, &longer));
+      CHECK_OK(skin_arrays_of(longer, &third));
+      CHECK(third.vertex_count == 16);
+      CHECK_OK(vs_outcome_free(longer));
     }
     CHECK_OK(vs_scene_free(scene));
     CHECK_OK(vs_outcome_free(again));
@@ -416,6 +477,22 @@ static void test_files(void) {
   CHECK_OK(vs_scene_selection(back, &node));
   CHECK_OK(vs_node_info(back, node, NULL, NULL, &name));
   CHECK_TEXT("Tube", name);
+  { /* its nested nodes found by their names, each under its group; no node past the last */
+    vs_node upper = 0, s2 = 0, parent = 0;
+    size_t count = 0;
+    CHECK_OK(vs_scene_find_node(back, "Upper", &upper));
+    CHECK_OK(vs_scene_find_node(back, "S2", &s2));
+    CHECK_OK(vs_node_info(back, s2, NULL, &parent, &name));
+    CHECK(parent == upper && upper != 0);
+    CHECK_TEXT("S2", name);
+    CHECK_OK(vs_scene_node_count(back, &count));
+    CHECK(count == 6); /* Tube, S0, Upper, S1, S2, S3 */
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_node_at(back, count, &node));
+    CHECK_OK(vs_scene_node_at(back, count - 1, &node));
+    CHECK_OK(vs_node_info(back, node, NULL, &parent, &name));
+    CHECK(parent == upper);
+    CHECK_TEXT("S3", name);
+  }
   CHECK_OK(vs_outcome_write_obj(first, obj_path));
   {
     FILE* file = fopen(obj_path, "rb");
@@ -469,6 +546,74 @@ static void test_files(void) {
   CHECK_OK(vs_scene_free(back));
   CHECK_OK(vs_scene_free(scene));
 }
+
+#if !defined(_WIN32)
+/* Everything in the pipe `fd` once its writers are gone, into `text` (at most `size` - 1 bytes and a NUL);
+ * the byte count. */
+static size_t read_pipe(int fd, char* text, size_t size) {
+  size_t length = 0;
+  ssize_t got;
+  while (length + 1 < size && (got = read(fd, text + length, size - 1 - length)) > 0)
+    length += (size_t)got;
+  text[length] = '\0';
+  return length;
+}
+
+/* Both writers write into a pipe named by its descriptor (/dev/fd/N, /proc/self/fd/N) as they write a
+ * file, and leave the caller's descriptor open. */
+static void test_descriptor_outputs(void) {
+  static char text[1 << 16], file_text[1 << 16];
+  static const char* const forms[] = {"/dev/fd/%d", "/proc/self/fd/%d"};
+  char path[64], file_path[1024];
+  vs_scene scene = 0, back = 0;
+  vs_outcome outcome = 0, again = 0;
+  skin_arrays a, b;
+  size_t form, length;
+  CHECK_OK(make_tube(&scene, 4, 7, 0.2f));
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  for (form = 0; form < sizeof forms / sizeof forms[0]; ++form) {
+    int ends[2];
+    FILE* file;
+    CHECK(pipe(ends) == 0);
+    snprintf(path, sizeof path, forms[form], ends[1]);
+    /* The scene file: read back from what came through, it skins to the same skin. */
+    CHECK_OK(vs_scene_write_file(scene, path));
+    CHECK(fcntl(ends[1], F_GETFD) != -1);
+    CHECK_OK(vs_outcome_write_obj(outcome, path));
+    CHECK(fcntl(ends[1], F_GETFD) != -1);
+    close(ends[1]);
+    length = read_pipe(ends[0], text, sizeof text);
+    close(ends[0]);
+    /* The scene, then the OBJ, each whole: the OBJ's first line follows the scene's last brace. */
+    {
+      const char* obj = strstr(text, "}\nv ");
+      CHECK(obj != NULL);
+      if (obj == NULL)
+        continue;
+      CHECK_OK(vs_scene_read_text(text, (size_t)(obj + 2 - text), VS_FORMAT_SCENE_FILE, "pipe.json", &back));
+      CHECK_OK(vs_skin(back, 0, &again));
+      CHECK_OK(skin_arrays_of(outcome, &a));
+      CHECK_OK(skin_arrays_of(again, &b));
+      CHECK(same_skin(&a, &b));
+      CHECK_OK(vs_outcome_free(again));
+      CHECK_OK(vs_scene_free(back));
+      /* The OBJ part is the file the writer makes. */
+      path_in(file_path, sizeof file_path, work_folder, "descriptor.obj");
+      CHECK_OK(vs_outcome_write_obj(outcome, file_path));
+      file = fopen(file_path, "rb");
+      CHECK(file != NULL);
+      if (file != NULL) {
+        const size_t file_length = fread(file_text, 1, sizeof file_text - 1, file);
+        fclose(file);
+        CHECK(file_length == length - (size_t)(obj + 2 - text) &&
+              memcmp(file_text, obj + 2, file_length) == 0);
+      }
+    }
+  }
+  CHECK_OK(vs_outcome_free(outcome));
+  CHECK_OK(vs_scene_free(scene));
+}
+#endif
 
 /* Every refusal leaves the scene as it was: its nodes, and the skin a command makes of it. */
 /* 1 when two polyhedra have the same name, parent's name, geometry, transform and axes, bit for bit. */
@@ -551,9 +696,31 @@ static void test_batch(void) {
   CHECK_OK(vs_node_info(batch, nodes[1], NULL, &node, NULL));
   CHECK(node == 0);
 
+  /* Face counts that differ from one polyhedron to the next (1, 2, 2): each takes its own sizes and
+   * corners from the stacked arrays, as when added one by one. */
+  {
+    static const size_t counts[3] = {4, 4, 4}, faces_of[3] = {1, 2, 2};
+    static const uint32_t sizes[5] = {4, 4, 4, 3, 4};
+    static const int32_t stacked[19] = {0, 1, 2, 3, 1, 2, 3, 0, 0, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0};
+    vs_node three[3] = {0, 0, 0};
+    size_t p, face = 0, corner = 0, f;
+    CHECK_OK(vs_scene_add_polyhedra(batch, 0, 3, NULL, vertices, counts, faces_of, sizes, stacked, NULL, NULL,
+                                    three));
+    for (p = 0; p < 3; ++p) {
+      CHECK_OK(vs_scene_add_polyhedron(single, 0, NULL, vertices + 12 * p, 4, sizes + face, faces_of[p],
+                                       stacked + corner, NULL, NULL, &node));
+      CHECK(three[p] != 0 && same_polyhedron(batch, three[p], single, node));
+      for (f = 0; f < faces_of[p]; ++f)
+        corner += sizes[face + f];
+      face += faces_of[p];
+    }
+  }
+
   /* Refusals: each names the polyhedron at fault, and none of the call's polyhedra is added. */
   {
     static const int32_t out_of_range[8] = {1, 2, 3, 0, 0, 3, 2, 4};
+    static const int32_t out_of_range_first[8] = {4, 2, 3, 0, 0, 3, 2, 1};
+    static const int32_t out_of_range_between[8] = {1, 2, 3, 0, 0, -1, 2, 1};
     static const char* const twice[3] = {"X", NULL, "X"};
     static const char* const taken[3] = {"Y", "A", "Z"};
     static const size_t too_many[3] = {4, (size_t)VS_MAX_VERTICES + 1, 4};
@@ -571,6 +738,10 @@ static void test_batch(void) {
     } cases[] = {
         {group_batch, 3, NULL, vertices, vertex_counts, faced, out_of_range, VS_ERR_INVALID_ARGUMENT,
          "polyhedron 1: corner 3 of face 1 names vertex 4"},
+        {group_batch, 3, NULL, vertices, vertex_counts, faced, out_of_range_first, VS_ERR_INVALID_ARGUMENT,
+         "polyhedron 1: corner 0 of face 0 names vertex 4"},
+        {group_batch, 3, NULL, vertices, vertex_counts, faced, out_of_range_between, VS_ERR_INVALID_ARGUMENT,
+         "polyhedron 1: corner 1 of face 1 names vertex -1"},
         {group_batch, 3, twice, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT,
          "polyhedron 2: the name \"X\" is given twice"},
         {group_batch, 3, taken, vertices, vertex_counts, NULL, NULL, VS_ERR_INVALID_ARGUMENT,
@@ -609,6 +780,26 @@ static void test_batch(void) {
   }
   CHECK_OK(vs_scene_free(batch));
   CHECK_OK(vs_scene_free(single));
+}
+
+/* 1 when `text` is a whole number of UTF-8 sequences (each lead byte followed by its continuations). */
+static int whole_utf8(const char* text) {
+  const unsigned char* c = (const unsigned char*)text;
+  while (*c) {
+    const int length = *c < 0x80             ? 1
+                       : (*c & 0xE0) == 0xC0 ? 2
+                       : (*c & 0xF0) == 0xE0 ? 3
+                       : (*c & 0xF8) == 0xF0 ? 4
+                                             : 0;
+    int i;
+    if (length == 0)
+      return 0;
+    for (i = 1; i < length; ++i)
+      if ((c[i] & 0xC0) != 0x80)
+        return 0;
+    c += length;
+  }
+  return 1;
 }
 
 static void test_refusals(void) {
@@ -652,6 +843,13 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_read_text(NULL, 3, VS_FORMAT_SCENE_FILE, NULL, &scratch));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_write_file(scene, NULL));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node(scene, NULL, &node));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node(scene, "S0", NULL));
+  CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_read_text(NULL, 1, VS_FORMAT_SCENE_FILE, NULL, &scratch));
+  {
+    static const uint32_t one_corner[1] = {1};
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                  vs_scene_add_polyhedron(scene, tube, "N", ring, 4, one_corner, 1, NULL, NULL, NULL, &node));
+  }
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_selection(scene, NULL));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_node_count(scene, NULL));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_node_at(scene, 0, NULL));
@@ -671,6 +869,15 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, "S0", NULL, &node)); /* name in use */
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, bad_utf8, NULL, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, s0, "N", NULL, &node)); /* no group */
+  { /* nor is a polyhedron that is the scene's first node */
+    vs_scene first_polyhedron = 0;
+    vs_node first = 0;
+    CHECK_OK(vs_scene_new(&first_polyhedron));
+    CHECK_OK(vs_scene_add_polyhedron(first_polyhedron, 0, "P", ring, 4, NULL, 0, NULL, NULL, NULL, &first));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(first_polyhedron, first, "N", NULL, &node));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(first_polyhedron, first, "N", 205, &node));
+    CHECK_OK(vs_scene_free(first_polyhedron));
+  }
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, 0, "N", VS_TYPE_GROUP, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin(scene, 2, &outcome));
   CHECK_TEXT("flags 2 holds bits other than VS_APPLY_AXES_ROTATION", vs_last_error());
@@ -697,12 +904,46 @@ static void test_refusals(void) {
       free(long_name);
     }
   }
+  { /* A message longer than the library keeps is cut where a character ends, whatever the alignment. */
+    static const char* const starts[] = {"", "a", "ab"};
+    size_t start, i;
+    for (start = 0; start < 3; ++start) {
+      char name[1 + 2 + 3 * 1300 + 1];
+      vs_scene named = 0;
+      strcpy(name, starts[start]);
+      for (i = 0; i < 1300; ++i)
+        strcat(name, "\xE6\x96\xAD"); /* a Japanese character of three bytes */
+      CHECK_OK(vs_scene_new(&named));
+      CHECK_OK(vs_scene_add_group(named, 0, name, NULL, NULL));
+      CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(named, 0, name, NULL, NULL));
+      CHECK(strlen(vs_last_error()) > 1000 && strlen(vs_last_error()) < strlen(name));
+      CHECK(whole_utf8(vs_last_error()));
+      CHECK(strncmp(vs_last_error(), "the name \"", 10) == 0);
+      CHECK_OK(vs_scene_free(named));
+    }
+  }
 
   /* Handles of another scene, freed ones, and those of another kind. */
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(scene, other_tube, "N", identity_axes, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_select(scene, other_tube));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, other_tube, NULL, NULL, NULL));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, 0, NULL, NULL, NULL));
+  { /* a node of another scene whose handle was given out between two of this scene's */
+    vs_scene first = 0, second = 0;
+    vs_node before_it = 0, between = 0, after_it = 0;
+    CHECK_OK(vs_scene_new(&first));
+    CHECK_OK(vs_scene_new(&second));
+    CHECK_OK(vs_scene_add_group(first, 0, "Before", NULL, &before_it));
+    CHECK_OK(vs_scene_add_group(second, 0, "Between", NULL, &between));
+    CHECK_OK(vs_scene_add_group(first, 0, "After", NULL, &after_it));
+    CHECK(before_it < between && between < after_it);
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(first, between, NULL, NULL, NULL));
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_select(first, between));
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(first, between, "N", NULL, &node));
+    CHECK_OK(vs_node_info(first, after_it, NULL, NULL, NULL));
+    CHECK_OK(vs_scene_free(second));
+    CHECK_OK(vs_scene_free(first));
+  }
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, 0, "N", NULL, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(freed, 0, &outcome));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(freed));
@@ -767,6 +1008,9 @@ int main(int argc, char** argv) {
   test_skin();
   test_command_errors();
   test_files();
+#if !defined(_WIN32)
+  test_descriptor_outputs();
+#endif
   test_refusals();
   test_threads();
   CHECK_OK(vs_live_handles(&scenes, &outcomes));

@@ -3,7 +3,9 @@
  *   capi_skin_files OUT_FOLDER [--tubes] SCENE...
  * For each SCENE (named NAME without its folder and extension) and each option (SUFFIX "" or "-axes"), it
  * writes OUT_FOLDER/NAME SUFFIX.obj when the command made a skin, and otherwise OUT_FOLDER/NAME SUFFIX.txt
- * holding the command's message, as tsxskin shows it ("error: TEXT"). With --tubes it also writes tube
+ * holding the command's message, as tsxskin shows it ("error: TEXT"); a file the readers refuse
+ * (VS_ERR_READ) gives OUT_FOLDER/NAME SUFFIX.unreadable with the reader's message. With --tubes it also
+ * writes tube
  * scenes of every ring size from 3 to 64 and of 101, 360 and 1001 as OUT_FOLDER/tube-R.json and skins them
  * the same way: the cylinder the host builds has a point at every angle 2 pi m / R, and the skin's start
  * positions depend on them to the last bit. Exit status 0 when every call of the library went through, 3
@@ -43,7 +45,17 @@ static int skin_one(const char* folder, const char* path, uint32_t flags) {
   remove(out);
   output_path(out, sizeof out, folder, path, suffix, ".txt");
   remove(out);
-  if ((status = vs_scene_read_file(path, &scene)) != VS_OK)
+  output_path(out, sizeof out, folder, path, suffix, ".unreadable");
+  remove(out);
+  if ((status = vs_scene_read_file(path, &scene)) == VS_ERR_READ) {
+    FILE* file = fopen(out, "wb");
+    if (file == NULL || fprintf(file, "%s\n", vs_last_error()) < 0 || fclose(file) != 0) {
+      fprintf(stderr, "capi_skin_files: cannot write %s\n", out);
+      return 3;
+    }
+    return 0;
+  }
+  if (status != VS_OK)
     return failed(path, "read", status);
   status = vs_skin(scene, flags, &outcome);
   vs_scene_free(scene);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Compares what the library made of every example (capi_skin_files' output) with what tsxskin makes of
-# it, byte for byte: the skin's OBJ, or the message the command showed. The scene files the program wrote
-# into LIBRARY_OUT (its tubes) are compared too.
+# it, byte for byte: the skin's OBJ, or the message the command showed; a file tsxskin cannot read (exit
+# 65) the library's readers must refuse too. The scene files the program wrote into LIBRARY_OUT (its
+# tubes) are compared too.
 #   compare-examples.sh TSXSKIN LIBRARY_OUT NATIVE_OUT EXAMPLE...
 # TSXSKIN empty: the comparison is skipped (exit 77), and says so.
 set -eu
@@ -25,9 +26,16 @@ for scene in "$@" "$library_out"/*.json; do
     [ -n "$option" ] && suffix=-axes
     native_obj=$native_out/$name$suffix.obj
     # shellcheck disable=SC2086 # the option is one word or none
-    if "$tsxskin" "$scene" $option --obj "$native_obj" 2>"$native_out/$name$suffix.stderr"; then
+    status=0
+    "$tsxskin" "$scene" $option --obj "$native_obj" 2>"$native_out/$name$suffix.stderr" || status=$?
+    if [ "$status" -eq 0 ]; then
       if ! cmp "$native_obj" "$library_out/$name$suffix.obj"; then
         echo "FAILED: $name$suffix: the skins differ"
+        failures=$((failures + 1))
+      fi
+    elif [ "$status" -eq 65 ]; then
+      if [ ! -f "$library_out/$name$suffix.unreadable" ]; then
+        echo "FAILED: $name$suffix: tsxskin cannot read it, the library did"
         failures=$((failures + 1))
       fi
     else

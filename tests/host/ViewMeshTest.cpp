@@ -31,6 +31,9 @@ SceneMesh Mesh(std::vector<Vector3f> vertices, std::vector<std::vector<int32_t>>
     mesh.faceSizes.push_back(int32_t(face.size()));
     mesh.corners.insert(mesh.corners.end(), face.begin(), face.end());
   }
+  mesh.vertexCount = mesh.vertices.size();
+  mesh.faceCount = mesh.faceSizes.size();
+  mesh.cornerCount = mesh.corners.size();
   mesh.transform = Identity();
   return mesh;
 }
@@ -359,6 +362,60 @@ TEST(ViewMesh, ATriangleBehindTheEyeOrFarFromTheOriginKeepsItsMargin) {
   const ViewGeometry moved = BuildViewGeometry(scene);
   tsxhost::CoveringTriangles(moved.meshes[0], camera, 64, 64, 0, 3, covering);
   EXPECT_EQ(covering, moved.meshes[0].triangles);
+}
+
+} // namespace
+
+namespace {
+
+// A tube of `rings` rings of `perRing` vertices, quads between them and a cap at each end, as the
+// reference host's cylinder (and so every skin) is made.
+SceneMesh Tube(int32_t perRing, int32_t rings) {
+  std::vector<Vector3f> vertices;
+  for (int32_t r = 0; r < rings; ++r) {
+    for (int32_t m = 0; m < perRing; ++m) {
+      const double angle = 2 * 3.14159265358979 * m / perRing;
+      vertices.push_back({float(std::cos(angle)), float(std::sin(angle)), float(r)});
+    }
+  }
+  std::vector<std::vector<int32_t>> faces;
+  for (int32_t r = 0; r + 1 < rings; ++r) {
+    for (int32_t m = 0; m < perRing; ++m) {
+      const int32_t next = (m + 1) % perRing;
+      faces.push_back({r * perRing + m, r * perRing + next, (r + 1) * perRing + next, (r + 1) * perRing + m});
+    }
+  }
+  std::vector<int32_t> bottom, top;
+  for (int32_t m = perRing; m-- > 0;) {
+    bottom.push_back(m);
+  }
+  for (int32_t m = 0; m < perRing; ++m) {
+    top.push_back((rings - 1) * perRing + m);
+  }
+  faces.push_back(bottom);
+  faces.push_back(top);
+  return Mesh(vertices, faces);
+}
+
+TEST(ViewMesh, ArraysTakeNoMoreMemoryThanTheirSize) {
+  // A skin of a million vertices is drawn from these arrays while the view shows it: grown by doubling,
+  // the vertices (past their reserve by the copies of claimed corners) and the edges took up to twice
+  // their size.
+  for (const auto& [perRing, rings] : {std::pair{3, 2}, std::pair{40, 25}, std::pair{101, 101}}) {
+    SCOPED_TRACE(std::to_string(perRing) + " x " + std::to_string(rings));
+    SceneModel scene;
+    scene.meshes.push_back(Tube(perRing, rings));
+    const ViewGeometry view = BuildViewGeometry(scene, std::numeric_limits<size_t>::max());
+    ASSERT_EQ(view.meshes.size(), 1u);
+    const tsxhost::ViewMesh& mesh = view.meshes[0];
+    EXPECT_GT(mesh.vertices.size(), size_t(perRing * rings)); // the caps' corners were copied
+    EXPECT_EQ(mesh.vertices.capacity(), mesh.vertices.size());
+    EXPECT_EQ(mesh.triangles.capacity(), mesh.triangles.size());
+    EXPECT_EQ(mesh.edges.capacity(), mesh.edges.size());
+    const size_t quads = size_t(perRing) * size_t(rings - 1);
+    EXPECT_EQ(mesh.triangles.size(), 3 * (2 * quads + 2 * size_t(perRing - 2)));
+    EXPECT_EQ(mesh.edges.size(), 2 * (4 * quads + 2 * size_t(perRing)));
+  }
 }
 
 } // namespace

@@ -794,6 +794,115 @@ def case_host_faults_shown(options):
         host.close()
 
 
+def sections_scene(path, count, ring_size):
+    """Writes a scene of one group, "Tube", of `count` circular sections of `ring_size` vertices a unit
+    apart, selected: the largest a skin may be at 1001 x 1001. Written as it goes, a few dozen MB."""
+    import math
+    ring = ",".join(f"[{math.cos(2 * math.pi * i / ring_size):.7g},{math.sin(2 * math.pi * i / ring_size):.7g},Z]"
+                    for i in range(ring_size))
+    forward = ",".join(str(i) for i in range(ring_size))
+    backward = ",".join(str(i) for i in range(ring_size - 1, -1, -1))
+    with open(path, "w", encoding="utf-8") as file:
+        file.write('{"selection":"Tube","nodes":[{"name":"Tube","type":"group","children":[')
+        for k in range(count):
+            file.write(("," if k else "") + f'{{"name":"S{k}","type":"polyhedron","vertices":[' +
+                       ring.replace("Z", str(k)) + f'],"faces":[[{forward}],[{backward}]]}}')
+        file.write("]}]}")
+    return path
+
+
+SKIN_1001 = "1002001 vertices, 1001002 faces"  # a skin of 1001 sections of 1001 vertices
+# What may end a press of "Skin!" when memory runs out: the host's own words, or the plug-in's when a host
+# operation it called gave nothing (no block: VLX 07; no cylinder: VLX 05).
+MEMORY_REFUSALS = ("There is not enough memory", "VLX : 07 - No memory available.",
+                   "VLX : 05 - Can not make cylinder primitive.")
+
+
+def press_skin(host, tool, made):
+    """Presses "Skin!" once; gives ("made", the status bar's report) for a new skin in the tree, or
+    ("refused", [texts]) for the message boxes the press raised, each dismissed with Enter."""
+    before = len(host.tree_items())
+    click(host.tool_control(tool, "Skin!"))
+
+    def outcome():
+        if host.process.poll() is not None:
+            raise Failure(f"tsxhost ended (status {host.process.returncode}) after Skin! number {made + 1}")
+        if host.probe.rect("window", "#32770", "*"):
+            return "box"
+        status = host.status_text(5)
+        return "made" if len(host.tree_items()) > before and status.startswith(f"Skin {made + 1}: ") else None
+
+    result = wait_for(f"Skin! number {made + 1} to end", outcome, timeout=240)
+    texts = []
+    while box := host.probe.rect("window", "#32770", "*"):
+        texts.append(host.probe.ask("itemtext", box.handle, MESSAGE_BOX_TEXT))
+        print(f"Skin! number {made + 1}: the box {texts[-1]!r}")
+        keys("Return")
+        wait_for("the box dismissed", lambda: (lambda b: b is None or b.handle != box.handle)(
+            host.probe.rect("window", "#32770", "*")))
+    if result == "made" and not texts:
+        return "made", host.status_text(5)
+    return "refused", texts
+
+
+def case_repeated_skins(options):
+    """Skin! pressed seven times on the largest scene the plug-in takes (1001 sections of 1001 vertices):
+    seven skins of a million vertices each in one host, every one drawn, and the host closes normally."""
+    scene = sections_scene(os.path.join(options.output, "sections-1001x1001.json"), 1001, 1001)
+    with Host(options, windows_path(scene)) as host:
+        tool = host.open_tool_window()
+        for made in range(7):
+            result, what = press_skin(host, tool, made)
+            if result != "made" or SKIN_1001 not in what:
+                raise Failure(f"Skin! number {made + 1} gave {result}: {what!r}")
+            # Drawn: the view's frame of the scene with the new skin, timed in the status bar.
+            wait_for("the frame timed", lambda: host.status_text(4).startswith("Shaded, frame "))
+            print(f"Skin! number {made + 1}: {what}; {host.status_text(4)}")
+        if host.status_text(2) != "Blocks outstanding: 0" or host.status_text(3) != "Host faults: 0":
+            raise Failure(f"the status bar reports {host.status_text(2)!r}, {host.status_text(3)!r}")
+        skins = [item for item in host.tree_items() if item.startswith("Skin ")]
+        if len(skins) != 7:
+            raise Failure(f"the tree shows {len(skins)} skins: {skins}")
+        host.close(unsaved=True)
+
+
+def case_memory_runs_out(options):
+    """Skin! pressed again and again in a host whose address space is mostly taken
+    (VELDAMO_HOST_RESERVE_MB): once memory runs out each press is refused with a message (the host's when
+    it has no room to draw or read the scene, the plug-in's when the host gives it no cylinder or block),
+    the skins made before stay in the scene, and the host goes on and closes normally."""
+    scene = sections_scene(os.path.join(options.output, "sections-1001x1001.json"), 1001, 1001)
+    with Host(options, windows_path(scene), environment={"VELDAMO_HOST_RESERVE_MB": "2816"}) as host:
+        tool = host.open_tool_window()
+        made, refusals = 0, set()
+        for press in range(14):
+            result, what = press_skin(host, tool, made)
+            print(f"Skin! number {press + 1}: {result}, {what}")
+            if result == "refused":
+                unknown = [text for text in what if not text.startswith(MEMORY_REFUSALS)]
+                if not what or unknown:
+                    raise Failure(f"Skin! number {press + 1} was refused with {what!r}")
+                refusals.update(text.split(" - ")[0] if text.startswith("VLX") else "tsxhost" for text in what)
+            # A press refused after the plug-in had made its skin (the view found no memory for it) leaves
+            # the skin in the scene: nothing made is lost.
+            skins = [item for item in host.tree_items() if item.startswith("Skin ")]
+            expected = [f"Skin {n} (polyhedron, {SKIN_1001})" for n in range(1, len(skins) + 1)]
+            if skins != expected or len(skins) < made:
+                raise Failure(f"after Skin! number {press + 1} the tree shows {skins}")
+            # The tree shows what the scene holds: the group and the skins, no skin the tree does not show.
+            host.probe.ask("send", host.main.handle, WM_TIMER, STATUS_TIMER)
+            if host.status_text(0) != f"Objects: {1 + len(skins)}":
+                raise Failure(f"after Skin! number {press + 1} the scene holds {host.status_text(0)!r}, the tree "
+                              f"{len(skins)} skins")
+            made = len(skins)
+            if any(kind.startswith("VLX") for kind in refusals):
+                break  # the plug-in's own refusal: its host calls gave nothing, as the host's contract says
+        if not refusals:
+            raise Failure(f"memory did not run out in {made} skins; reserve more of the address space")
+        print(f"{made} skins made; refused by: {', '.join(sorted(refusals))}")
+        host.close(unsaved=True)
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
 
 

@@ -26,6 +26,35 @@ TEST(SafeText, ValidUtf8ReplacesEachBadByteAndKeepsTheRest) {
       {"overlong", "\xC1\xBF", Replacement + Replacement},
       {"surrogate", "\xED\xB0\x80", Replacement + Replacement + Replacement},
       {"lone continuation", "\x80", Replacement},
+      // The edges of the ranges: the lowest and highest lead of each length, the second byte's bounds.
+      {"two bytes at C2 and DF", "\xC2\x80\xDF\xBF", "\xC2\x80\xDF\xBF"},
+      {"E0 lead at its lowest second byte", "\xE0\xA0\x80", "\xE0\xA0\x80"},
+      {"E0 lead overlong", "\xE0\x9F\xBF", Replacement + Replacement + Replacement},
+      {"ED lead at the last before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+      {"EF lead at U+FFFF", "\xEF\xBF\xBF", "\xEF\xBF\xBF"},
+      {"F0 lead at U+10000", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
+      {"F0 lead overlong, 80 to 8F", "\xF0\x80\x80\x80\xF0\x8F\xBF\xBF",
+       std::string() + Replacement + Replacement + Replacement + Replacement + Replacement + Replacement +
+           Replacement + Replacement},
+      {"F4 lead at U+10FFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {"F4 lead beyond U+10FFFF", "\xF4\x90\x80\x80", Replacement + Replacement + Replacement + Replacement},
+      {"F5 lead", "\xF5\x80\x80\x80", Replacement + Replacement + Replacement + Replacement},
+      // Every continuation byte is checked, not only the second.
+      {"three bytes, the third no continuation",
+       "\xE6\x96"
+       "A",
+       Replacement + Replacement + "A"},
+      {"three bytes, the third past BF", "\xE6\x96\xC0", Replacement + Replacement + Replacement},
+      {"four bytes, the third no continuation",
+       "\xF0\x9F"
+       "A"
+       "\x80",
+       Replacement + Replacement + "A" + Replacement},
+      {"four bytes, the fourth no continuation",
+       "\xF0\x9F\x98"
+       "A",
+       Replacement + Replacement + Replacement + "A"},
+      {"cut four bytes", "\xF0\x9F\x98", Replacement + Replacement + Replacement},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -109,6 +138,16 @@ TEST(SafeText, ShownNamesEscapeWhatActsOnTheTerminalOrTheDirection) {
        "def",
        "abc\\u202Edef"},
       {"isolate", "\xE2\x81\xA6x", "\\u2066x"},
+      // The edges of the ranges escaped: the first and last C1 control, the last isolate, and their
+      // neighbours kept.
+      {"first C1 control", "\xC2\x80", "\\u0080"},
+      {"last C1 control", "\xC2\x9F", "\\u009F"},
+      {"after the C1 controls", "\xC2\xA0", "\xC2\xA0"},
+      {"last isolate", "\xE2\x81\xA9x", "\\u2069x"},
+      {"after the isolates", "\xE2\x81\xAA", "\xE2\x81\xAA"},
+      {"before the embeddings", "\xE2\x80\xA9", "\xE2\x80\xA9"},
+      {"first embedding", "\xE2\x80\xAA", "\\u202A"},
+      {"Arabic letter mark", "\xD8\x9C", "\\u061C"},
       {"Arabic kept", "\xD8\xA8", "\xD8\xA8"},
       {"bad byte replaced", "A\xFF", "A" + Replacement},
       {"cut", "abcdef", "abcdef"},

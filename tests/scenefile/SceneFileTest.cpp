@@ -1,12 +1,19 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -82,12 +89,16 @@ TEST(SceneFile, MissingFieldsTakeTheirDefaults) {
 TEST(SceneFile, GeometryPassesAsWritten) {
   const SceneDescription scene = ReadSceneText(R"({"selection": null, "nodes": [
       {"name": "Bad", "type": "polyhedron",
-       "vertices": [["nan", "inf", "-inf"], [0, 0, 0], [1, 1, 1]],
+       "vertices": [["nan", "inf", "-inf"], ["-nan", "nan:0x7F800001", 0], [1, 1, 1]],
        "faces": [[-5, 2147483647, -2147483648], [0], [0, 1, 2, 2, 1]]},
       {"name": "Two", "type": "polyhedron", "vertices": [[0,0,0],[1,0,0]], "faces": [[7, -1], [99, 99]]}]})",
                                                "bad.json");
   const scenefile::NodeDescription& bad = scene.nodes[0];
   EXPECT_TRUE(std::isnan(bad.vertices[0].x));
+  // Each NaN text gives its own bits: the quiet NaN, the negative quiet NaN, and the bits written.
+  EXPECT_EQ(std::bit_cast<uint32_t>(bad.vertices[0].x), 0x7FC00000u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(bad.vertices[1].x), 0xFFC00000u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(bad.vertices[1].y), 0x7F800001u);
   EXPECT_EQ(bad.vertices[0].y, std::numeric_limits<float>::infinity());
   EXPECT_EQ(bad.vertices[0].z, -std::numeric_limits<float>::infinity());
   EXPECT_EQ(bad.faces[0], (std::vector<int32_t>{-5, 2147483647, -2147483648}));
@@ -221,6 +232,42 @@ TEST(SceneFile, NamesADeepNodeByAShortenedPath) {
   }
 }
 
+TEST(SceneFile, NamesANestedNodeByItsPathInOrderAtAnyDepth) {
+  // At level k the node on the path has k % 3 others before it, so that every place in the path differs
+  // from its neighbours'; a path of more than twelve places keeps the first six and the last six.
+  for (const size_t places : {size_t{1}, size_t{11}, size_t{12}, size_t{13}, size_t{100}}) {
+    SCOPED_TRACE(places);
+    std::string text = R"({"nodes": [)", close;
+    std::vector<std::string> steps;
+    for (size_t level = 0; level < places; ++level) {
+      for (size_t other = 0; other < level % 3; ++other)
+        text += R"({"type": 205}, )";
+      steps.push_back((level == 0 ? "nodes[" : ".children[") + std::to_string(level % 3) + "]");
+      if (level + 1 < places) {
+        text += R"({"type": "group", "children": [)";
+        close += "]}";
+      }
+    }
+    text += R"({"name": "Deep", "type": "polyhedron"})" + close + "]}";
+    std::string path;
+    for (size_t level = 0; level < places; ++level) {
+      if (places > 12 && level == 6) {
+        path += places == 13 ? " ... (1 level) ..." : " ... (" + std::to_string(places - 12) + " levels) ...";
+        level = places - 7;
+        continue;
+      }
+      path += steps[level];
+    }
+    try {
+      ReadSceneText(text, "deep.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const SceneFileError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("deep.json: node \"Deep\" (" + path + "): ", 0), 0u)
+          << error.what() << "\nexpected the path " << path;
+    }
+  }
+}
+
 struct Malformed {
   const char* what;
   std::string text;
@@ -243,8 +290,8 @@ std::string ManyKeys(int count, const std::string& last) {
 }
 
 // A node of many keys, `key` among them, and `key` again at the end; the place is its second closing quote.
-Malformed RepeatedKey(const char* what, const std::string& key) {
-  const std::string node = ManyKeys(40, ", \"" + key + "\": 1");
+Malformed RepeatedKey(const char* what, const std::string& key, int count = 40) {
+  const std::string node = ManyKeys(count, ", \"" + key + "\": 1");
   const size_t column = node.rfind("\"" + key + "\"") + key.size() + 2;
   return {what,
           "{\"nodes\": [\n" + node + "]}",
@@ -290,6 +337,14 @@ std::vector<Malformed> MalformedFiles() {
       // An object's first keys are compared one by one, the rest looked up among all kept sorted.
       RepeatedKey("key twice in an object of many keys, first among the first", "k3"),
       RepeatedKey("key twice in an object of many keys, first among the rest", "k17"),
+      // Around the count at which the keys begin to be kept sorted (16): the 16th key repeats the 15th,
+      // the 17th the 16th.
+      RepeatedKey("the 16th key repeats the 15th", "k13", 14),
+      RepeatedKey("the 17th key repeats the 16th", "k14", 15),
+      RepeatedKey("the 18th key repeats the 16th", "k14", 16),
+      {"key twice after a nested object",
+       "{\"nodes\": [\n{\"name\": \"G\", \"axes\": {\"position\": [0, 0, 0]}, \"name\": \"H\"}]}",
+       {"bad.json:2:53: ", "key \"name\" appears twice"}},
       // The same object without the repeated key passes the parser.
       {"many keys",
        Nodes(ManyKeys(40, "")),
@@ -339,6 +394,24 @@ std::vector<Malformed> MalformedFiles() {
        {"node nodes[0]: ", "vertices[0][0] must be a number"}},
       {"NaN bits too few",
        Nodes(R"({"type": "polyhedron", "vertices": [["nan:0x7FC0000", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"NaN text with a capital X",
+       Nodes(R"({"type": "polyhedron", "vertices": [["nan:0X7FC00001", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"NaN text of a capital N",
+       Nodes(R"({"type": "polyhedron", "vertices": [["Nan:0x7FC00001", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"NaN bits too many",
+       Nodes(R"({"type": "polyhedron", "vertices": [["nan:0x7FC000001", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"NaN text with a space",
+       Nodes(R"({"type": "polyhedron", "vertices": [["nan ", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"negative NaN text with bits",
+       Nodes(R"({"type": "polyhedron", "vertices": [["-nan:0xFFC00001", 0, 0]]})"),
+       {"node nodes[0]: ", "vertices[0][0] must be a number"}},
+      {"infinity with a plus",
+       Nodes(R"({"type": "polyhedron", "vertices": [["+inf", 0, 0]]})"),
        {"node nodes[0]: ", "vertices[0][0] must be a number"}},
       {"NaN bits not hex",
        Nodes(R"({"type": "polyhedron", "vertices": [["nan:0x7FC0000G", 0, 0]]})"),
@@ -494,6 +567,82 @@ TEST(SceneFile, AFileThatCannotBeReadIsRefusedWithItsCause) {
     EXPECT_EQ(std::string(error.what()), folder.string() + ": is a folder, not a file");
   }
   std::filesystem::remove(folder);
+}
+
+// A scene of more than the 64 KiB a pipe holds, written by another thread while it is read, through a
+// pipe named by its descriptor and through a FIFO: read whole, as from a file.
+TEST(SceneFile, APipeOrAFifoOfMoreThanAPipeHoldsIsReadWhole) {
+  std::string text = R"({"selection": "G", "nodes": [{"name": "G", "type": "group", "children": [)";
+  for (int i = 0; i < 3000; ++i)
+    text += std::string(i > 0 ? ", " : "") + R"({"name": "S)" + std::to_string(i) +
+            R"(", "type": "polyhedron", "vertices": [[1, 0, 0], [0, 1, 0], [-1, 0, 0]]})";
+  text += "]}]}";
+  ASSERT_GT(text.size(), size_t(4) << 16);
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "scenefile-pipe-read";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path fifo = folder / "scene.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "FIFO" : "pipe");
+    int ends[2] = {-1, -1};
+    if (!named) {
+      ASSERT_EQ(::pipe(ends), 0);
+    }
+    std::thread writer([&] {
+      const int fd = named ? ::open(fifo.c_str(), O_WRONLY) : ends[1];
+      for (size_t done = 0; fd >= 0 && done < text.size();) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote <= 0)
+          break;
+        done += size_t(wrote);
+      }
+      ::close(fd);
+    });
+    const std::string path = named ? fifo.string() : "/dev/fd/" + std::to_string(ends[0]);
+    const scenefile::SceneDescription scene = scenefile::ReadSceneFile(path);
+    writer.join();
+    if (!named)
+      ::close(ends[0]);
+    ASSERT_EQ(scene.nodes.size(), 3001u);
+    EXPECT_EQ(scene.nodes.back().name, "S2999");
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A pipe is read up to the bound and no further: a scene of exactly 256 MiB (a short scene and spaces)
+// is read, one of a byte more refused as too large, not cut short and read.
+TEST(SceneFile, APipeIsReadUpToTheBoundAndRefusedBeyondIt) {
+  const std::string scene = R"({"nodes": [{"name": "G", "type": "group"}]})";
+  std::signal(SIGPIPE, SIG_IGN); // a writer left writing when the reader has stopped gets EPIPE instead
+  for (const uint64_t size : {scenefile::MaxInputBytes, scenefile::MaxInputBytes + 1}) {
+    SCOPED_TRACE(size);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      const std::string spaces(1 << 20, ' ');
+      uint64_t left = size - scene.size();
+      bool open = ::write(ends[1], scene.data(), scene.size()) == ssize_t(scene.size());
+      while (open && left > 0) {
+        const ssize_t wrote =
+            ::write(ends[1], spaces.data(), size_t(std::min<uint64_t>(left, spaces.size())));
+        open = wrote > 0;
+        left -= open ? uint64_t(wrote) : 0;
+      }
+      ::close(ends[1]);
+    });
+    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+    try {
+      const scenefile::SceneDescription read = scenefile::ReadSceneFile(path);
+      EXPECT_EQ(size, scenefile::MaxInputBytes) << "read";
+      EXPECT_EQ(read.nodes.size(), 1u);
+    } catch (const SceneFileError& error) {
+      EXPECT_EQ(size, scenefile::MaxInputBytes + 1) << error.what();
+      EXPECT_NE(std::string(error.what()).find("is too large"), std::string::npos) << error.what();
+    }
+    ::close(ends[0]); // the writer, should it still write, then ends
+    writer.join();
+  }
 }
 
 TEST(SceneFile, ReadsAFileAndNamesAMissingOne) {

@@ -1,14 +1,20 @@
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "refhost/RefHost.h"
 #include "scenefile/SceneFile.h"
@@ -142,6 +148,11 @@ TEST(SceneWriter, NamesAreEscapedAndUnnamedNodesStayUnnamed) {
   scene.AddOther("", -7, group);
   scene.selection = group;
   ExpectSameScene(RoundTrip(scene), scene);
+  // As the file's own bytes: what JSON must escape escaped (controls by their numbers), the rest (the
+  // Japanese too) as raw UTF-8.
+  EXPECT_NE(Written(scene).find(R"("name": "quote \" backslash \\ tab \u0009 line\u000a 断面")"),
+            std::string::npos)
+      << Written(scene);
 
   scene.selection = 1; // an unnamed node is selected by its place
   ExpectSameScene(RoundTrip(scene), scene);
@@ -228,6 +239,27 @@ TEST(SceneWriter, WritesTreesOfAnyDepthAndEmptyGroups) {
   ExpectSameScene(RoundTrip(scene), scene);
 }
 
+TEST(SceneWriter, ASceneFileGrowsAsItsSceneDoesAtAnyDepth) {
+  // A chain of nested groups, each with one section, takes no more than a hundred bytes of indentation a
+  // node (four lines) beyond the same nodes side by side at the top, however deep it goes, and reads back
+  // bit for bit.
+  for (const int depth : {1, 100, 2000, 20000}) {
+    SCOPED_TRACE(depth);
+    SceneDescription nested, flat;
+    int parent = -1;
+    for (int level = 0; level < depth; ++level) {
+      parent = nested.AddGroup("G" + std::to_string(level), parent);
+      nested.AddPolyhedron("S" + std::to_string(level), parent, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
+      const int alone = flat.AddGroup("G" + std::to_string(level));
+      flat.AddPolyhedron("S" + std::to_string(level), alone, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
+    }
+    const std::string text = Written(nested);
+    const size_t nodes = nested.nodes.size();
+    EXPECT_LE(text.size(), Written(flat).size() + 100 * nodes) << text.size() / nodes << " bytes a node";
+    ExpectSameScene(scenefile::ReadSceneText(text, "deep.json"), nested);
+  }
+}
+
 TEST(SceneWriter, ACutSavedFileIsRefusedWithItsPlace) {
   const std::string text = Written(SectionsScene());
   try {
@@ -265,6 +297,81 @@ TEST(SceneWriter, AFailedWriteLeavesNoFileAndKeepsAnEarlierOne) {
   EXPECT_THROW(scenefile::WriteSceneFile(blocked.string(), SectionsScene()), std::runtime_error);
   EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
   EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".partial"));
+  std::filesystem::remove_all(folder);
+}
+
+// A folder of the running test's own, empty.
+std::filesystem::path OwnFolder() {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) /
+      ("whole-output-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(WholeOutput, EverySizeAroundTheWriteBufferArrivesWhole) {
+  const std::filesystem::path folder = OwnFolder();
+  for (const size_t size :
+       {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{200001}}) {
+    SCOPED_TRACE(size);
+    std::string text(size, 'v');
+    for (size_t i = 0; i < size; ++i)
+      text[i] = char('a' + i % 23);
+    const std::filesystem::path target = folder / ("out-" + std::to_string(size));
+    EXPECT_EQ(scenefile::WriteStreamWhole(target.string(), [&](std::ostream& out) { out << text; }), "");
+    EXPECT_TRUE(FileText(target) == text) << FileText(target).size() << " bytes";
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(WholeOutput, ACircleOfLinksIsRefusedAndStaysAsItWas) {
+  const std::filesystem::path folder = OwnFolder();
+  std::filesystem::create_symlink("b", folder / "a");
+  std::filesystem::create_symlink("a", folder / "b");
+  EXPECT_EQ(scenefile::WriteStreamWhole((folder / "a").string(), [](std::ostream& out) { out << "text"; }),
+            std::strerror(ELOOP));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "a"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "b"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+            2);
+  std::filesystem::remove_all(folder);
+}
+
+size_t OpenDescriptors() {
+  return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                              std::filesystem::directory_iterator()));
+}
+
+TEST(WholeOutput, AThousandWritesAndReadsLeaveNoDescriptorOpen) {
+  const std::filesystem::path folder = OwnFolder();
+  const std::filesystem::path saved = folder / "saved.json";
+  scenefile::WriteSceneFile(saved.string(), SectionsScene());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string pipePath = "/dev/fd/" + std::to_string(ends[1]);
+  const size_t before = OpenDescriptors();
+  for (int i = 0; i < 1000; ++i) {
+    // Into the pipe directly (each read back at once), and now and then a file replaced whole.
+    ASSERT_EQ(scenefile::WriteStreamWhole(pipePath, [](std::ostream& out) { out << 'x'; }), "");
+    char got = 0;
+    ASSERT_EQ(::read(ends[0], &got, 1), 1);
+    ASSERT_EQ(got, 'x');
+    if (i % 50 == 0)
+      scenefile::WriteSceneFile(saved.string(), SectionsScene());
+    ASSERT_EQ(scenefile::ReadSceneFile(saved.string()).nodes.size(), SectionsScene().nodes.size());
+    EXPECT_THROW(scenefile::ReadSceneFile((folder / "missing.json").string()), scenefile::SceneFileError);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  // The caller's own descriptor is still open.
+  EXPECT_NE(::fcntl(ends[1], F_GETFD), -1);
+  ::close(ends[0]);
+  ::close(ends[1]);
   std::filesystem::remove_all(folder);
 }
 

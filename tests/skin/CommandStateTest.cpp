@@ -17,6 +17,8 @@
 #include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
+using skintest::Host;
+using skintest::State;
 
 TEST(CommandState, TablesAreEmptyOnlyWhenNoRecordAndNoMapIsHeld) {
   struct Row {
@@ -26,22 +28,22 @@ TEST(CommandState, TablesAreEmptyOnlyWhenNoRecordAndNoMapIsHeld) {
   const auto captureInto = [](uint16_t slot) {
     skintest::LoadFreshScene(skintest::StackedSquares(1));
     skintest::StartCommandByHand();
-    SectionCount = slot;
-    RingVertexCount = 4;
-    CaptureSection(refhost::HandleOf("S0"), false);
-    ASSERT_EQ(LastErrorCode, errNone);
-    ASSERT_NE(SectionTable[slot], nullptr);
+    State().SectionCount = slot;
+    State().RingVertexCount = 4;
+    CaptureSection(State(), Host(), refhost::HandleOf("S0"), false);
+    ASSERT_EQ(State().LastErrorCode, errNone);
+    ASSERT_NE(State().SectionTable[slot], nullptr);
   };
   const auto mapAlone = [](uint16_t sections) {
     skintest::LoadFreshScene({});
     skintest::StartCommandByHand();
-    SectionCount = sections;
-    RingVertexCount = 1;
-    SkinObject = tsxCreateCylinder(3, sections, 1, 1, 1);
-    BuildRingMaps(SkinObject);
-    ASSERT_EQ(LastErrorCode, errNone);
-    ASSERT_NE(RingIndexMaps[sections - 1], nullptr);
-    ASSERT_EQ(SectionTable[0], nullptr);
+    State().SectionCount = sections;
+    State().RingVertexCount = 1;
+    State().SkinObject = tsxCreateCylinder(3, sections, 1, 1, 1);
+    BuildRingMaps(State(), Host(), State().SkinObject);
+    ASSERT_EQ(State().LastErrorCode, errNone);
+    ASSERT_NE(State().RingIndexMaps[sections - 1], nullptr);
+    ASSERT_EQ(State().SectionTable[0], nullptr);
   };
   const Row rows[] = {
       {"a section captured by hand into the first slot", [&] { captureInto(0); }},
@@ -54,7 +56,7 @@ TEST(CommandState, TablesAreEmptyOnlyWhenNoRecordAndNoMapIsHeld) {
     skintest::MessageRecorder recorder;
     row.hold();
     EXPECT_FALSE(SectionTablesEmpty());
-    ReleaseSections();
+    ReleaseSections(State(), Host());
     EXPECT_TRUE(SectionTablesEmpty());
     EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
   }
@@ -112,7 +114,7 @@ TEST(CommandState, TheSectionBeingRefusedIsNotShownAsCaptured) {
     SetSkinMessageHandler(&LookIntoTheTables);
     BuildSkin(row.option);
     SetSkinMessageHandler(nullptr);
-    EXPECT_EQ(LastErrorCode, row.code);
+    EXPECT_EQ(State().LastErrorCode, row.code);
     ASSERT_EQ(seen.shown, 1);
     EXPECT_EQ(seen.sectionCount, 1);
     EXPECT_NE(seen.lastCaptured, nullptr);
@@ -125,7 +127,7 @@ TEST(CommandState, TheSkinObjectIsTheLastCylinderAskedForAndACommandThatAsksForN
   skintest::MessageRecorder recorder;
   skintest::LoadFreshScene(skintest::StackedSquares(2));
   BuildSkin(false);
-  ASSERT_EQ(LastErrorCode, errNone);
+  ASSERT_EQ(State().LastErrorCode, errNone);
   const TsxHandle made = CommandState().skinObject;
   ASSERT_NE(made, 0u);
 

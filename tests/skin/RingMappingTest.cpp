@@ -10,6 +10,8 @@
 #include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
+using skintest::Host;
+using skintest::State;
 
 namespace {
 
@@ -17,16 +19,16 @@ namespace {
 void MapSections(int sections, int ringSize) {
   skintest::LoadFreshScene({});
   skintest::StartCommandByHand();
-  SectionCount = uint16_t(sections);
-  RingVertexCount = uint16_t(ringSize);
-  SkinObject = tsxCreateCylinder(std::max(ringSize, 3), sections, 1, 1, 1);
-  ASSERT_NE(SkinObject, 0u);
-  BuildRingMaps(SkinObject);
-  ASSERT_EQ(LastErrorCode, errNone);
+  State().SectionCount = uint16_t(sections);
+  State().RingVertexCount = uint16_t(ringSize);
+  State().SkinObject = tsxCreateCylinder(std::max(ringSize, 3), sections, 1, 1, 1);
+  ASSERT_NE(State().SkinObject, 0u);
+  BuildRingMaps(State(), Host(), State().SkinObject);
+  ASSERT_EQ(State().LastErrorCode, errNone);
 }
 
 std::vector<int32_t> MapEntries(int section, int count) {
-  return std::vector<int32_t>(RingIndexMaps[section], RingIndexMaps[section] + count);
+  return std::vector<int32_t>(State().RingIndexMaps[section], State().RingIndexMaps[section] + count);
 }
 
 } // namespace
@@ -47,15 +49,15 @@ TEST(RingMaps, SectionIGoesIntoBlockSMinus1MinusIRunningDown) {
     for (int i = 0; i < row.sections; ++i) {
       EXPECT_EQ(MapEntries(i, row.ringSize), row.maps[i]);
       for (int j = row.ringSize; j < MaxRingVertices; ++j)
-        ASSERT_EQ(RingIndexMaps[i][j], 0) << "section " << i << " entry " << j;
+        ASSERT_EQ(State().RingIndexMaps[i][j], 0) << "section " << i << " entry " << j;
       if (row.ringSize == 1) {
-        EXPECT_EQ(RingStartInSkin[i], 0);
+        EXPECT_EQ(State().RingStartInSkin[i], 0);
       }
     }
     for (int i = row.sections; i < MaxSections; ++i)
-      ASSERT_EQ(RingIndexMaps[i], nullptr);
+      ASSERT_EQ(State().RingIndexMaps[i], nullptr);
     EXPECT_EQ(refhost::Allocations().outstandingBlocks, size_t(row.sections));
-    ReleaseSections();
+    ReleaseSections(State(), Host());
   }
 }
 
@@ -72,25 +74,25 @@ TEST(RingMaps, StartPositionTiesGoToTheLastPositionWithPositiveX) {
       {"zero never displaces", 0.0f, -0.0f, 2},   {"negative zero first", -0.0f, 0.0f, 2},
   };
   skintest::LoadFreshScene({});
-  RingVertexCount = 8;
+  State().RingVertexCount = 8;
   const int32_t map[8] = {7, 6, 5, 4, 3, 2, 1, 0};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<Vector3f> skinVertices(8, Vector3f{0, -5, 0});
     skinVertices[map[2]] = {row.x2, 1, 0};
     skinVertices[map[5]] = {row.x5, 1, 0};
-    EXPECT_EQ(FindSkinRingStart(map, skinVertices.data()), row.start);
+    EXPECT_EQ(FindSkinRingStart(State(), Host(), map, skinVertices.data()), row.start);
   }
 }
 
 TEST(RingMaps, AloneNearestPositionWinsWhateverItsX) {
   skintest::LoadFreshScene({});
-  RingVertexCount = 5;
+  State().RingVertexCount = 5;
   const int32_t map[5] = {4, 3, 2, 1, 0};
   std::vector<Vector3f> skinVertices = {{1, 0, 0}, {2, 0, 0}, {-3, 2, 0}, {4, 1, 0}, {5, 1, 0}};
-  EXPECT_EQ(FindSkinRingStart(map, skinVertices.data()), 2); // skin vertex 2 is position 2
-  RingVertexCount = 0;
-  EXPECT_EQ(FindSkinRingStart(map, skinVertices.data()), 0);
+  EXPECT_EQ(FindSkinRingStart(State(), Host(), map, skinVertices.data()), 2); // skin vertex 2 is position 2
+  State().RingVertexCount = 0;
+  EXPECT_EQ(FindSkinRingStart(State(), Host(), map, skinVertices.data()), 0);
 }
 
 TEST(RingMaps, FinelyDividedCylinderTopQuantisesToTiesThatTheRulePicksAmong) {
@@ -98,25 +100,25 @@ TEST(RingMaps, FinelyDividedCylinderTopQuantisesToTiesThatTheRulePicksAmong) {
   // 1001-vertex ring share one key. Among them the rule takes the one with the lowest skin index and
   // x > 0, which is the cylinder vertex of smallest angle in the tie.
   MapSections(2, 1001);
-  const Vector3f* skinVertices = tsxPolyhGetVxArray(SkinObject);
+  const Vector3f* skinVertices = tsxPolyhGetVxArray(State().SkinObject);
   for (int i = 0; i < 2; ++i) {
-    const int32_t start = RingStartInSkin[i];
-    const int32_t chosen = RingIndexMaps[i][start];
+    const int32_t start = State().RingStartInSkin[i];
+    const int32_t chosen = State().RingIndexMaps[i][start];
     EXPECT_GT(skinVertices[chosen].x, 0.0f);
     const Vector3f reference = {0, 50000, 0};
     const float chosenDistance = tsxDistanceToPoint3f(&reference, &skinVertices[chosen]);
     int tied = 0;
     for (int j = 0; j < 1001; ++j) {
-      const float d = tsxDistanceToPoint3f(&reference, &skinVertices[RingIndexMaps[i][j]]);
+      const float d = tsxDistanceToPoint3f(&reference, &skinVertices[State().RingIndexMaps[i][j]]);
       ASSERT_GE(d, chosenDistance) << "position " << j << " is nearer";
       if (d == chosenDistance) {
         ++tied;
         if (j > start) {
-          EXPECT_LE(skinVertices[RingIndexMaps[i][j]].x, 0.0f) << "a later tied position has x > 0";
+          EXPECT_LE(skinVertices[State().RingIndexMaps[i][j]].x, 0.0f) << "a later tied position has x > 0";
         }
       }
     }
     EXPECT_GT(tied, 1) << "the top of the ring should quantise to a tie";
   }
-  ReleaseSections();
+  ReleaseSections(State(), Host());
 }

@@ -18,7 +18,9 @@
 #include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
+using skintest::Host;
 using skintest::MessageRecorder;
+using skintest::State;
 
 namespace {
 
@@ -26,7 +28,7 @@ namespace {
 void Capture(const refhost::SceneDescription& scene, bool applyAxesRotation = false) {
   skintest::LoadFreshScene(scene);
   skintest::StartCommandByHand();
-  CollectSections(refhost::HandleOf("G"), applyAxesRotation);
+  CollectSections(State(), Host(), refhost::HandleOf("G"), applyAxesRotation);
 }
 
 const float Nan = std::numeric_limits<float>::quiet_NaN();
@@ -72,9 +74,9 @@ TEST(Capture, StartVertexFollowsSmallestAbsXThenPositiveSideThenDistance) {
     std::vector<int32_t> order(row.ring.size());
     std::iota(order.begin(), order.end(), 0);
     Capture(skintest::OneSection(row.ring, {order, order}));
-    ASSERT_EQ(LastErrorCode, errNone);
-    ASSERT_EQ(SectionCount, 1);
-    EXPECT_EQ(SectionTable[0]->StartIndex, row.start);
+    ASSERT_EQ(State().LastErrorCode, errNone);
+    ASSERT_EQ(State().SectionCount, 1);
+    EXPECT_EQ(State().SectionTable[0]->StartIndex, row.start);
     EXPECT_EQ(skintest::CallsOf("tsxDistanceToPoint3f"), row.candidates);
   }
   EXPECT_TRUE(recorder.Shown().empty());
@@ -122,8 +124,9 @@ TEST(Capture, StartVertexFollowsTheRuleOnRingsFullOfTies) {
     std::vector<int32_t> order(ring.size());
     std::iota(order.begin(), order.end(), 0);
     Capture(skintest::OneSection(ring, {order, order}));
-    ASSERT_EQ(SectionCount, 1) << "trial " << trial;
-    ASSERT_EQ(SectionTable[0]->StartIndex, StartVertexByTheRule(ring, {0, 50000, 0})) << "trial " << trial;
+    ASSERT_EQ(State().SectionCount, 1) << "trial " << trial;
+    ASSERT_EQ(State().SectionTable[0]->StartIndex, StartVertexByTheRule(ring, {0, 50000, 0}))
+        << "trial " << trial;
   }
   EXPECT_TRUE(recorder.Shown().empty());
 }
@@ -137,8 +140,8 @@ TEST(Capture, KeepsTheRingBitForBitAndZeroesTheRestOfTheBuffer) {
   axes.orientation[1] = {0, 0.6f, 0.8f};
   MessageRecorder recorder;
   Capture(skintest::OneSection(ring, {}, transform, axes));
-  ASSERT_EQ(SectionCount, 1);
-  const SectionRecord& record = *SectionTable[0];
+  ASSERT_EQ(State().SectionCount, 1);
+  const SectionRecord& record = *State().SectionTable[0];
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(skintest::SameBits(record.Vertices[i], ring[i])) << i;
   for (int i = 3; i < MaxRingVertices; ++i)
@@ -166,8 +169,8 @@ TEST(Capture, RingFaceIsTheLastFaceWhoseNormalPointsToPositiveZ) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Capture(skintest::OneSection(square, row.faces));
-    ASSERT_EQ(SectionCount, 1);
-    EXPECT_TRUE(skintest::SameBits(SectionTable[0]->Vertices[0], square[row.firstVertex]));
+    ASSERT_EQ(State().SectionCount, 1);
+    EXPECT_TRUE(skintest::SameBits(State().SectionTable[0]->Vertices[0], square[row.firstVertex]));
   }
 }
 
@@ -217,15 +220,16 @@ TEST(Capture, AxesRotationChangesOnlyTheStartVertex) {
     MessageRecorder recorder;
 
     Capture(scene, false);
-    ASSERT_EQ(SectionCount, 1);
-    EXPECT_EQ(SectionTable[0]->StartIndex, row.startWithout);
-    std::vector<Vector3f> without(SectionTable[0]->Vertices, SectionTable[0]->Vertices + row.ring.size());
+    ASSERT_EQ(State().SectionCount, 1);
+    EXPECT_EQ(State().SectionTable[0]->StartIndex, row.startWithout);
+    std::vector<Vector3f> without(State().SectionTable[0]->Vertices,
+                                  State().SectionTable[0]->Vertices + row.ring.size());
 
     Capture(scene, true);
-    ASSERT_EQ(SectionCount, 1);
-    EXPECT_EQ(SectionTable[0]->StartIndex, row.startWith);
+    ASSERT_EQ(State().SectionCount, 1);
+    EXPECT_EQ(State().SectionTable[0]->StartIndex, row.startWith);
     for (size_t i = 0; i < row.ring.size(); ++i)
-      EXPECT_TRUE(skintest::SameBits(SectionTable[0]->Vertices[i], without[i])) << i;
+      EXPECT_TRUE(skintest::SameBits(State().SectionTable[0]->Vertices[i], without[i])) << i;
     EXPECT_TRUE(recorder.Shown().empty());
   }
 }
@@ -285,16 +289,16 @@ TEST(Capture, AxesRotationRefusesATransformThatTurnsTheZAxis) {
     SCOPED_TRACE(row.name);
     MessageRecorder recorder;
     Capture(skintest::OneSection(skintest::RegularRing(5), {}, row.transform, row.axes), row.option);
-    EXPECT_EQ(LastErrorCode, row.code);
+    EXPECT_EQ(State().LastErrorCode, row.code);
     if (row.code == errNone) {
-      EXPECT_EQ(SectionCount, 1);
+      EXPECT_EQ(State().SectionCount, 1);
       continue;
     }
     ASSERT_EQ(recorder.Shown().size(), 1u);
     EXPECT_EQ(recorder.Shown()[0].text,
               "VLX : 06 - Direction of Z Axis is changed. Can not use \"Apply Rotation of Axis\".");
-    EXPECT_EQ(SectionCount, 0);
-    EXPECT_EQ(SectionTable[0], nullptr);
+    EXPECT_EQ(State().SectionCount, 0);
+    EXPECT_EQ(State().SectionTable[0], nullptr);
     EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
   }
 }
@@ -328,11 +332,11 @@ TEST(Capture, RefusesSectionsItCannotRead) {
     SCOPED_TRACE(row.name);
     MessageRecorder recorder;
     Capture(row.scene);
-    EXPECT_EQ(LastErrorCode, row.code);
+    EXPECT_EQ(State().LastErrorCode, row.code);
     ASSERT_EQ(recorder.Shown().size(), 1u);
     EXPECT_EQ(recorder.Shown()[0].text, SkinMessageFor(row.code).text);
-    EXPECT_EQ(SectionCount, 0);
-    EXPECT_EQ(RingVertexCount, row.ringVertexCount);
+    EXPECT_EQ(State().SectionCount, 0);
+    EXPECT_EQ(State().RingVertexCount, row.ringVertexCount);
     EXPECT_EQ(refhost::Allocations().allocations, row.allocations);
     EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
     EXPECT_TRUE(refhost::Faults().empty());
@@ -344,9 +348,9 @@ TEST(Capture, RingsOfOneAndOfTheFullCapacityAreTaken) {
   for (int size : {1, 2, 1000, 1001}) {
     SCOPED_TRACE(size);
     Capture(skintest::OneSection(skintest::RegularRing(size)));
-    EXPECT_EQ(LastErrorCode, errNone);
-    EXPECT_EQ(SectionCount, 1);
-    EXPECT_EQ(RingVertexCount, size);
+    EXPECT_EQ(State().LastErrorCode, errNone);
+    EXPECT_EQ(State().SectionCount, 1);
+    EXPECT_EQ(State().RingVertexCount, size);
   }
   EXPECT_TRUE(recorder.Shown().empty());
 }
@@ -359,12 +363,12 @@ TEST(Capture, LaterSectionWithAnotherVertexCountFailsBeforeAllocating) {
   scene.AddPolyhedron("C", scene.selection, skintest::RegularRing(4));
   MessageRecorder recorder;
   Capture(scene);
-  EXPECT_EQ(LastErrorCode, errVertexCountMismatch);
+  EXPECT_EQ(State().LastErrorCode, errVertexCountMismatch);
   ASSERT_EQ(recorder.Shown().size(), 1u);
   EXPECT_EQ(refhost::Allocations().allocations, 2u); // the first section's two blocks only
   EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
-  EXPECT_EQ(SectionCount, 1);
-  EXPECT_EQ(RingVertexCount, 4);
+  EXPECT_EQ(State().SectionCount, 1);
+  EXPECT_EQ(State().RingVertexCount, 4);
 }
 
 TEST(Capture, KeysBeyondTheIntegerRangeEndTheCommandWithTheConversionFailure) {
@@ -406,7 +410,7 @@ TEST(Capture, KeysBeyondTheIntegerRangeEndTheCommandWithTheConversionFailure) {
     } catch (const EConvertError& failure) {
       EXPECT_STREQ(failure.what(), row.message);
     }
-    EXPECT_EQ(LastErrorCode, errNone);
+    EXPECT_EQ(State().LastErrorCode, errNone);
     EXPECT_TRUE(recorder.Shown().empty());
     EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
     EXPECT_EQ(refhost::SceneObjects().size(), objectsBefore);

@@ -14,7 +14,9 @@
 #include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
+using skintest::Host;
 using skintest::MessageRecorder;
+using skintest::State;
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST(SkinCommand, WalksCapturesMakesTheCylinderMapsPlacesAndAddsTheSkinInThatOrd
     MessageRecorder recorder;
     skintest::LoadFreshScene(skintest::StackedSquares(2)); // squares have two candidates each
     BuildSkin(option);
-    ASSERT_EQ(LastErrorCode, errNone);
+    ASSERT_EQ(State().LastErrorCode, errNone);
 
     std::vector<std::string> want = {"tsxGetCurrentSelection", "tsxSobjGetType", "tsxGNodeGetFirstChild"};
     for (std::string call : CaptureCalls(2, option))
@@ -101,12 +103,12 @@ TEST(SkinCommand, MakesOneObjectWithTheGroupsAxesAndGivesEverythingBack) {
   const std::vector<TsxHandle> before = refhost::SceneObjects();
   BuildSkin(false);
 
-  EXPECT_EQ(LastErrorCode, errNone);
+  EXPECT_EQ(State().LastErrorCode, errNone);
   EXPECT_TRUE(recorder.Shown().empty());
   const std::vector<TsxHandle> after = refhost::SceneObjects();
   ASSERT_EQ(after.size(), before.size() + 1);
-  EXPECT_EQ(after.back(), SkinObject);
-  const refhost::PolyhedronView skinView = refhost::ViewPolyhedron(SkinObject);
+  EXPECT_EQ(after.back(), State().SkinObject);
+  const refhost::PolyhedronView skinView = refhost::ViewPolyhedron(State().SkinObject);
   EXPECT_EQ(skinView.vertices.size(), 12u);
   EXPECT_TRUE(skintest::SameBits(skinView.axes.position, Vector3f{1, 2, 3}));
   for (int axis = 0; axis < 3; ++axis)
@@ -114,8 +116,8 @@ TEST(SkinCommand, MakesOneObjectWithTheGroupsAxesAndGivesEverythingBack) {
   EXPECT_TRUE(skinView.adjacencyComputed && skinView.topologyMarked && skinView.geometryMarked &&
               skinView.materialsInitialized);
   EXPECT_TRUE(skintest::TablesEmpty());
-  EXPECT_EQ(SectionCount, 3);
-  EXPECT_EQ(RingVertexCount, 4);
+  EXPECT_EQ(State().SectionCount, 3);
+  EXPECT_EQ(State().RingVertexCount, 4);
   EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
   EXPECT_TRUE(refhost::OrphanObjects().empty());
   EXPECT_TRUE(refhost::Faults().empty());
@@ -134,9 +136,9 @@ TEST(SkinCommand, SectionsAreNumberedDepthFirstAndLandInBlocksFromTheEnd) {
   MessageRecorder recorder;
   skintest::LoadFreshScene(scene);
   BuildSkin(false);
-  ASSERT_EQ(LastErrorCode, errNone);
-  EXPECT_EQ(SectionCount, 4);
-  const std::vector<Vector3f> skinVertices = refhost::ViewPolyhedron(SkinObject).vertices;
+  ASSERT_EQ(State().LastErrorCode, errNone);
+  EXPECT_EQ(State().SectionCount, 4);
+  const std::vector<Vector3f> skinVertices = refhost::ViewPolyhedron(State().SkinObject).vertices;
   ASSERT_EQ(skinVertices.size(), 20u);
   for (int section = 0; section < 4; ++section)
     for (int k = 0; k < 5; ++k)
@@ -209,7 +211,7 @@ TEST(SkinCommand, EachFailureShowsOneMessageAndAddsNothing) {
     skintest::LoadFreshScene(row.scene);
     const size_t objectsBefore = refhost::SceneObjects().size();
     BuildSkin(false);
-    EXPECT_EQ(LastErrorCode, row.code);
+    EXPECT_EQ(State().LastErrorCode, row.code);
     ASSERT_EQ(recorder.Shown().size(), 1u);
     EXPECT_EQ(recorder.Shown()[0].text, SkinMessageFor(row.code).text);
     EXPECT_EQ(recorder.Shown()[0].kind, SkinMessageKind::Error);
@@ -227,7 +229,7 @@ TEST(SkinCommand, NothingSelectedAsksTheHostForNothingMore) {
   skintest::LoadFreshScene({});
   BuildSkin(false);
   EXPECT_EQ(CallNames(), std::vector<std::string>{"tsxGetCurrentSelection"});
-  EXPECT_EQ(LastErrorCode, errNoObjectSelected);
+  EXPECT_EQ(State().LastErrorCode, errNoObjectSelected);
 }
 
 TEST(SkinCommand, CylinderRefusedByTheHostReleasesTheSections) {
@@ -235,7 +237,7 @@ TEST(SkinCommand, CylinderRefusedByTheHostReleasesTheSections) {
   skintest::LoadFreshScene(skintest::StackedSquares(3));
   refhost::FailCylinder(true);
   BuildSkin(false);
-  EXPECT_EQ(LastErrorCode, errCylinderFailed);
+  EXPECT_EQ(State().LastErrorCode, errCylinderFailed);
   ASSERT_EQ(recorder.Shown().size(), 1u);
   EXPECT_EQ(recorder.Shown()[0].text, "VLX : 05 - Can not make cylinder primitive.");
   EXPECT_EQ(recorder.Shown()[0].outstandingBlocks, 6u);
@@ -246,26 +248,26 @@ TEST(SkinCommand, SingleSectionAsksForACylinderOfOneRing) {
   MessageRecorder recorder;
   skintest::LoadFreshScene(skintest::StackedSquares(1));
   BuildSkin(false);
-  ASSERT_EQ(LastErrorCode, errNone);
+  ASSERT_EQ(State().LastErrorCode, errNone);
   for (const refhost::CallRecord& call : refhost::CallLog())
     if (call.function == "tsxCreateCylinder") {
       EXPECT_EQ(call.arg2, 1);
     }
-  EXPECT_EQ(refhost::ViewPolyhedron(SkinObject).vertices.size(), 4u);
+  EXPECT_EQ(refhost::ViewPolyhedron(State().SkinObject).vertices.size(), 4u);
 }
 
 TEST(SkinCommand, TwoCommandsMakeTwoObjectsAndTheSecondLeavesTheFirstAlone) {
   MessageRecorder recorder;
   skintest::LoadFreshScene(skintest::StackedSquares(2));
   BuildSkin(false);
-  const TsxHandle first = SkinObject;
+  const TsxHandle first = State().SkinObject;
   const std::vector<Vector3f> firstVertices = refhost::ViewPolyhedron(first).vertices;
   BuildSkin(true);
-  ASSERT_EQ(LastErrorCode, errNone);
-  EXPECT_NE(SkinObject, first);
+  ASSERT_EQ(State().LastErrorCode, errNone);
+  EXPECT_NE(State().SkinObject, first);
   const std::vector<TsxHandle> objects = refhost::SceneObjects();
   EXPECT_EQ(std::count(objects.begin(), objects.end(), first), 1);
-  EXPECT_EQ(std::count(objects.begin(), objects.end(), SkinObject), 1);
+  EXPECT_EQ(std::count(objects.begin(), objects.end(), State().SkinObject), 1);
   const std::vector<Vector3f> again = refhost::ViewPolyhedron(first).vertices;
   ASSERT_EQ(again.size(), firstVertices.size());
   for (size_t k = 0; k < again.size(); ++k)
@@ -306,8 +308,8 @@ TEST(SkinCommand, SkinVerticesAreTheRingsMovedByTheirTransformsAndLowered) {
     MessageRecorder recorder;
     skintest::LoadFreshScene(skintest::OneSection(row.ring, {}, row.transform));
     BuildSkin(false);
-    ASSERT_EQ(LastErrorCode, errNone);
-    std::vector<Vector3f> got = refhost::ViewPolyhedron(SkinObject).vertices;
+    ASSERT_EQ(State().LastErrorCode, errNone);
+    std::vector<Vector3f> got = refhost::ViewPolyhedron(State().SkinObject).vertices;
     std::vector<Vector3f> want;
     for (const Vector3f& v : row.ring)
       want.push_back({v.x * row.scale.x + row.move.x, v.y * row.scale.y + row.move.y,
@@ -334,18 +336,18 @@ TEST(SkinCommand, EachCommandStartsFromZeroCountsAndStartPositions) {
     scene.AddPolyhedron("S" + std::to_string(i), scene.selection, skintest::RegularRing(6, 1, 0, 2.0 + i));
   skintest::LoadFreshScene(scene);
   BuildSkin(false);
-  ASSERT_EQ(LastErrorCode, errNone);
-  ASSERT_EQ(SectionCount, 3);
-  ASSERT_EQ(RingVertexCount, 6);
-  ASSERT_TRUE(std::any_of(std::begin(RingStartInSkin), std::end(RingStartInSkin),
+  ASSERT_EQ(State().LastErrorCode, errNone);
+  ASSERT_EQ(State().SectionCount, 3);
+  ASSERT_EQ(State().RingVertexCount, 6);
+  ASSERT_TRUE(std::any_of(std::begin(State().RingStartInSkin), std::end(State().RingStartInSkin),
                           [](int32_t start) { return start != 0; }));
 
   refhost::Select(0);
   BuildSkin(false);
-  EXPECT_EQ(LastErrorCode, errNoObjectSelected);
-  EXPECT_EQ(SectionCount, 0);
-  EXPECT_EQ(RingVertexCount, 0);
-  EXPECT_TRUE(std::all_of(std::begin(RingStartInSkin), std::end(RingStartInSkin),
+  EXPECT_EQ(State().LastErrorCode, errNoObjectSelected);
+  EXPECT_EQ(State().SectionCount, 0);
+  EXPECT_EQ(State().RingVertexCount, 0);
+  EXPECT_TRUE(std::all_of(std::begin(State().RingStartInSkin), std::end(State().RingStartInSkin),
                           [](int32_t start) { return start == 0; }));
 }
 
@@ -353,7 +355,7 @@ TEST(SkinCommand, AsksForBlocksOfFixedSizeAndGivesThemBackInThreePasses) {
   MessageRecorder recorder;
   skintest::LoadFreshScene(skintest::StackedSquares(2));
   BuildSkin(false);
-  ASSERT_EQ(LastErrorCode, errNone);
+  ASSERT_EQ(State().LastErrorCode, errNone);
   std::vector<int32_t> asked, givenBack;
   for (const refhost::CallRecord& call : refhost::CallLog()) {
     if (call.function == "tsxMalloc")

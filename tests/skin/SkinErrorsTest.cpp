@@ -9,7 +9,9 @@
 #include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
+using skintest::Host;
 using skintest::MessageRecorder;
+using skintest::State;
 
 TEST(SkinErrors, EveryCodeHasItsMessageAndKind) {
   struct Row {
@@ -65,19 +67,19 @@ TEST(SkinErrors, ReportShowsOnceRecordsTheCodeAndReleasesAfterTheBoxCloses) {
   MessageRecorder recorder;
   // Capture three sections by hand, then fail as a later step would.
   skintest::StartCommandByHand();
-  CollectSections(refhost::HandleOf("G"), false);
-  ASSERT_EQ(SectionCount, 3);
+  CollectSections(State(), Host(), refhost::HandleOf("G"), false);
+  ASSERT_EQ(State().SectionCount, 3);
   ASSERT_EQ(refhost::Allocations().outstandingBlocks, 6u);
 
-  ReportSkinError(errVertexCountMismatch);
+  ReportSkinError(State(), Host(), errVertexCountMismatch);
   ASSERT_EQ(recorder.Shown().size(), 1u);
   EXPECT_EQ(recorder.Shown()[0].text, "VLX : 04 - Each section must have the same number of vertices.");
   EXPECT_EQ(recorder.Shown()[0].kind, SkinMessageKind::Error);
   EXPECT_EQ(recorder.Shown()[0].outstandingBlocks, 6u); // still held while the box was open
-  EXPECT_EQ(LastErrorCode, errVertexCountMismatch);
+  EXPECT_EQ(State().LastErrorCode, errVertexCountMismatch);
   EXPECT_TRUE(skintest::TablesEmpty());
-  EXPECT_EQ(SectionCount, 3);
-  EXPECT_EQ(RingVertexCount, 4);
+  EXPECT_EQ(State().SectionCount, 3);
+  EXPECT_EQ(State().RingVertexCount, 4);
   EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
   EXPECT_TRUE(refhost::Faults().empty());
 }
@@ -86,14 +88,14 @@ TEST(SkinErrors, ReportOfNoErrorShowsInformationAndStillReleases) {
   skintest::LoadFreshScene(skintest::StackedSquares(2));
   MessageRecorder recorder;
   skintest::StartCommandByHand();
-  CollectSections(refhost::HandleOf("G"), false);
+  CollectSections(State(), Host(), refhost::HandleOf("G"), false);
   ASSERT_EQ(refhost::Allocations().outstandingBlocks, 4u);
 
-  ReportSkinError(errNone);
+  ReportSkinError(State(), Host(), errNone);
   ASSERT_EQ(recorder.Shown().size(), 1u);
   EXPECT_EQ(recorder.Shown()[0].text, "VLX : No error.");
   EXPECT_EQ(recorder.Shown()[0].kind, SkinMessageKind::Information);
-  EXPECT_EQ(LastErrorCode, errNone);
+  EXPECT_EQ(State().LastErrorCode, errNone);
   EXPECT_TRUE(skintest::TablesEmpty());
   EXPECT_EQ(refhost::Allocations().outstandingBlocks, 0u);
 }
@@ -102,12 +104,12 @@ TEST(SkinErrors, ReleaseOfEmptyTablesGivesNothingBackAndIsRepeatable) {
   skintest::LoadFreshScene(skintest::StackedSquares(1));
   MessageRecorder recorder;
   BuildSkin(false);
-  const uint16_t sections = SectionCount, ring = RingVertexCount;
+  const uint16_t sections = State().SectionCount, ring = State().RingVertexCount;
   refhost::ClearCallLog();
-  ReleaseSections();
-  ReleaseSections();
+  ReleaseSections(State(), Host());
+  ReleaseSections(State(), Host());
   EXPECT_TRUE(refhost::CallLog().empty());
-  EXPECT_EQ(SectionCount, sections);
-  EXPECT_EQ(RingVertexCount, ring);
+  EXPECT_EQ(State().SectionCount, sections);
+  EXPECT_EQ(State().RingVertexCount, ring);
   EXPECT_TRUE(refhost::Faults().empty());
 }

@@ -1,5 +1,5 @@
 // SkinStepSupport.h - what the unit tests of the skin builder's steps share: running the steps by
-// hand on the builder's own state.
+// hand on the plug-in's state and host, the ones that the command without a state argument runs on.
 #ifndef VELDAMO_SKIN_STEP_SUPPORT_H
 #define VELDAMO_SKIN_STEP_SUPPORT_H
 
@@ -10,16 +10,24 @@
 
 namespace skintest {
 
+// The process-wide state and the host's tsx functions (here the reference host's).
+inline skin::SkinState& State() {
+  return skin::ProcessSkinState();
+}
+inline skin::SkinHost& Host() {
+  return skin::TsxFunctions();
+}
+
 // Puts the skin state where a command starts, so that its steps can be run one by one.
 inline void StartCommandByHand() {
-  skin::LastErrorCode = skin::errNone;
-  skin::SectionCount = 0;
-  skin::RingVertexCount = 0;
+  State().LastErrorCode = skin::errNone;
+  State().SectionCount = 0;
+  State().RingVertexCount = 0;
 }
 
 // Gives back what an earlier test left in the skin tables, then loads a new scene into the host.
 inline void LoadFreshScene(const refhost::SceneDescription& scene) {
-  skin::ReleaseSections();
+  skin::ReleaseSections(State(), Host());
   refhost::LoadScene(scene);
 }
 

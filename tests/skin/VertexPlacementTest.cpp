@@ -10,6 +10,8 @@
 #include "tests/skin/SkinStepSupport.h"
 
 using namespace skin;
+using skintest::Host;
+using skintest::State;
 
 namespace {
 
@@ -25,39 +27,39 @@ protected:
     TearDown(); // the tables must not hand this fixture's local storage to the host's allocator
     skintest::LoadFreshScene({});
     skintest::StartCommandByHand();
-    CylinderHeight = 1.0f;
+    State().CylinderHeight = 1.0f;
   }
   void TearDown() override {
     for (int i = 0; i < MaxSections; ++i) {
-      SectionTable[i] = nullptr;
-      RingIndexMaps[i] = nullptr;
+      State().SectionTable[i] = nullptr;
+      State().RingIndexMaps[i] = nullptr;
     }
   }
 
   void AddSection(std::vector<Vector3f> ring, uint16_t startIndex, int32_t startPosition,
                   Transform3f transform = refhost::IdentityTransform()) {
-    const int i = SectionCount++;
-    RingVertexCount = uint16_t(ring.size());
+    const int i = State().SectionCount++;
+    State().RingVertexCount = uint16_t(ring.size());
     buffers[i] = std::move(ring);
     buffers[i].resize(MaxRingVertices);
     records[i].Vertices = buffers[i].data();
     records[i].StartIndex = startIndex;
     records[i].VertexTransform = transform;
-    SectionTable[i] = &records[i];
-    RingStartInSkin[i] = startPosition;
+    State().SectionTable[i] = &records[i];
+    State().RingStartInSkin[i] = startPosition;
   }
 
   // Makes the skin, fills the maps as ring mapping would, and places the sections.
   std::vector<Vector3f> Place() {
-    const int s = SectionCount, r = RingVertexCount;
-    SkinObject = tsxCreateCylinder(r, s, 1, 1, 1);
+    const int s = State().SectionCount, r = State().RingVertexCount;
+    State().SkinObject = tsxCreateCylinder(r, s, 1, 1, 1);
     for (int i = 0; i < s; ++i) {
       for (int j = 0; j < r; ++j)
         maps[i][j] = s * r - 1 - (i * r + j);
-      RingIndexMaps[i] = maps[i];
+      State().RingIndexMaps[i] = maps[i];
     }
-    PlaceSkinVertices(SkinObject);
-    const Vector3f* vertices = tsxPolyhGetVxArray(SkinObject);
+    PlaceSkinVertices(State(), Host(), State().SkinObject);
+    const Vector3f* vertices = tsxPolyhGetVxArray(State().SkinObject);
     return std::vector<Vector3f>(vertices, vertices + s * r);
   }
 };
@@ -123,10 +125,10 @@ TEST_F(Placement, OneSectionsRotationTouchesOnlyItsBlock) {
 }
 
 TEST_F(Placement, NoSectionsWritesNothing) {
-  SkinObject = tsxCreateCylinder(4, 2, 1, 1, 1);
-  const Vector3f* vertices = tsxPolyhGetVxArray(SkinObject);
+  State().SkinObject = tsxCreateCylinder(4, 2, 1, 1, 1);
+  const Vector3f* vertices = tsxPolyhGetVxArray(State().SkinObject);
   const std::vector<Vector3f> before(vertices, vertices + 8);
-  PlaceSkinVertices(SkinObject);
+  PlaceSkinVertices(State(), Host(), State().SkinObject);
   for (int k = 0; k < 8; ++k)
     EXPECT_TRUE(skintest::SameBits(vertices[k], before[k])) << k;
 }

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -43,8 +48,10 @@ Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}
   const pid_t child = fork();
   if (child == 0) {
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int outFd = ::open(limits.standardOutput ? limits.standardOutput : out.c_str(),
-                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A standard output given by the test is opened as it is, never made: it may be a device of the
+    // system's.
+    const int outFd = limits.standardOutput ? ::open(limits.standardOutput, O_WRONLY)
+                                            : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (errFd < 0 || outFd < 0)
       _exit(120);
     ::dup2(errFd, 2);
@@ -80,6 +87,22 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// What a path outside the tests' folders is, to check that a run left it as it was: "character device
+// 1:7", "link to /proc/self/fd/1", "regular file", "folder", "missing", ...
+std::string SystemFileState(const char* path) {
+  struct stat status;
+  if (::lstat(path, &status) != 0)
+    return "missing";
+  if (S_ISCHR(status.st_mode))
+    return "character device " + std::to_string(major(status.st_rdev)) + ":" +
+           std::to_string(minor(status.st_rdev));
+  if (S_ISLNK(status.st_mode))
+    return "link to " + fs::read_symlink(path).string();
+  if (S_ISREG(status.st_mode))
+    return "regular file";
+  return S_ISDIR(status.st_mode) ? "folder" : "another kind of file";
 }
 
 // A folder with nothing in it for the outputs of one case.
@@ -138,19 +161,28 @@ TEST(AtomicOutputs, AWholeWriteReplacesTheEarlierFileWithTheUsualPermissions) {
 }
 
 TEST(AtomicOutputs, AFullDeviceIsACannotWrite) {
+  // /dev/full is the system's, not the test's: a writer that replaced its target instead of writing
+  // into it would put a regular file there for every later run, so the device is checked before each
+  // run (no run without it) and after.
+  const std::string device = SystemFileState("/dev/full");
+  ASSERT_EQ(device.rfind("character device", 0), 0u) << "/dev/full is " << device;
   for (const OutputOption& output : outputOptions) {
     SCOPED_TRACE(output.option);
     const Outcome outcome = RunTsxSkin({Example("vase.json"), output.option, "/dev/full"});
     EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
     EXPECT_NE(outcome.stderrText.find("cannot write"), std::string::npos) << outcome.stderrText;
+    ASSERT_EQ(SystemFileState("/dev/full"), device);
   }
 }
 
 TEST(AtomicOutputs, AnAuditThatCannotBeWrittenToStandardOutputIsACannotWrite) {
+  const std::string device = SystemFileState("/dev/full");
+  ASSERT_EQ(device.rfind("character device", 0), 0u) << "/dev/full is " << device;
   const Outcome outcome = RunTsxSkin({Example("vase.json"), "--audit"}, {.standardOutput = "/dev/full"});
   EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
   EXPECT_EQ(outcome.stderrText,
             "tsxskin: cannot write the audit to standard output: No space left on device\n");
+  EXPECT_EQ(SystemFileState("/dev/full"), device);
 }
 
 TEST(AtomicOutputs, AFolderInTheWayIsACannotWriteAndStaysAsItWas) {
@@ -172,6 +204,21 @@ TEST(AtomicOutputs, NoSkinRemovesAnEarlierObjAndSaysSo) {
   EXPECT_NE(outcome.stderrText.find("no skin was made; removed the earlier file " + obj.string()),
             std::string::npos)
       << outcome.stderrText;
+}
+
+TEST(AtomicOutputs, NoSkinRemovesNothingThroughANameOfADescriptor) {
+  // The earlier OBJ is reached through a descriptor (standard output, a file of the test's) by a link
+  // of the test's own, so that a run that removed what the path names would remove no name of the
+  // system's.
+  const fs::path dir = EmptyFolder("no-skin-descriptor");
+  const fs::path stdoutFile = dir / "standard-output.txt", link = dir / "skin.obj";
+  WriteText(stdoutFile, "");
+  fs::create_symlink("/proc/self/fd/1", link);
+  const Outcome outcome = RunTsxSkin({Example("errors/one-face.json"), "--obj", link.string()},
+                                     {.standardOutput = stdoutFile.c_str()});
+  EXPECT_EQ(outcome.status, 1) << outcome.stderrText;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(outcome.stderrText.find("removed"), std::string::npos) << outcome.stderrText;
 }
 
 TEST(UnreadableInput, AFolderIsNamedAsOneForBothReaders) {
@@ -423,6 +470,216 @@ TEST(AtomicOutputs, AReplacedFileKeepsItsModeAndALinkIsWrittenThrough) {
     std::vector<std::string> files{"link", output.file};
     std::sort(files.begin(), files.end());
     EXPECT_EQ(FilesIn(dir), files);
+  }
+}
+
+// Where an output goes that is no regular file: the reading end the test keeps, and how the program
+// reaches the other (a descriptor it is given, or a path in the case's folder).
+enum class Carrier { Pipe, SocketPair, Fifo, ListeningSocket, Terminal };
+
+struct DirectTarget {
+  const char* path; // the output's path; "" for the file made in the case's folder
+  int descriptor;   // the program's descriptor that carries it, -1 for none
+  Carrier carrier;
+  const char* linkTo; // when set, the output is a link in the case's folder to this path
+};
+
+// Everything that comes out of `fd` until its other end is closed.
+std::string ReadToTheEnd(int fd) {
+  std::string text;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) // a terminal's master says EIO once its last user has gone
+      return text;
+    text.append(block, size_t(got));
+  }
+}
+
+// Runs tsxskin with `arguments`, the output reaching the test as `target` says; gives its status and
+// what came through.
+Outcome RunTsxSkinInto(const std::vector<std::string>& arguments, const DirectTarget& target,
+                       const fs::path& dir) {
+  const fs::path err = dir / "../stderr.txt";
+  int reader = -1, writer = -1;
+  const fs::path made = dir / "target";
+  switch (target.carrier) {
+  case Carrier::Pipe: {
+    int ends[2];
+    if (::pipe(ends) != 0)
+      return {-2, "no pipe", ""};
+    reader = ends[0];
+    writer = ends[1];
+    break;
+  }
+  case Carrier::SocketPair: {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+      return {-2, "no socket pair", ""};
+    reader = ends[0];
+    writer = ends[1];
+    ::shutdown(writer, SHUT_RD);
+    break;
+  }
+  case Carrier::Fifo: // opened once the program is running: an open for reading waits for a writer
+    if (::mkfifo(made.c_str(), 0600) != 0)
+      return {-2, "no FIFO", ""};
+    break;
+  case Carrier::ListeningSocket: {
+    reader = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    // Bound by its name within the folder: a socket's whole path may be no longer than 107 bytes.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", made.filename().c_str());
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const bool bound = ::bind(reader, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    fs::current_path(before);
+    if (!bound || ::listen(reader, 1) != 0)
+      return {-2, "no listening socket at " + made.string(), ""};
+    break;
+  }
+  case Carrier::Terminal: {
+    reader = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (reader < 0 || ::grantpt(reader) != 0 || ::unlockpt(reader) != 0)
+      return {-2, "no terminal", ""};
+    writer = ::open(::ptsname(reader), O_RDWR | O_NOCTTY);
+    termios raw{};
+    ::tcgetattr(writer, &raw);
+    ::cfmakeraw(&raw); // the bytes as written, no line ends turned into CR LF
+    ::tcsetattr(writer, TCSANOW, &raw);
+    break;
+  }
+  }
+  std::string path = target.path;
+  if (target.carrier == Carrier::Terminal && path.empty())
+    path = ::ptsname(reader);
+  else if (target.carrier == Carrier::ListeningSocket)
+    path = made.filename().string(); // from the folder, where the program runs
+  else if (path.empty())
+    path = made.string();
+  if (target.linkTo != nullptr) {
+    fs::create_symlink(target.linkTo, dir / "link");
+    path = (dir / "link").string();
+  }
+  std::vector<std::string> argv = arguments;
+  argv.push_back(path);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int nullFd = ::open("/dev/null", O_WRONLY);
+    if (errFd < 0 || nullFd < 0 || ::chdir(dir.c_str()) != 0)
+      _exit(120);
+    ::dup2(errFd, 2);
+    ::dup2(nullFd, 1);
+    if (target.descriptor >= 0 && ::dup2(writer, target.descriptor) < 0)
+      _exit(122);
+    if (reader >= 0)
+      ::close(reader);
+    std::vector<char*> pointers{const_cast<char*>(TSXSKIN_BINARY)};
+    for (const std::string& argument : argv)
+      pointers.push_back(const_cast<char*>(argument.c_str()));
+    pointers.push_back(nullptr);
+    ::execv(TSXSKIN_BINARY, pointers.data());
+    _exit(121);
+  }
+  if (writer >= 0 && target.carrier != Carrier::Terminal)
+    ::close(writer);
+  std::string text;
+  if (target.carrier == Carrier::Fifo)
+    reader = ::open(made.c_str(), O_RDONLY);
+  if (target.carrier == Carrier::ListeningSocket) {
+    // Waits for the program to connect, or to end without connecting.
+    pollfd waiting{reader, POLLIN, 0};
+    int raw = 0;
+    while (::poll(&waiting, 1, 100) == 0)
+      if (::waitpid(child, &raw, WNOHANG) == child) {
+        ::close(reader);
+        return {clitest::ExitStatus(raw), ReadText(err), ""};
+      }
+    const int connection = ::accept(reader, nullptr, nullptr);
+    text = ReadToTheEnd(connection);
+    ::close(connection);
+  } else if (target.carrier == Carrier::Terminal) {
+    // The test keeps its own end of the terminal open (a terminal whose last user has gone may drop
+    // what it holds), reads while the program runs, and once it has ended takes what is left.
+    ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) | O_NONBLOCK);
+    int raw = 0;
+    bool ended = false;
+    for (;;) {
+      pollfd waiting{reader, POLLIN, 0};
+      const bool ready = ::poll(&waiting, 1, 100) > 0;
+      char block[1 << 16];
+      const ssize_t got = ready ? ::read(reader, block, sizeof block) : 0;
+      if (got > 0) {
+        text.append(block, size_t(got));
+        continue;
+      }
+      if (ended)
+        break;
+      // One more pass after the program's end, for what it wrote last.
+      ended = ::waitpid(child, &raw, WNOHANG) == child;
+    }
+    ::close(writer);
+    ::close(reader);
+    return {clitest::ExitStatus(raw), ReadText(err), text};
+  } else {
+    text = ReadToTheEnd(reader);
+  }
+  ::close(reader);
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  return {clitest::ExitStatus(raw), ReadText(err), text};
+}
+
+TEST(DirectOutputs, EveryOutputReachesPipesSocketsFifosTerminalsAndDescriptorsWhole) {
+  const DirectTarget targets[] = {
+      {"/dev/stdout", 1, Carrier::Pipe, nullptr},
+      {"/dev/stderr", 2, Carrier::Pipe, nullptr},
+      {"/dev/fd/5", 5, Carrier::Pipe, nullptr},
+      {"/proc/self/fd/5", 5, Carrier::Pipe, nullptr},
+      {"/dev/fd/5", 5, Carrier::SocketPair, nullptr},
+      {"/proc/self/fd/1", 1, Carrier::SocketPair, nullptr},
+      {"", 1, Carrier::Pipe, "/dev/stdout"}, // a link to a descriptor's name
+      {"", -1, Carrier::Fifo, nullptr},
+      {"", -1, Carrier::ListeningSocket, nullptr},
+      {"", -1, Carrier::Terminal, nullptr},
+  };
+  // The names under /dev that the rows write through are the system's: each must be as it was after
+  // every run.
+  const char* systemNames[] = {"/dev/stdout", "/dev/stderr", "/dev/fd"};
+  std::vector<std::string> systemStates;
+  for (const char* name : systemNames)
+    systemStates.push_back(SystemFileState(name));
+  ASSERT_EQ(systemStates[0], "link to /proc/self/fd/1");
+  for (const OutputOption& output : outputOptions) {
+    SCOPED_TRACE(output.option);
+    // What the output holds when written to a regular file.
+    const fs::path reference =
+        EmptyFolder(std::string("direct-reference-") + (output.option + 2)) / output.file;
+    ASSERT_EQ(RunTsxSkin({Example("vase.json"), output.option, reference.string()}).status, 0);
+    const std::string expected = ReadText(reference);
+    ASSERT_GT(expected.size(), 2000u);
+    for (size_t row = 0; row < std::size(targets); ++row) {
+      const DirectTarget& target = targets[row];
+      SCOPED_TRACE(std::string(target.path) + " row " + std::to_string(row));
+      const fs::path dir = EmptyFolder("direct-" + std::to_string(row) + "-" + (output.option + 2));
+      const Outcome outcome = RunTsxSkinInto({Example("vase.json"), output.option}, target, dir);
+      EXPECT_EQ(outcome.status, 0) << outcome.stderrText;
+      // Standard error carries the output first; what the process's exit may add after it (a sanitizer's
+      // summary in a sanitized build) is not the output's.
+      const std::string got =
+          target.descriptor == 2 ? outcome.stdoutText.substr(0, expected.size()) : outcome.stdoutText;
+      EXPECT_EQ(got.size(), expected.size());
+      EXPECT_TRUE(got == expected);
+      // Nothing was made beside the target: no temporary, no file in place of a pipe or a socket.
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+      for (size_t i = 0; i < std::size(systemNames); ++i)
+        ASSERT_EQ(SystemFileState(systemNames[i]), systemStates[i]) << systemNames[i];
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -127,6 +129,10 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
       {"o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 3 2 1\nf 1 2 3\n",
        "in.obj:7: section 'A' has a third face"},
       {"o A\nv 0 zero 0\n", "in.obj:2: 'zero' is not a finite number"},
+      {"o A\nv 0 0 0 w\n", "in.obj:2: 'w' is not a finite number"}, // a w value is a number too
+      {"o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 3 2 9\n",
+       "in.obj:6: vertex index 9 is out of range: the file has 3 vertices"}, // in the second face too
+      {"o A\nv 0 0 0 1 1 x\n", "in.obj:2: 'x' is not a finite number"},
       {"o A\nv 0 nan 0\n", "in.obj:2: 'nan' is not a finite number"},
       {"o A\nv 0 1e39 0\n", "in.obj:2: '1e39' is out of range for a float"},
       {"o A\nv 0 -1e400 0\n", "in.obj:2: '-1e400' is out of range for a float"},
@@ -248,6 +254,49 @@ TEST(ObjSections, SkinsExactlyAsTheSameGroupOfSectionsWould) {
   EXPECT_EQ(Flatten(objSkin.vertices), Flatten(sceneSkin.vertices));
   EXPECT_EQ(objSkin.faces, sceneSkin.faces);
   EXPECT_EQ(fromObj.ringStartInSkin, fromScene.ringStartInSkin);
+}
+
+// The reader takes 64 KiB at a time: a continued line, a line end of two bytes and a statement each cut by
+// the edge of a block, at every place around it, are read as when whole.
+TEST(ObjSections, LinesCutByTheEdgeOfABlockAreReadWhole) {
+  const size_t block = size_t(1) << 16;
+  const std::string tail[] = {"o A\nv 1 0 0\nv 0 1 0\nv -1 0 0\nf 1 \\\n 2 3\n",
+                              "o A\r\nv 1 0 0\r\nv 0 1 0\r\nv -1 0 0\r\nf 1 \\\r\n 2 3\r\n"};
+  for (const std::string& sections : tail) {
+    for (size_t cut = 0; cut < sections.size(); ++cut) {
+      SCOPED_TRACE(std::to_string(cut) + (sections.find('\r') != std::string::npos ? " CR LF" : " LF"));
+      // A comment fills the first block up to the place where `sections` is cut.
+      const std::string text = "#" + std::string(block - cut - 2, '.') + "\n" + sections;
+      ASSERT_EQ(text.find(sections), block - cut);
+      const refhost::SceneDescription scene = Read(text);
+      ASSERT_EQ(scene.nodes.size(), 2u);
+      EXPECT_EQ(scene.nodes[1].faces[0], (std::vector<int32_t>{0, 1, 2}));
+    }
+  }
+  try {
+    Read("#" + std::string(block - 2, '.') + "\no A\nfrobnicate\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const scenefile::ObjSectionsError& error) {
+    EXPECT_EQ(std::string(error.what()), "in.obj:3: unknown statement 'frobnicate'"); // lines counted across
+  }
+}
+
+TEST(ObjSections, TheGroupIsNamedAfterTheFileWithoutItsLastExtension) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "obj-sections-group-names" / "in.folder";
+  std::filesystem::remove_all(folder.parent_path());
+  std::filesystem::create_directories(folder);
+  const std::pair<const char*, const char*> rows[] = {
+      {"a.obj", "a"}, {".obj", ".obj"}, {"x.y.obj", "x.y"}, {"b.OBJ", "b"}, {"..obj", "."}};
+  for (const auto& [file, group] : rows) {
+    SCOPED_TRACE(file);
+    std::ofstream(folder / file) << "o S\nv 1 0 0\nv 0 1 0\nv -1 0 0\nf 1 2 3\n";
+    const refhost::SceneDescription scene = scenefile::ReadObjSectionsFile((folder / file).string());
+    ASSERT_EQ(scene.nodes.size(), 2u);
+    EXPECT_EQ(scene.nodes[0].name, group);
+    EXPECT_EQ(scene.selection, 0);
+  }
+  std::filesystem::remove_all(folder.parent_path());
 }
 
 TEST(ObjSections, RecognisesObjPathsInAnyCase) {

@@ -6,7 +6,6 @@
 #include <veldamo_skin.h>
 
 int main(void) {
-  size_t scenes = 1, outcomes = 1;
   if (vs_check_version(VS_ABI_VERSION) != VS_OK) {
     fprintf(stderr, "%s\n", vs_last_error());
     return 1;
@@ -18,8 +17,9 @@ int main(void) {
   }
 #if VS_VERSION_NUMBER >= 10100
   if (vs_version_number() >= 10100) {
-    if (vs_live_handles(&scenes, &outcomes) != VS_OK || scenes != 0 || outcomes != 0) {
-      fprintf(stderr, "vs_live_handles: %zu scenes, %zu outcomes live at start\n", scenes, outcomes);
+    /* 1.1 added VS_ERR_NOT_FOUND and vs_last_system_error, 0 before any failure. */
+    if (vs_last_system_error() != 0 || strcmp(vs_status_name(VS_ERR_NOT_FOUND), "VS_ERR_NOT_FOUND") != 0) {
+      fprintf(stderr, "the 1.1 functions are not what the header says\n");
       return 1;
     }
   }
