@@ -82,9 +82,9 @@ void PrepareMeasuredRun() {
 
 // The library's skin of the rings, from the array to the arrays in hand; 0 when anything failed.
 vs_outcome LibrarySkin(const float* xyz, int sections, int ringSize) {
-  vs_scene scene = 0;
-  vs_node group = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node group = VS_NO_NODE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   const std::vector<size_t> counts(static_cast<size_t>(sections), static_cast<size_t>(ringSize));
   const float* vertices = nullptr;
   const int32_t* corners = nullptr;
@@ -92,7 +92,7 @@ vs_outcome LibrarySkin(const float* xyz, int sections, int ringSize) {
   size_t vertexCount = 0;
   int32_t result = -1;
   const bool made = vs_scene_new(&scene) == VS_OK &&
-                    vs_scene_add_group(scene, 0, nullptr, nullptr, &group) == VS_OK &&
+                    vs_scene_add_group(scene, VS_NO_NODE, nullptr, nullptr, &group) == VS_OK &&
                     vs_scene_add_polyhedra(scene, group, size_t(sections), nullptr, xyz, counts.data(),
                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == VS_OK &&
                     vs_scene_select(scene, group) == VS_OK && vs_skin(scene, 0, &outcome) == VS_OK &&
@@ -106,7 +106,7 @@ vs_outcome LibrarySkin(const float* xyz, int sections, int ringSize) {
   vs_scene_free(scene);
   if (!made || vertexCount != size_t(sections) * size_t(ringSize)) {
     vs_outcome_free(outcome);
-    return 0;
+    return VS_NO_OUTCOME;
   }
   return outcome;
 }
@@ -119,7 +119,7 @@ void Library(benchmark::State& state) {
     const auto start = Clock::now();
     const vs_outcome outcome = LibrarySkin(xyz.data(), sections, ringSize);
     state.SetIterationTime(SecondsBetween(start, Clock::now()));
-    if (outcome == 0) {
+    if (vs_same_outcome(outcome, VS_NO_OUTCOME)) {
       state.SkipWithError(vs_last_error());
       break;
     }
@@ -177,7 +177,7 @@ double ThreadsRun(int threads) {
   const std::vector<float>& xyz = TubeOf(ThreadSections, ThreadRing);
   std::atomic<int> next{0};
   std::atomic<int> failed{0};
-  std::vector<vs_outcome> outcomes(ThreadScenes, 0);
+  std::vector<vs_outcome> outcomes(ThreadScenes, VS_NO_OUTCOME);
   PrepareMeasuredRun();
   const auto start = Clock::now();
   std::vector<std::thread> workers;
@@ -185,7 +185,7 @@ double ThreadsRun(int threads) {
     workers.emplace_back([&] {
       for (int s = next++; s < ThreadScenes; s = next++) {
         outcomes[size_t(s)] = LibrarySkin(xyz.data(), ThreadSections, ThreadRing);
-        if (outcomes[size_t(s)] == 0)
+        if (vs_same_outcome(outcomes[size_t(s)], VS_NO_OUTCOME))
           ++failed;
       }
     });

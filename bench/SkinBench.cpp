@@ -165,12 +165,12 @@ void Skin(benchmark::State& state) {
 
 // The bench scene as a library scene, built node by node through the C interface.
 vs_scene LibrarySceneOf(const bench::BenchScene& scene) {
-  vs_scene made = 0;
+  vs_scene made = VS_NO_SCENE;
   vs_scene_new(&made);
   std::vector<vs_node> handles;
   for (const refhost::NodeDescription& node : scene.description.nodes) {
-    const vs_node parent = node.parent < 0 ? 0 : handles[size_t(node.parent)];
-    vs_node handle = 0;
+    const vs_node parent = node.parent < 0 ? VS_NO_NODE : handles[size_t(node.parent)];
+    vs_node handle = VS_NO_NODE;
     if (node.kind == refhost::NodeKind::Group) {
       vs_scene_add_group(made, parent, node.name.c_str(), nullptr, &handle);
     } else {
@@ -197,7 +197,7 @@ void Library(benchmark::State& state) {
   refhost::LoadScene(scene.description);
   refhost::SetCallLogging(false);
   const vs_scene libraryScene = LibrarySceneOf(scene);
-  vs_outcome outcome = 0;
+  vs_outcome outcome = VS_NO_OUTCOME;
   if (vs_skin(libraryScene, 0, &outcome) != VS_OK) // the library's host takes the scene
     state.SkipWithError(vs_last_error());
   vs_outcome_free(outcome);
@@ -255,10 +255,10 @@ void AddOneAtATime(benchmark::State& state) {
   const float square[] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
   double total = 0;
   for (auto _ : state) {
-    vs_scene made = 0;
-    vs_node group = 0;
-    bool added =
-        vs_scene_new(&made) == VS_OK && vs_scene_add_group(made, 0, "Sections", nullptr, &group) == VS_OK;
+    vs_scene made = VS_NO_SCENE;
+    vs_node group = VS_NO_NODE;
+    bool added = vs_scene_new(&made) == VS_OK &&
+                 vs_scene_add_group(made, VS_NO_NODE, "Sections", nullptr, &group) == VS_OK;
     const auto start = Clock::now();
     for (size_t i = 0; i < count && added; ++i)
       added = vs_scene_add_polyhedron(made, group, nullptr, square, 4, nullptr, 0, nullptr, nullptr, nullptr,
