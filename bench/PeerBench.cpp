@@ -19,13 +19,10 @@
 // after the first runs the work is done in pages touched before.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -38,6 +35,7 @@
 #include <vtkRuledSurfaceFilter.h>
 #include <vtkSmartPointer.h>
 
+#include "bench/PagePolicy.h"
 #include "capi/veldamo_skin.h"
 
 namespace {
@@ -71,13 +69,6 @@ const std::vector<float>& TubeOf(int sections, int ringSize) {
   if (found == tubes.end())
     found = tubes.emplace(std::pair{sections, ringSize}, Tube(sections, ringSize)).first;
   return found->second;
-}
-
-bool FreshPages = true;
-
-void PrepareMeasuredRun() {
-  if (FreshPages)
-    malloc_trim(0);
 }
 
 // The library's skin of the rings, from the array to the arrays in hand; 0 when anything failed.
@@ -115,7 +106,7 @@ void Library(benchmark::State& state) {
   const int sections = int(state.range(0)), ringSize = int(state.range(1));
   const std::vector<float>& xyz = TubeOf(sections, ringSize);
   for (auto _ : state) {
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto start = Clock::now();
     const vs_outcome outcome = LibrarySkin(xyz.data(), sections, ringSize);
     state.SetIterationTime(SecondsBetween(start, Clock::now()));
@@ -132,7 +123,7 @@ void VtkRuledSurface(benchmark::State& state) {
   const int sections = int(state.range(0)), ringSize = int(state.range(1));
   const std::vector<float>& xyz = TubeOf(sections, ringSize);
   for (auto _ : state) {
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto start = Clock::now();
     vtkNew<vtkFloatArray> coordinates;
     coordinates->SetNumberOfComponents(3);
@@ -178,7 +169,7 @@ double ThreadsRun(int threads) {
   std::atomic<int> next{0};
   std::atomic<int> failed{0};
   std::vector<vs_outcome> outcomes(ThreadScenes, VS_NO_OUTCOME);
-  PrepareMeasuredRun();
+  bench::PrepareMeasuredRun();
   const auto start = Clock::now();
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t)
@@ -223,35 +214,14 @@ BENCHMARK(Library)->Apply(Sizes);
 BENCHMARK(VtkRuledSurface)->Apply(Sizes);
 BENCHMARK(Threads)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Removes --reuse_pages from the arguments; true when it was there.
-bool TakeReusePagesFlag(int& argc, char** argv) {
-  bool found = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--reuse_pages")
-      found = true;
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-  return found;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-  FreshPages = !TakeReusePagesFlag(argc, argv);
-  if (FreshPages) {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  } else {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  }
+  bench::SetPagePolicyFromArguments(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  benchmark::AddCustomContext("pages", FreshPages ? "fresh (free pages go back before each run)"
-                                                  : "reused (--reuse_pages)");
+  benchmark::AddCustomContext("pages", bench::PagePolicyName());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

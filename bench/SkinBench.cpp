@@ -35,17 +35,15 @@
 // reused pages and the skin, with a scene loaded between two runs, mostly fresh ones.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "bench/BenchScene.h"
 #include "bench/FloorSkin.h"
+#include "bench/PagePolicy.h"
 #include "capi/veldamo_skin.h"
 #include "capi/veldamo_skin_testing.h"
 #include "refhost/RefHost.h"
@@ -70,27 +68,8 @@ const bench::BenchScene& SceneOf(const benchmark::State& state) {
   return found->second;
 }
 
-enum class Pages { Fresh, Reused };
-Pages PagePolicy = Pages::Fresh;
-
-void SetPagePolicy(Pages pages) {
-  PagePolicy = pages;
-  if (pages == Pages::Fresh) {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024); // glibc's own start value, kept fixed
-  } else {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the most glibc takes: every array of a skin fits below
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  }
-}
-
-// Untimed, just before a measured run.
-void PrepareMeasuredRun() {
-  if (PagePolicy == Pages::Fresh)
-    malloc_trim(0);
-}
-
 double TimeOneFloor(const bench::BenchScene& scene) {
-  PrepareMeasuredRun();
+  bench::PrepareMeasuredRun();
   const auto start = Clock::now();
   bench::FloorSkin out = bench::WriteFloorSkin(scene);
   benchmark::DoNotOptimize(out.vertices.get());
@@ -138,7 +117,7 @@ void Skin(benchmark::State& state) {
     // that a machine whose speed drifts during the run moves both alike.
     floorTotal += TimeOneFloor(scene);
     refhost::ResetCounters();
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto start = Clock::now();
     skin::BuildSkin(false);
     const auto end = Clock::now();
@@ -204,13 +183,13 @@ void Library(benchmark::State& state) {
   double total = 0, commandTotal = 0;
   for (auto _ : state) {
     refhost::ResetCounters();
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto commandStart = Clock::now();
     skin::BuildSkin(false);
     commandTotal += SecondsBetween(commandStart, Clock::now());
     refhost::DiscardMadeObjects();
 
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto start = Clock::now();
     int32_t result = -1;
     const float* vertices = nullptr;
@@ -297,30 +276,14 @@ BENCHMARK(Memcpy)->Apply(Sizes);
 BENCHMARK(Skin)->Apply(Sizes);
 BENCHMARK(Library)->Apply(Sizes);
 
-// Removes --reuse_pages from the arguments; true when it was there.
-bool TakeReusePagesFlag(int& argc, char** argv) {
-  bool found = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--reuse_pages")
-      found = true;
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-  return found;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-  const bool reusePages = TakeReusePagesFlag(argc, argv);
-  SetPagePolicy(reusePages ? Pages::Reused : Pages::Fresh);
+  bench::SetPagePolicyFromArguments(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  benchmark::AddCustomContext("pages", reusePages ? "reused (--reuse_pages)"
-                                                  : "fresh (free pages go back before each run)");
+  benchmark::AddCustomContext("pages", bench::PagePolicyName());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
