@@ -89,6 +89,7 @@ _int32s_out = POINTER(POINTER(c_int32))
 PROTOTYPES = {
     "vs_abi_version": (c_uint32, []),
     "vs_version_string": (c_char_p, []),
+    "vs_version_number": (c_uint32, []),
     "vs_check_version": (_status, [c_uint32]),
     "vs_last_error": (c_char_p, []),
     "vs_last_system_error": (c_int32, []),
@@ -265,7 +266,7 @@ def array_view(owner: object, pointer: Any, shape: tuple, dtype: "np.dtype[Any]"
 
 
 def version_string() -> str:
-    """The library's version, such as "1.0.0"."""
+    """The library's version, such as "1.1.0"."""
     return _text(library().vs_version_string())
 
 
