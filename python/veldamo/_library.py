@@ -258,8 +258,8 @@ def array_view(owner: object, pointer: Any, shape: tuple, dtype: "np.dtype[Any]"
         count *= extent
     # The bytes as a ctypes array that holds the owner, seen through a read-only memoryview: numpy keeps
     # the memoryview (and so the array and the owner) as the view's base, and refuses to make the view
-    # writable. (A third of the time of an array built from __array_interface__, which matters for a
-    # skin read by many threads, each waiting for the interpreter's lock.)
+    # writable. (Faster than an array built from __array_interface__: the time under the interpreter's
+    # lock counts when many threads read skins.)
     memory = (ctypes.c_char * (count * dtype.itemsize)).from_address(address)
     memory.owner = owner  # type: ignore[attr-defined]
     return np.frombuffer(memoryview(memory).toreadonly(), dtype=dtype).reshape(shape)
