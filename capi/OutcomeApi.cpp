@@ -156,8 +156,8 @@ int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path) {
     try {
       scenefile::WriteObjFile(
           path, std::vector<Vector3f>(skin.vertices.get(), skin.vertices.get() + skin.vertexCount), faces);
-    } catch (const std::runtime_error& error) {
-      RefuseFile(VS_ERR_WRITE, error.what());
+    } catch (const scenefile::FileWriteError& error) {
+      RefuseFile(VS_ERR_WRITE, error);
     }
   });
 }

@@ -98,9 +98,11 @@ enum {
  * library, valid until this thread's next call of a vs_ function. Never fails, never null. */
 VS_API const char* vs_last_error(void);
 
-/* The system's error number (errno: ENOENT, EACCES, EISDIR...) behind the last call on this thread that did
- * not return VS_OK, when that call failed because the system refused to open, read or write a file
- * (VS_ERR_READ, VS_ERR_WRITE); 0 for any other failure, and before any. Never fails. Since 1.1. */
+/* The system's error number (errno: ENOENT, EACCES, EISDIR, EPIPE...) behind the last call on this thread
+ * that did not return VS_OK, when that call failed because the system refused to open, read or write a file
+ * (VS_ERR_READ, VS_ERR_WRITE); 0 for any other failure, and before any. Never fails. Since 1.1.
+ * A write to a pipe or a socket whose reader has gone is such a failure (EPIPE), never a SIGPIPE that ends
+ * the caller: the library holds the signal back on the writing thread and takes back the one it raised. */
 VS_API int32_t vs_last_system_error(void);
 
 /* The name of a status, such as "VS_ERR_BAD_HANDLE"; "unknown status" for other values. Static storage. */

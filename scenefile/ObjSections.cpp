@@ -330,7 +330,7 @@ scenefile::SceneDescription ReadObjSectionsFile(const std::string& path) {
     scenefile::InputFile file(path);
     return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path, Stem(path));
   } catch (const scenefile::InputFileError& error) {
-    throw ObjSectionsError(scenefile::FileNameText(path) + ": " + error.what());
+    throw ObjSectionsError(scenefile::FileNameText(path) + ": " + error.what(), error.SystemError());
   } catch (const std::bad_alloc&) {
     throw ObjSectionsError(scenefile::FileNameText(path) + ": is too large to read into memory");
   }

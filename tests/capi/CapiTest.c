@@ -18,6 +18,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -115,6 +116,16 @@ static void test_system_errors(void) {
   path_in(folder, sizeof folder, work_folder, "a-folder");
   CHECK_OK(make_tube(&scene, 3, 5, 0.1f));
   CHECK_OK(vs_skin(scene, 0, &outcome));
+#if !defined(_WIN32)
+  /* A pipe whose reader has gone, with SIGPIPE at its default, which ends a program: the library's write
+   * fails with EPIPE and the program lives on. */
+  char gone[64];
+  int gone_ends[2] = {-1, -1};
+  void (*pipe_signal_before)(int) = signal(SIGPIPE, SIG_DFL);
+  CHECK(pipe(gone_ends) == 0);
+  close(gone_ends[0]);
+  snprintf(gone, sizeof gone, "/dev/fd/%d", gone_ends[1]);
+#endif
   {
     const struct {
       int kind; /* 0 read a file, 1 read text, 2 write a scene file, 3 write OBJ */
@@ -131,6 +142,8 @@ static void test_system_errors(void) {
       {2, folder, VS_ERR_WRITE, EACCES},
 #else
       {2, folder, VS_ERR_WRITE, EISDIR},
+      {2, gone, VS_ERR_WRITE, EPIPE},
+      {3, gone, VS_ERR_WRITE, EPIPE},
 #endif
     };
     for (row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
@@ -164,6 +177,10 @@ static void test_system_errors(void) {
     }
   }
   CHECK(scratch == 0);
+#if !defined(_WIN32)
+  close(gone_ends[1]);
+  signal(SIGPIPE, pipe_signal_before);
+#endif
   CHECK_OK(vs_scene_free(scene));
   CHECK(vs_last_system_error() == 0 || vs_last_error()[0] != '\0'); /* a success leaves the last failure */
   CHECK_OK(vs_outcome_free(outcome));

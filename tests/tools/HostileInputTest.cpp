@@ -39,6 +39,7 @@ struct Limits {
   rlim_t fileSize = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;
   const char* standardOutput = nullptr; // a file to write it to instead of one the test reads
+  int standardOutputDescriptor = -1;    // or a descriptor of the test's, such as a pipe's end
 };
 
 // Runs tsxskin with `arguments` (no shell in between, so any byte can be passed) under `limits`.
@@ -50,12 +51,15 @@ Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // A standard output given by the test is opened as it is, never made: it may be a device of the
     // system's.
-    const int outFd = limits.standardOutput ? ::open(limits.standardOutput, O_WRONLY)
-                                            : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int outFd = limits.standardOutputDescriptor >= 0 ? limits.standardOutputDescriptor
+                      : limits.standardOutput              ? ::open(limits.standardOutput, O_WRONLY)
+                                              : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (errFd < 0 || outFd < 0)
       _exit(120);
     ::dup2(errFd, 2);
     ::dup2(outFd, 1);
+    // The tool starts as from a shell, whatever its test runner ignores.
+    ::signal(SIGPIPE, SIG_DFL);
     const rlimit fileSize{limits.fileSize, limits.fileSize};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
     const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
@@ -183,6 +187,49 @@ TEST(AtomicOutputs, AnAuditThatCannotBeWrittenToStandardOutputIsACannotWrite) {
   EXPECT_EQ(outcome.stderrText,
             "tsxskin: cannot write the audit to standard output: No space left on device\n");
   EXPECT_EQ(SystemFileState("/dev/full"), device);
+}
+
+// tsxskin ... --obj /dev/stdout | head -1: the reader gone, a write fails with EPIPE and is said to have
+// failed, as any other write is, not a death by SIGPIPE; the outputs to files are written all the same.
+TEST(AtomicOutputs, AReaderGoneFromStandardOutputIsACannotWrite) {
+  const fs::path dir = EmptyFolder("reader-gone");
+  struct Row {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  std::vector<Row> rows{{{"--audit"}, "tsxskin: cannot write the audit to standard output: Broken pipe\n"}};
+  for (const OutputOption& output : outputOptions)
+    rows.push_back(
+        {{output.option, "/dev/stdout", output.option == std::string("--report") ? "--obj" : "--report",
+          (dir / "file").string()},
+         std::string("cannot write ")});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options[0]);
+    fs::remove(dir / "file");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    std::vector<std::string> arguments{Example("vase.json")};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Outcome outcome = RunTsxSkin(arguments, {.standardOutputDescriptor = ends[1]});
+    ::close(ends[1]);
+    EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+    if (row.options.size() == 1) {
+      EXPECT_EQ(outcome.stderrText, row.message);
+    } else {
+      EXPECT_NE(outcome.stderrText.find(row.message +
+                                        (row.options[0] == "--png"      ? "PNG"
+                                         : row.options[0] == "--obj"    ? "OBJ"
+                                         : row.options[0] == "--report" ? "report"
+                                                                        : "audit") +
+                                        " /dev/stdout: Broken pipe\n"),
+                std::string::npos)
+          << outcome.stderrText;
+      // The other output went to its file, whole.
+      EXPECT_GT(fs::file_size(dir / "file"), 0u);
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST(AtomicOutputs, AFolderInTheWayIsACannotWriteAndStaysAsItWas) {
