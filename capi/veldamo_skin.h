@@ -203,7 +203,9 @@ VS_API int32_t vs_scene_selection(vs_scene scene, vs_node* out_node);
 VS_API int32_t vs_scene_node_count(vs_scene scene, size_t* out_count);
 
 /* The node at `index` (0 <= index < node count) in the scene's order: depth first, each group before
- * its children, as a scene file lists them. */
+ * its children and the children in the order they were added, as a scene file lists them and the Skin
+ * command takes them, however the scene was built (a node added to a group that has a later sibling
+ * comes before that sibling). */
 VS_API int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node);
 
 /* The node named `name`; VS_ERR_NOT_FOUND when no node has that name ("" names none). Library versions

@@ -186,6 +186,55 @@ static void test_system_errors(void) {
   CHECK_OK(vs_outcome_free(outcome));
 }
 
+/* 1 when the nodes of `scene`, in the order vs_scene_node_at gives, have the names of `expected` ("|" between
+ * them). */
+static int names_in_order(vs_scene scene, const char* expected) {
+  char got[256] = "";
+  size_t count = 0, index;
+  if (vs_scene_node_count(scene, &count) != VS_OK)
+    return 0;
+  for (index = 0; index < count; ++index) {
+    vs_node node = 0;
+    const char* name = NULL;
+    if (vs_scene_node_at(scene, index, &node) != VS_OK ||
+        vs_node_info(scene, node, NULL, NULL, &name) != VS_OK)
+      return 0;
+    if (index > 0)
+      strncat(got, "|", sizeof got - strlen(got) - 1);
+    strncat(got, name, sizeof got - strlen(got) - 1);
+  }
+  if (strcmp(got, expected) != 0)
+    fprintf(stderr, "nodes in the order %s, expected %s\n", got, expected);
+  return strcmp(got, expected) == 0;
+}
+
+/* A scene built group by group lists its nodes depth first, each group's members after it in the order they
+ * were added, as the scene file it saves lists them and as it reads back; a node added later takes its
+ * place in that order at once. */
+static void test_depth_first_order(void) {
+  static const float ring[9] = {1, 0, 0, 0, 1, 0, -1, 0, 0};
+  char path[1024];
+  vs_scene scene = 0, back = 0;
+  vs_node a = 0, b = 0, c = 0;
+  CHECK_OK(vs_scene_new(&scene));
+  CHECK_OK(vs_scene_add_group(scene, 0, "A", NULL, &a));
+  CHECK_OK(vs_scene_add_group(scene, 0, "B", NULL, &b));
+  CHECK_OK(vs_scene_add_polyhedron(scene, a, "PA", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+  CHECK_OK(vs_scene_add_group(scene, b, "C", NULL, &c));
+  CHECK_OK(vs_scene_add_polyhedron(scene, c, "PC", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+  CHECK_OK(vs_scene_add_other(scene, 0, "T", 205, NULL));
+  CHECK_OK(vs_scene_add_polyhedron(scene, a, "PA2", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+  CHECK(names_in_order(scene, "A|PA|PA2|B|C|PC|T"));
+  CHECK_OK(vs_scene_add_polyhedron(scene, b, "PB", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+  CHECK(names_in_order(scene, "A|PA|PA2|B|C|PC|PB|T"));
+  path_in(path, sizeof path, work_folder, "depth-first.json");
+  CHECK_OK(vs_scene_write_file(scene, path));
+  CHECK_OK(vs_scene_read_file(path, &back));
+  CHECK(names_in_order(back, "A|PA|PA2|B|C|PC|PB|T"));
+  CHECK_OK(vs_scene_free(back));
+  CHECK_OK(vs_scene_free(scene));
+}
+
 /* The tube as built: nodes in order, names, kinds, parents, geometry read back. */
 static void test_building(void) {
   vs_scene scene = 0;
@@ -1020,6 +1069,7 @@ int main(int argc, char** argv) {
   test_versions();
   test_names_whole();
   test_system_errors();
+  test_depth_first_order();
   test_building();
   test_batch();
   test_skin();
