@@ -283,6 +283,10 @@ def test_scene_repr_counts_in_words() -> None:
         assert repr(scene) == "Scene(1 node)"
         scene.add_group("H")
         assert repr(scene) == "Scene(2 nodes)"
+        triangle = np.eye(3, dtype=np.float32)
+        one = scene.add_polyhedron(triangle, [[0, 1, 2]], name="One")
+        two = scene.add_polyhedron(triangle, name="Two")  # the ring and its reverse
+        assert (repr(one.faces), repr(two.faces)) == ("Faces(1 face, 3 indices)", "Faces(2 faces, 6 indices)")
         with pytest.raises(TypeError, match=r"^node must be a Node of this scene or None, not str$"):
             scene.select("G")  # type: ignore[arg-type]
 

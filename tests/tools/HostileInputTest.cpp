@@ -284,10 +284,13 @@ TEST(UnreadableInput, AFileBeyondTheSizeBoundIsRefusedBeforeItIsRead) {
     const char* file;
     uintmax_t size;
   };
-  // Sparse: they take no room on the disk; read, they would take their size in memory and more.
+  // Sparse: they take no room on the disk; read, they would take their size in memory and more. A file of
+  // exactly the bound is read: what is wrong with it is then its content (a NUL after its first byte), at
+  // its place, where one byte more is refused by its size alone.
   const Row rows[] = {{"huge.json", uintmax_t(8) << 40},
                       {"six-gigabytes.obj", uintmax_t(6) << 30},
-                      {"just-beyond.json", (uintmax_t(256) << 20) + 1}};
+                      {"just-beyond.json", (uintmax_t(256) << 20) + 1},
+                      {"exactly-the-bound.json", uintmax_t(256) << 20}};
   const fs::path dir = EmptyFolder("larger-than-the-bound");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
@@ -302,9 +305,13 @@ TEST(UnreadableInput, AFileBeyondTheSizeBoundIsRefusedBeforeItIsRead) {
     const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = addressSpace});
     fs::remove(scene);
     EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
-    EXPECT_EQ(outcome.stderrText,
-              "tsxskin: " + scene.string() + ": is too large: " + std::to_string(row.size) +
-                  " bytes, where a scene or OBJ file holds at most 268435456 (256 MiB)\n");
+    if (row.size == uintmax_t(256) << 20)
+      EXPECT_EQ(outcome.stderrText.rfind("tsxskin: " + scene.string() + ":1:2: ", 0), 0u)
+          << outcome.stderrText;
+    else
+      EXPECT_EQ(outcome.stderrText,
+                "tsxskin: " + scene.string() + ": is too large: " + std::to_string(row.size) +
+                    " bytes, where a scene or OBJ file holds at most 268435456 (256 MiB)\n");
   }
 }
 
