@@ -40,6 +40,7 @@ struct Limits {
   rlim_t addressSpace = RLIM_INFINITY;
   const char* standardOutput = nullptr; // a file to write it to instead of one the test reads
   int standardOutputDescriptor = -1;    // or a descriptor of the test's, such as a pipe's end
+  bool closeStandardInput = false;      // started as by `tsxskin ... <&-`
 };
 
 // Runs tsxskin with `arguments` (no shell in between, so any byte can be passed) under `limits`.
@@ -58,6 +59,8 @@ Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}
       _exit(120);
     ::dup2(errFd, 2);
     ::dup2(outFd, 1);
+    if (limits.closeStandardInput)
+      ::close(0);
     // The tool starts as from a shell, whatever its test runner ignores.
     ::signal(SIGPIPE, SIG_DFL);
     const rlimit fileSize{limits.fileSize, limits.fileSize};
@@ -228,6 +231,53 @@ TEST(AtomicOutputs, AReaderGoneFromStandardOutputIsACannotWrite) {
       // The other output went to its file, whole.
       EXPECT_GT(fs::file_size(dir / "file"), 0u);
     }
+  }
+  fs::remove_all(dir);
+}
+
+// Started with standard input closed (tsxskin ... <&-): the outputs to files are written as ever, not
+// taken for failures, and /dev/stdin names no descriptor, so a write there fails instead of reaching a
+// file the tool opened meanwhile (the scene, the picture's fonts) on descriptor 0.
+TEST(AtomicOutputs, AClosedStandardInputIsNeitherAFailureNorAnOutput) {
+  const fs::path dir = EmptyFolder("closed-standard-input");
+  const std::string obj = (dir / "skin.obj").string(), report = (dir / "report.json").string(),
+                    png = (dir / "picture.png").string();
+  const Outcome open = RunTsxSkin({Example("vase.json"), "--obj", obj});
+  ASSERT_EQ(open.status, 0) << open.stderrText;
+  const std::string skin = ReadText(obj);
+  fs::remove(obj);
+  struct Row {
+    std::vector<std::string> options;
+    int status;
+    std::string stderrText;
+  };
+  const Row rows[] = {
+      {{"--obj", obj, "--report", report}, 0, ""},
+      {{"--report", report, "--obj", "/dev/stdin"},
+       73,
+       "tsxskin: cannot write OBJ /dev/stdin: Bad file descriptor\n"},
+      {{"--png", png, "--report", report, "--obj", "/dev/fd/0"},
+       73,
+       "tsxskin: cannot write OBJ /dev/fd/0: Bad file descriptor\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options.back());
+    std::vector<std::string> arguments{Example("vase.json")};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Outcome outcome = RunTsxSkin(arguments, {.closeStandardInput = true});
+    EXPECT_EQ(outcome.status, row.status) << outcome.stderrText;
+    EXPECT_EQ(outcome.stderrText, row.stderrText);
+    EXPECT_GT(fs::file_size(report), 0u);
+    if (row.status == 0) {
+      EXPECT_TRUE(ReadText(obj) == skin);
+    }
+    // No file of the run's took the OBJ meant for descriptor 0.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "skin.obj") {
+        EXPECT_FALSE(ReadText(entry.path()) == skin) << entry.path();
+      }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
   }
   fs::remove_all(dir);
 }
@@ -738,25 +788,38 @@ TEST(DirectOutputs, EveryOutputReachesPipesSocketsFifosTerminalsAndDescriptorsWh
 }
 
 TEST(AtomicOutputs, ASignalWhileWritingRemovesTheTemporaryAndEndsTheProgramBySignal) {
-  for (const int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
+  struct Row {
+    int signal;
+    std::string earlier; // an output written whole before, under a longer name ("" for none)
+  };
+  const Row rows[] = {{SIGINT, ""}, {SIGTERM, ""}, {SIGTERM, std::string(200, 'l') + ".obj"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.signal) + (row.earlier.empty() ? "" : " after a longer name"));
     const fs::path dir = EmptyFolder("signal");
     const fs::path target = dir / "out.obj";
     WriteText(target, "an earlier run's output\n");
     const pid_t child = fork();
     if (child == 0) {
+      if (!row.earlier.empty() &&
+          !scenefile::WriteStreamWhole((dir / row.earlier).string(), [](std::ostream& out) {
+             out << "whole\n";
+           }).Written())
+        _exit(10);
       scenefile::WriteStreamWhole(target.string(), [&](std::ostream& out) {
         out << std::string(1 << 20, 'v');
         out.flush();
-        ::raise(signal); // as if pressed midway
+        ::raise(row.signal); // as if pressed midway
         out << "never written\n";
       });
       _exit(0);
     }
     int raw = 0;
     ::waitpid(child, &raw, 0);
-    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << raw;
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.obj"});
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == row.signal) << raw;
+    std::vector<std::string> expected{"out.obj"};
+    if (!row.earlier.empty())
+      expected.insert(expected.begin(), row.earlier);
+    EXPECT_EQ(FilesIn(dir), expected);
     EXPECT_EQ(ReadText(target), "an earlier run's output\n");
   }
 }
