@@ -235,6 +235,41 @@ static void test_depth_first_order(void) {
   CHECK_OK(vs_scene_free(scene));
 }
 
+/* The last live scene freed: nothing is live, its outcome lives on, its handle stays refused (a later
+ * scene gets another) and freeing it again is refused, 0 is freed as ever. Run before any other scene. */
+static void test_last_scene_freed(void) {
+  vs_scene scene = 0, later = 0;
+  vs_outcome outcome = 0;
+  size_t scenes = 1, outcomes = 1, count = 0;
+  const float* vertices = NULL;
+  CHECK_OK(vs_live_handles(&scenes, &outcomes));
+  CHECK(scenes == 0 && outcomes == 0);
+  CHECK_OK(make_tube(&scene, 3, 5, 0.1f));
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  CHECK_OK(vs_outcome_vertices(outcome, &vertices, &count));
+  CHECK(vertices != NULL && count >= 3 * 5);
+  {
+    const float* vertices_before = vertices;
+    const size_t count_before = count;
+    const float first = vertices[0];
+    CHECK_OK(vs_scene_free(scene));
+    CHECK_OK(vs_live_handles(&scenes, &outcomes));
+    CHECK(scenes == 0 && outcomes == 1);
+    CHECK_OK(vs_outcome_vertices(outcome, &vertices, &count));
+    CHECK(vertices == vertices_before && count == count_before && vertices[0] == first);
+  }
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(scene));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_node_count(scene, &count));
+  CHECK_OK(vs_scene_new(&later));
+  CHECK(later != 0 && later != scene);
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_node_count(scene, &count));
+  CHECK_OK(vs_scene_free(0));
+  CHECK_OK(vs_scene_free(later));
+  CHECK_OK(vs_outcome_free(outcome));
+  CHECK_OK(vs_live_handles(&scenes, &outcomes));
+  CHECK(scenes == 0 && outcomes == 0);
+}
+
 /* The tube as built: nodes in order, names, kinds, parents, geometry read back. */
 static void test_building(void) {
   vs_scene scene = 0;
@@ -960,6 +995,26 @@ static void test_refusals(void) {
                                                       NULL, 0, NULL, NULL, NULL, &node));
   CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, huge_faces, 2, negative,
                                                       NULL, NULL, &node));
+  { /* Each limit at its exact value is not what refuses: the next check is (a null array here). */
+    static const uint32_t exact_faces[2] = {VS_MAX_CORNERS - 1, 1};
+    size_t nodes_now = 0;
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                  vs_scene_add_polyhedron(scene, tube, "N", NULL, (size_t)VS_MAX_VERTICES, NULL, 0, NULL,
+                                          NULL, NULL, &node));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                  vs_scene_add_polyhedron(scene, tube, "N", ring, 4, NULL, (size_t)VS_MAX_CORNERS, NULL, NULL,
+                                          NULL, &node));
+    CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, NULL,
+                                                        (size_t)VS_MAX_CORNERS + 1, NULL, NULL, NULL, &node));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, exact_faces, 2,
+                                                                NULL, NULL, NULL, &node));
+    CHECK_OK(vs_scene_node_count(scene, &nodes_now));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                  vs_scene_add_polyhedra(scene, tube, (size_t)VS_MAX_NODES - nodes_now, NULL, NULL, NULL,
+                                         NULL, NULL, NULL, NULL, NULL, NULL));
+    CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedra(scene, tube, (size_t)VS_MAX_NODES - nodes_now + 1,
+                                                       NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+  }
   {
     char* long_name = (char*)malloc(VS_MAX_NAME_BYTES + 2);
     CHECK(long_name != NULL);
@@ -1067,6 +1122,7 @@ int main(int argc, char** argv) {
   work_folder = argv[1];
   examples_folder = argv[2];
   test_versions();
+  test_last_scene_freed();
   test_names_whole();
   test_system_errors();
   test_depth_first_order();
