@@ -19,13 +19,10 @@
 // after the first runs the work is done in pages touched before.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -38,6 +35,7 @@
 #include <vtkRuledSurfaceFilter.h>
 #include <vtkSmartPointer.h>
 
+#include "bench/PagePolicy.h"
 #include "capi/veldamo_skin.h"
 
 namespace {
@@ -73,18 +71,11 @@ const std::vector<float>& TubeOf(int sections, int ringSize) {
   return found->second;
 }
 
-bool FreshPages = true;
-
-void PrepareMeasuredRun() {
-  if (FreshPages)
-    malloc_trim(0);
-}
-
 // The library's skin of the rings, from the array to the arrays in hand; 0 when anything failed.
 vs_outcome LibrarySkin(const float* xyz, int sections, int ringSize) {
-  vs_scene scene = 0;
-  vs_node group = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node group = VS_NO_NODE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   const std::vector<size_t> counts(static_cast<size_t>(sections), static_cast<size_t>(ringSize));
   const float* vertices = nullptr;
   const int32_t* corners = nullptr;
@@ -92,7 +83,7 @@ vs_outcome LibrarySkin(const float* xyz, int sections, int ringSize) {
   size_t vertexCount = 0;
   int32_t result = -1;
   const bool made = vs_scene_new(&scene) == VS_OK &&
-                    vs_scene_add_group(scene, 0, nullptr, nullptr, &group) == VS_OK &&
+                    vs_scene_add_group(scene, VS_NO_NODE, nullptr, nullptr, &group) == VS_OK &&
                     vs_scene_add_polyhedra(scene, group, size_t(sections), nullptr, xyz, counts.data(),
                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == VS_OK &&
                     vs_scene_select(scene, group) == VS_OK && vs_skin(scene, 0, &outcome) == VS_OK &&
@@ -106,7 +97,7 @@ vs_outcome LibrarySkin(const float* xyz, int sections, int ringSize) {
   vs_scene_free(scene);
   if (!made || vertexCount != size_t(sections) * size_t(ringSize)) {
     vs_outcome_free(outcome);
-    return 0;
+    return VS_NO_OUTCOME;
   }
   return outcome;
 }
@@ -115,11 +106,11 @@ void Library(benchmark::State& state) {
   const int sections = int(state.range(0)), ringSize = int(state.range(1));
   const std::vector<float>& xyz = TubeOf(sections, ringSize);
   for (auto _ : state) {
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto start = Clock::now();
     const vs_outcome outcome = LibrarySkin(xyz.data(), sections, ringSize);
     state.SetIterationTime(SecondsBetween(start, Clock::now()));
-    if (outcome == 0) {
+    if (vs_same_outcome(outcome, VS_NO_OUTCOME)) {
       state.SkipWithError(vs_last_error());
       break;
     }
@@ -132,7 +123,7 @@ void VtkRuledSurface(benchmark::State& state) {
   const int sections = int(state.range(0)), ringSize = int(state.range(1));
   const std::vector<float>& xyz = TubeOf(sections, ringSize);
   for (auto _ : state) {
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto start = Clock::now();
     vtkNew<vtkFloatArray> coordinates;
     coordinates->SetNumberOfComponents(3);
@@ -177,15 +168,15 @@ double ThreadsRun(int threads) {
   const std::vector<float>& xyz = TubeOf(ThreadSections, ThreadRing);
   std::atomic<int> next{0};
   std::atomic<int> failed{0};
-  std::vector<vs_outcome> outcomes(ThreadScenes, 0);
-  PrepareMeasuredRun();
+  std::vector<vs_outcome> outcomes(ThreadScenes, VS_NO_OUTCOME);
+  bench::PrepareMeasuredRun();
   const auto start = Clock::now();
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t)
     workers.emplace_back([&] {
       for (int s = next++; s < ThreadScenes; s = next++) {
         outcomes[size_t(s)] = LibrarySkin(xyz.data(), ThreadSections, ThreadRing);
-        if (outcomes[size_t(s)] == 0)
+        if (vs_same_outcome(outcomes[size_t(s)], VS_NO_OUTCOME))
           ++failed;
       }
     });
@@ -223,35 +214,14 @@ BENCHMARK(Library)->Apply(Sizes);
 BENCHMARK(VtkRuledSurface)->Apply(Sizes);
 BENCHMARK(Threads)->Arg(1)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Removes --reuse_pages from the arguments; true when it was there.
-bool TakeReusePagesFlag(int& argc, char** argv) {
-  bool found = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--reuse_pages")
-      found = true;
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-  return found;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-  FreshPages = !TakeReusePagesFlag(argc, argv);
-  if (FreshPages) {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  } else {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  }
+  bench::SetPagePolicyFromArguments(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  benchmark::AddCustomContext("pages", FreshPages ? "fresh (free pages go back before each run)"
-                                                  : "reused (--reuse_pages)");
+  benchmark::AddCustomContext("pages", bench::PagePolicyName());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -35,17 +35,15 @@
 // reused pages and the skin, with a scene loaded between two runs, mostly fresh ones.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "bench/BenchScene.h"
 #include "bench/FloorSkin.h"
+#include "bench/PagePolicy.h"
 #include "capi/veldamo_skin.h"
 #include "capi/veldamo_skin_testing.h"
 #include "refhost/RefHost.h"
@@ -70,27 +68,8 @@ const bench::BenchScene& SceneOf(const benchmark::State& state) {
   return found->second;
 }
 
-enum class Pages { Fresh, Reused };
-Pages PagePolicy = Pages::Fresh;
-
-void SetPagePolicy(Pages pages) {
-  PagePolicy = pages;
-  if (pages == Pages::Fresh) {
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024); // glibc's own start value, kept fixed
-  } else {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the most glibc takes: every array of a skin fits below
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  }
-}
-
-// Untimed, just before a measured run.
-void PrepareMeasuredRun() {
-  if (PagePolicy == Pages::Fresh)
-    malloc_trim(0);
-}
-
 double TimeOneFloor(const bench::BenchScene& scene) {
-  PrepareMeasuredRun();
+  bench::PrepareMeasuredRun();
   const auto start = Clock::now();
   bench::FloorSkin out = bench::WriteFloorSkin(scene);
   benchmark::DoNotOptimize(out.vertices.get());
@@ -138,7 +117,7 @@ void Skin(benchmark::State& state) {
     // that a machine whose speed drifts during the run moves both alike.
     floorTotal += TimeOneFloor(scene);
     refhost::ResetCounters();
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto start = Clock::now();
     skin::BuildSkin(false);
     const auto end = Clock::now();
@@ -165,12 +144,12 @@ void Skin(benchmark::State& state) {
 
 // The bench scene as a library scene, built node by node through the C interface.
 vs_scene LibrarySceneOf(const bench::BenchScene& scene) {
-  vs_scene made = 0;
+  vs_scene made = VS_NO_SCENE;
   vs_scene_new(&made);
   std::vector<vs_node> handles;
   for (const refhost::NodeDescription& node : scene.description.nodes) {
-    const vs_node parent = node.parent < 0 ? 0 : handles[size_t(node.parent)];
-    vs_node handle = 0;
+    const vs_node parent = node.parent < 0 ? VS_NO_NODE : handles[size_t(node.parent)];
+    vs_node handle = VS_NO_NODE;
     if (node.kind == refhost::NodeKind::Group) {
       vs_scene_add_group(made, parent, node.name.c_str(), nullptr, &handle);
     } else {
@@ -197,20 +176,20 @@ void Library(benchmark::State& state) {
   refhost::LoadScene(scene.description);
   refhost::SetCallLogging(false);
   const vs_scene libraryScene = LibrarySceneOf(scene);
-  vs_outcome outcome = 0;
+  vs_outcome outcome = VS_NO_OUTCOME;
   if (vs_skin(libraryScene, 0, &outcome) != VS_OK) // the library's host takes the scene
     state.SkipWithError(vs_last_error());
   vs_outcome_free(outcome);
   double total = 0, commandTotal = 0;
   for (auto _ : state) {
     refhost::ResetCounters();
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto commandStart = Clock::now();
     skin::BuildSkin(false);
     commandTotal += SecondsBetween(commandStart, Clock::now());
     refhost::DiscardMadeObjects();
 
-    PrepareMeasuredRun();
+    bench::PrepareMeasuredRun();
     const auto start = Clock::now();
     int32_t result = -1;
     const float* vertices = nullptr;
@@ -255,10 +234,10 @@ void AddOneAtATime(benchmark::State& state) {
   const float square[] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
   double total = 0;
   for (auto _ : state) {
-    vs_scene made = 0;
-    vs_node group = 0;
-    bool added =
-        vs_scene_new(&made) == VS_OK && vs_scene_add_group(made, 0, "Sections", nullptr, &group) == VS_OK;
+    vs_scene made = VS_NO_SCENE;
+    vs_node group = VS_NO_NODE;
+    bool added = vs_scene_new(&made) == VS_OK &&
+                 vs_scene_add_group(made, VS_NO_NODE, "Sections", nullptr, &group) == VS_OK;
     const auto start = Clock::now();
     for (size_t i = 0; i < count && added; ++i)
       added = vs_scene_add_polyhedron(made, group, nullptr, square, 4, nullptr, 0, nullptr, nullptr, nullptr,
@@ -297,30 +276,14 @@ BENCHMARK(Memcpy)->Apply(Sizes);
 BENCHMARK(Skin)->Apply(Sizes);
 BENCHMARK(Library)->Apply(Sizes);
 
-// Removes --reuse_pages from the arguments; true when it was there.
-bool TakeReusePagesFlag(int& argc, char** argv) {
-  bool found = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--reuse_pages")
-      found = true;
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-  return found;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-  const bool reusePages = TakeReusePagesFlag(argc, argv);
-  SetPagePolicy(reusePages ? Pages::Reused : Pages::Fresh);
+  bench::SetPagePolicyFromArguments(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
-  benchmark::AddCustomContext("pages", reusePages ? "reused (--reuse_pages)"
-                                                  : "fresh (free pages go back before each run)");
+  benchmark::AddCustomContext("pages", bench::PagePolicyName());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

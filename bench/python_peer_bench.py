@@ -29,20 +29,9 @@ import vtk
 from vtk.util import numpy_support
 
 import veldamo
+from python_bench import tube  # the same rings as the module's own benchmark
 
 SIZES = [(10, 32), (101, 101), (1001, 1001)]
-
-
-def tube(sections: int, ring_size: int) -> np.ndarray:
-    """Rings of unit radius, each scaled, turned and moved on its own, in world coordinates."""
-    steps = np.arange(ring_size) * (2 * np.pi / ring_size)
-    rings = np.empty((sections, ring_size, 3), dtype=np.float32)
-    for section in range(sections):
-        radius = 1 + 0.3 * np.sin(section * 0.05)
-        rings[section, :, 0] = radius * np.cos(steps + 0.01 * section)
-        rings[section, :, 1] = radius * np.sin(steps + 0.01 * section) * 0.9
-        rings[section, :, 2] = section * 0.02
-    return rings
 
 
 def veldamo_skin(rings: np.ndarray) -> object:

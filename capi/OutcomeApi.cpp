@@ -24,9 +24,9 @@ extern "C" {
 
 int32_t vs_outcome_free(vs_outcome outcome) {
   return Guarded([&] {
-    if (outcome != 0 && !RemoveOutcome(outcome))
-      Refuse(VS_ERR_BAD_HANDLE,
-             "outcome " + std::to_string(outcome) + " is not an outcome in use: it was freed or never made");
+    if (outcome.id != 0 && !RemoveOutcome(outcome))
+      Refuse(VS_ERR_BAD_HANDLE, "outcome " + std::to_string(outcome.id) +
+                                    " is not an outcome in use: it was freed or never made");
   });
 }
 
@@ -94,18 +94,10 @@ int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_sizes) {
   return Guarded([&] {
     const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
     Outcome& source = *held;
-    const SkinMesh& skin = SkinOf(source);
+    SkinOf(source); // refuses an outcome without a skin
     RequirePointer(out_sizes, "out_sizes");
     const ExclusiveLock lock(source.faceSizesLock);
-    if (source.faceSizes.size() != skin.faceCount) {
-      // The quads' run first, all alike, then the caps.
-      std::vector<uint32_t> sizes;
-      sizes.reserve(skin.faceCount);
-      sizes.insert(sizes.end(), skin.uniformFaces, skin.uniformCorners);
-      for (size_t f = skin.uniformFaces; f < skin.faceCount; ++f)
-        sizes.push_back(static_cast<uint32_t>(skin.FaceStart(f + 1) - skin.FaceStart(f)));
-      source.faceSizes = std::move(sizes);
-    }
+    MakeFaceSizes(source);
     *out_sizes = source.faceSizes.data();
   });
 }

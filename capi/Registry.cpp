@@ -50,7 +50,8 @@ std::shared_ptr<Scene> FindScene(uint32_t handle, const char* argument) {
 
 } // namespace
 
-int Scene::IndexOf(uint32_t node, bool allowNone, const char* argument) const {
+int Scene::IndexOf(vs_node handle, bool allowNone, const char* argument) const {
+  const uint32_t node = handle.id;
   if (node == 0) {
     if (allowNone)
       return -1;
@@ -60,6 +61,19 @@ int Scene::IndexOf(uint32_t node, bool allowNone, const char* argument) const {
   if (found == nodeHandles.end() || *found != node)
     Refuse(VS_ERR_BAD_HANDLE, Named(argument, node, "a node of this scene"));
   return static_cast<int>(found - nodeHandles.begin());
+}
+
+void MakeFaceSizes(Outcome& outcome) {
+  const SkinMesh& skin = *outcome.skin;
+  if (outcome.faceSizes.size() == skin.faceCount)
+    return;
+  // The quads' run first, all alike, then the caps.
+  std::vector<uint32_t> sizes;
+  sizes.reserve(skin.faceCount);
+  sizes.insert(sizes.end(), skin.uniformFaces, skin.uniformCorners);
+  for (size_t f = skin.uniformFaces; f < skin.faceCount; ++f)
+    sizes.push_back(static_cast<uint32_t>(skin.FaceStart(f + 1) - skin.FaceStart(f)));
+  outcome.faceSizes = std::move(sizes);
 }
 
 HeldScene::HeldScene(std::shared_ptr<Scene> scene, bool change) : scene_(std::move(scene)), change_(change) {
@@ -90,41 +104,41 @@ uint32_t NewHandles(size_t count) {
   return ReserveHandles(table, count);
 }
 
-HeldScene ReadScene(uint32_t handle, const char* argument) {
-  return HeldScene(FindScene(handle, argument), /*change*/ false);
+HeldScene ReadScene(vs_scene handle, const char* argument) {
+  return HeldScene(FindScene(handle.id, argument), /*change*/ false);
 }
 
-HeldScene ChangeScene(uint32_t handle, const char* argument) {
-  return HeldScene(FindScene(handle, argument), /*change*/ true);
+HeldScene ChangeScene(vs_scene handle, const char* argument) {
+  return HeldScene(FindScene(handle.id, argument), /*change*/ true);
 }
 
-std::shared_ptr<Outcome> OutcomeOf(uint32_t handle, const char* argument) {
+std::shared_ptr<Outcome> OutcomeOf(vs_outcome handle, const char* argument) {
   Table& table = Handles();
   const SharedLock lock(table.lock);
-  const auto found = table.outcomes.find(handle);
+  const auto found = table.outcomes.find(handle.id);
   if (found == table.outcomes.end())
-    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle, "an outcome in use: it was freed or never made"));
+    Refuse(VS_ERR_BAD_HANDLE, Named(argument, handle.id, "an outcome in use: it was freed or never made"));
   return found->second;
 }
 
-uint32_t AddScene(std::unique_ptr<Scene> scene) {
+vs_scene AddScene(std::unique_ptr<Scene> scene) {
   std::shared_ptr<Scene> held(std::move(scene));
   Table& table = Handles();
   const ExclusiveLock lock(table.lock);
   table.scenes.reserve(table.scenes.size() + 1); // the only step that can fail comes first
   const uint32_t handle = ReserveHandles(table, 1);
   table.scenes.emplace(handle, std::move(held));
-  return handle;
+  return vs_scene{handle};
 }
 
-uint32_t AddOutcome(std::unique_ptr<Outcome> outcome) {
+vs_outcome AddOutcome(std::unique_ptr<Outcome> outcome) {
   std::shared_ptr<Outcome> held(std::move(outcome));
   Table& table = Handles();
   const ExclusiveLock lock(table.lock);
   table.outcomes.reserve(table.outcomes.size() + 1);
   const uint32_t handle = ReserveHandles(table, 1);
   table.outcomes.emplace(handle, std::move(held));
-  return handle;
+  return vs_outcome{handle};
 }
 
 size_t LiveScenes() {
@@ -139,11 +153,11 @@ size_t LiveOutcomes() {
   return table.outcomes.size();
 }
 
-bool RemoveScene(uint32_t handle) {
+bool RemoveScene(vs_scene handle) {
   std::shared_ptr<Scene> gone; // destroyed after the lock is let go: a large scene takes time to free
   Table& table = Handles();
   const ExclusiveLock lock(table.lock);
-  const auto found = table.scenes.find(handle);
+  const auto found = table.scenes.find(handle.id);
   if (found == table.scenes.end())
     return false;
   gone = std::move(found->second);
@@ -151,11 +165,11 @@ bool RemoveScene(uint32_t handle) {
   return true;
 }
 
-bool RemoveOutcome(uint32_t handle) {
+bool RemoveOutcome(vs_outcome handle) {
   std::shared_ptr<Outcome> gone;
   Table& table = Handles();
   const ExclusiveLock lock(table.lock);
-  const auto found = table.outcomes.find(handle);
+  const auto found = table.outcomes.find(handle.id);
   if (found == table.outcomes.end())
     return false;
   gone = std::move(found->second);

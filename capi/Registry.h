@@ -46,8 +46,12 @@ struct Scene {
   uint64_t revision = NewRevision(); // a new one with every change of the description
   mutable SharedMutex access;        // see the top of this header
 
-  // The index of `node` in this scene; refuses any other handle. 0 gives -1 when `allowNone`.
-  int IndexOf(uint32_t node, bool allowNone, const char* argument) const;
+  // The index of `node` in this scene; refuses any other handle. VS_NO_NODE gives -1 when `allowNone`.
+  int IndexOf(vs_node node, bool allowNone, const char* argument) const;
+  // The handle of node `index`, VS_NO_NODE for -1.
+  vs_node HandleOf(int index) const {
+    return vs_node{index < 0 ? 0u : nodeHandles[static_cast<size_t>(index)]};
+  }
 };
 
 // The skin one command made: its vertices and faces, axes and transform, as the host held them.
@@ -85,6 +89,9 @@ struct Outcome {
   size_t outstandingBlocks = 0;
 };
 
+// Makes the face sizes of the outcome's skin, once: under its faceSizesLock, or before it is given out.
+void MakeFaceSizes(Outcome& outcome);
+
 // A scene held for the length of one call, locked for reading or for changing it.
 class HeldScene {
 public:
@@ -107,19 +114,19 @@ uint32_t NewHandles(size_t count);
 
 // The live scene of `handle`, held and locked for reading (ReadScene) or changing (ChangeScene); refuses
 // anything else, naming `argument`.
-HeldScene ReadScene(uint32_t handle, const char* argument = "scene");
-HeldScene ChangeScene(uint32_t handle, const char* argument = "scene");
+HeldScene ReadScene(vs_scene handle, const char* argument = "scene");
+HeldScene ChangeScene(vs_scene handle, const char* argument = "scene");
 // The live outcome of `handle`, held; refuses anything else.
-std::shared_ptr<Outcome> OutcomeOf(uint32_t handle, const char* argument = "outcome");
+std::shared_ptr<Outcome> OutcomeOf(vs_outcome handle, const char* argument = "outcome");
 
 // Takes ownership and gives the new handle. Strong guarantee: on failure nothing is kept.
-uint32_t AddScene(std::unique_ptr<Scene> scene);
-uint32_t AddOutcome(std::unique_ptr<Outcome> outcome);
+vs_scene AddScene(std::unique_ptr<Scene> scene);
+vs_outcome AddOutcome(std::unique_ptr<Outcome> outcome);
 size_t LiveScenes();
 size_t LiveOutcomes();
 // Gives false for handles that are no live scene (outcome).
-bool RemoveScene(uint32_t handle);
-bool RemoveOutcome(uint32_t handle);
+bool RemoveScene(vs_scene handle);
+bool RemoveOutcome(vs_outcome handle);
 
 // A scene made of a description read from a file: handles for every node and the name index.
 std::unique_ptr<Scene> SceneFromDescription(scenefile::SceneDescription description);

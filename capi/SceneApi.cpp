@@ -35,7 +35,7 @@ std::string CheckedName(const Scene& scene, const char* name) {
 int CheckedParent(const Scene& scene, vs_node parent) {
   const int index = scene.IndexOf(parent, /*allowNone*/ true, "parent");
   if (index >= 0 && scene.description.nodes[static_cast<size_t>(index)].kind != scenefile::NodeKind::Group)
-    Refuse(VS_ERR_INVALID_ARGUMENT, "parent " + std::to_string(parent) + " is not a group");
+    Refuse(VS_ERR_INVALID_ARGUMENT, "parent " + std::to_string(parent.id) + " is not a group");
   return index;
 }
 
@@ -44,7 +44,7 @@ vs_node FoundNode(const Scene& scene, std::string_view name) {
   const auto found = name.empty() ? scene.namedNodes.end() : scene.namedNodes.find(std::string(name));
   if (found == scene.namedNodes.end())
     Refuse(VS_ERR_NOT_FOUND, "no node is named " + scenefile::Excerpt(name));
-  return scene.nodeHandles[static_cast<size_t>(found->second)];
+  return scene.HandleOf(found->second);
 }
 
 void CheckRoom(const Scene& scene) {
@@ -110,9 +110,9 @@ scenefile::NodeDescription PolyhedronNode(const float* vertices, size_t vertex_c
 std::vector<vs_node> AppendAll(Scene& scene, std::vector<scenefile::NodeDescription> nodes) {
   std::vector<vs_node> handles(nodes.size());
   if (!nodes.empty()) {
-    const vs_node first = NewHandles(nodes.size()); // one look into the table of handles, not one per node
+    const uint32_t first = NewHandles(nodes.size()); // one look into the table of handles, not one per node
     for (size_t i = 0; i < handles.size(); ++i)
-      handles[i] = first + static_cast<vs_node>(i);
+      handles[i] = vs_node{first + static_cast<uint32_t>(i)};
   }
   const size_t before = scene.description.nodes.size();
   // Room grows by at least half of what is there, so that nodes added one call at a time cost
@@ -138,7 +138,7 @@ std::vector<vs_node> AppendAll(Scene& scene, std::vector<scenefile::NodeDescript
   // Room was reserved: nothing from here on allocates.
   for (size_t i = 0; i < nodes.size(); ++i) {
     scene.description.nodes.push_back(std::move(nodes[i]));
-    scene.nodeHandles.push_back(handles[i]);
+    scene.nodeHandles.push_back(handles[i].id);
   }
   scene.flatFaces.clear();
   scene.depthFirst.clear();
@@ -197,9 +197,9 @@ int32_t vs_scene_new(vs_scene* out_scene) {
 
 int32_t vs_scene_free(vs_scene scene) {
   return Guarded([&] {
-    if (scene != 0 && !RemoveScene(scene))
+    if (scene.id != 0 && !RemoveScene(scene))
       Refuse(VS_ERR_BAD_HANDLE,
-             "scene " + std::to_string(scene) + " is not a scene in use: it was freed or never made");
+             "scene " + std::to_string(scene.id) + " is not a scene in use: it was freed or never made");
   });
 }
 
@@ -333,7 +333,7 @@ int32_t vs_scene_selection(vs_scene scene, vs_node* out_node) {
     const Scene& target = *held;
     RequirePointer(out_node, "out_node");
     const int index = target.description.selection;
-    *out_node = index < 0 ? 0 : target.nodeHandles[static_cast<size_t>(index)];
+    *out_node = target.HandleOf(index);
   });
 }
 
@@ -357,7 +357,7 @@ int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
                                           std::to_string(target.nodeHandles.size()) + " nodes");
     if (target.depthFirst.size() != target.nodeHandles.size())
       target.depthFirst = DepthFirst(target);
-    *out_node = target.depthFirst[index];
+    *out_node = vs_node{target.depthFirst[index]};
   });
 }
 
@@ -407,7 +407,7 @@ int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* o
                   : description.kind == scenefile::NodeKind::Polyhedron ? VS_TYPE_POLYHEDRON
                                                                         : description.otherType;
     if (out_parent != nullptr)
-      *out_parent = description.parent < 0 ? 0 : target.nodeHandles[static_cast<size_t>(description.parent)];
+      *out_parent = target.HandleOf(description.parent);
     if (out_name != nullptr)
       *out_name = description.name.c_str();
   });
@@ -433,7 +433,7 @@ int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_verti
     const int index = target.IndexOf(node, /*allowNone*/ false, "node");
     const scenefile::NodeDescription& polyhedron = target.description.nodes[static_cast<size_t>(index)];
     if (polyhedron.kind != scenefile::NodeKind::Polyhedron)
-      Refuse(VS_ERR_INVALID_ARGUMENT, "node " + std::to_string(node) + " is not a polyhedron");
+      Refuse(VS_ERR_INVALID_ARGUMENT, "node " + std::to_string(node.id) + " is not a polyhedron");
     auto found = target.flatFaces.find(index);
     if (found == target.flatFaces.end()) {
       Scene::FlatFaces flat;

@@ -1,8 +1,8 @@
 /* veldamo_skin.h - the skin builder as a library: build or read a scene of flat cross-section polygons,
  * run the Skin command on the selected group, and read the skin it made or the message it showed.
  *
- * C99 and C++. Plain types only: float, int32_t, uint32_t, size_t, pointers and UTF-8 texts. Every name
- * starts with vs_ or VS_.
+ * C99 and C++. Plain types only: float, int32_t, uint32_t, size_t, pointers, UTF-8 texts and the three
+ * handle types, each a uint32_t in a struct of its own. Every name starts with vs_ or VS_.
  *
  * Conventions for every function of this header:
  * - It returns a status (int32_t): VS_OK, or one of the VS_ERR_ codes below. On any status but VS_OK
@@ -10,7 +10,7 @@
  *   function says otherwise), and vs_last_error() gives a message in English that says what was wrong.
  * - Nothing is thrown, nothing aborts: a null pointer, a count over the limits, an index out of range, a
  *   handle that is not (or no longer) what the function expects is refused with a status.
- * - Handles (vs_scene, vs_node, vs_outcome) are numbers the library gives out, never 0 and never given
+ * - Handles (vs_scene, vs_node, vs_outcome) hold numbers the library gives out, never 0 and never given
  *   out twice in one process, whatever their kind: a handle of one kind passed as another, a node of
  *   another scene, or a handle that was freed is refused with VS_ERR_BAD_HANDLE.
  * - Texts the library gives (const char*) are UTF-8, NUL-terminated, owned by the library and valid for
@@ -121,9 +121,40 @@ VS_API const char* vs_status_name(int32_t status);
 
 /* --- Handles -------------------------------------------------------------------------------------- */
 
-typedef uint32_t vs_scene;   /* a scene the caller owns; 0 is none */
-typedef uint32_t vs_node;    /* a node of one scene, valid as long as its scene; 0 is the top / none */
-typedef uint32_t vs_outcome; /* what one Skin command left, owned by the caller; 0 is none */
+/* Each kind of handle is a type of its own, so that the compiler refuses a node passed where a scene is
+ * asked for. Inside each is the number the library gave out (id); a handle is passed and stored by value,
+ * as that number would be (the same size and the same place in calls). The none of each kind (id 0) is
+ * VS_NO_SCENE, VS_NO_NODE (also the top of a scene, as a parent) and VS_NO_OUTCOME; vs_same_scene,
+ * vs_same_node and vs_same_outcome tell whether two handles of one kind are the same. */
+typedef struct vs_scene {
+  uint32_t id;
+} vs_scene; /* a scene the caller owns */
+typedef struct vs_node {
+  uint32_t id;
+} vs_node; /* a node of one scene, valid as long as its scene */
+typedef struct vs_outcome {
+  uint32_t id;
+} vs_outcome; /* what one Skin command left, owned by the caller */
+
+#ifdef __cplusplus
+#define VS_NO_SCENE (vs_scene{0u})
+#define VS_NO_NODE (vs_node{0u})
+#define VS_NO_OUTCOME (vs_outcome{0u})
+#else
+#define VS_NO_SCENE ((vs_scene){0u})
+#define VS_NO_NODE ((vs_node){0u})
+#define VS_NO_OUTCOME ((vs_outcome){0u})
+#endif
+
+static inline int vs_same_scene(vs_scene a, vs_scene b) {
+  return a.id == b.id;
+}
+static inline int vs_same_node(vs_node a, vs_node b) {
+  return a.id == b.id;
+}
+static inline int vs_same_outcome(vs_outcome a, vs_outcome b) {
+  return a.id == b.id;
+}
 
 /* Node kinds, as the host's type codes. Any other code is an "other" object (a light, a camera...). */
 #define VS_TYPE_POLYHEDRON 201
@@ -138,15 +169,15 @@ typedef uint32_t vs_outcome; /* what one Skin command left, owned by the caller;
  * - axes: 12 floats, the position, then the X, Y and Z axis directions; NULL is the identity axes
  *   (position 0, 0, 0; directions 1 0 0, 0 1 0, 0 0 1).
  * Nodes are kept in the order they are added; a node is added as the last child of `parent` (a group of
- * the same scene), or at the end of the top level for parent 0. Groups nest to any depth. */
+ * the same scene), or at the end of the top level for parent VS_NO_NODE. Groups nest to any depth. */
 
 /* Makes an empty scene with nothing selected; *out_scene gets its handle. The caller frees it with
  * vs_scene_free. Fails with VS_ERR_NULL_ARGUMENT or VS_ERR_NO_MEMORY. */
 VS_API int32_t vs_scene_new(vs_scene* out_scene);
 
 /* Frees `scene` and its nodes; their handles are refused from then on. Outcomes of commands run on it
- * stay valid. vs_scene_free(0) does nothing and gives VS_OK; any other handle that is no live scene gives
- * VS_ERR_BAD_HANDLE. */
+ * stay valid. vs_scene_free(VS_NO_SCENE) does nothing and gives VS_OK; any other handle that is no live scene
+ * gives VS_ERR_BAD_HANDLE. */
 VS_API int32_t vs_scene_free(vs_scene scene);
 
 /* Adds a group. `name` (UTF-8, at most VS_MAX_NAME_BYTES bytes) is NULL or "" for an unnamed node;
@@ -193,10 +224,10 @@ VS_API int32_t vs_scene_add_polyhedra(vs_scene scene, vs_node parent, size_t cou
 VS_API int32_t vs_scene_add_other(vs_scene scene, vs_node parent, const char* name, int32_t type_code,
                                   vs_node* out_node);
 
-/* Selects `node` of `scene`, or nothing for node 0. */
+/* Selects `node` of `scene`, or nothing for VS_NO_NODE. */
 VS_API int32_t vs_scene_select(vs_scene scene, vs_node node);
 
-/* The selected node, 0 when nothing is selected. */
+/* The selected node, VS_NO_NODE when nothing is selected. */
 VS_API int32_t vs_scene_selection(vs_scene scene, vs_node* out_node);
 
 /* The number of nodes of `scene`. */
@@ -216,8 +247,8 @@ VS_API int32_t vs_scene_find_node(vs_scene scene, const char* name, vs_node* out
  * `name` may be NULL only when size is 0. VS_ERR_NOT_FOUND when no node has that name. Since 1.1. */
 VS_API int32_t vs_scene_find_node_sized(vs_scene scene, const char* name, size_t size, vs_node* out_node);
 
-/* A node's type code (VS_TYPE_POLYHEDRON, VS_TYPE_GROUP or another object's), its parent (0 at the top)
- * and its name ("" for an unnamed node; valid until a node is added to the scene or it is freed). Any
+/* A node's type code (VS_TYPE_POLYHEDRON, VS_TYPE_GROUP or another object's), its parent (VS_NO_NODE at the
+ * top) and its name ("" for an unnamed node; valid until a node is added to the scene or it is freed). Any
  * out pointer may be NULL. */
 VS_API int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_node* out_parent,
                             const char** out_name);
@@ -273,6 +304,9 @@ VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
 /* "Apply Rotation of Axes": each ring's start vertex is chosen on the section as turned back by its
  * rotation against its own axes. */
 #define VS_APPLY_AXES_ROTATION 1u
+/* For vs_skin_sections: the outcome's face sizes are made in the call, as vs_outcome_face_sizes makes them
+ * on its first call, so that reading them takes no time of the reader's (since 1.1). */
+#define VS_MAKE_FACE_SIZES 2u
 
 /* Runs the Skin command on the selected node of `scene`, with the library's own host holding that scene,
  * as the plug-in runs in trueSpace (the same skin bit for bit). `flags` is 0 or VS_APPLY_AXES_ROTATION
@@ -283,8 +317,21 @@ VS_API int32_t vs_scene_write_file(vs_scene scene, const char* path);
  */
 VS_API int32_t vs_skin(vs_scene scene, uint32_t flags, vs_outcome* out_outcome);
 
-/* Frees an outcome and every array and text it gave out. vs_outcome_free(0) does nothing and gives
- * VS_OK; any other handle that is no live outcome gives VS_ERR_BAD_HANDLE. */
+/* Skins `count` sections in one call: the outcome is the one that vs_scene_new, vs_scene_add_group (an
+ * unnamed group at the top), vs_scene_add_polyhedra (count sections under it, unnamed, each with the two
+ * sides of one flat polygon, identity transforms and axes), vs_scene_select (the group), vs_skin and
+ * vs_scene_free would give, bit for bit, without a scene to make, lock and free. `vertices` holds the
+ * sections' vertices, 3 floats each, the first section's first (NULL only when every count is 0), and
+ * vertex_counts their counts (count entries; NULL only when count is 0). `flags` is 0 or any of
+ * VS_APPLY_AXES_ROTATION and VS_MAKE_FACE_SIZES (other bits are refused). Refused as those calls would
+ * refuse the same arrays, a refusal's message starting with the section's place ("section 3: "); a
+ * count over VS_MAX_NODES - 1 (the group is a node too) gives VS_ERR_LIMIT. Reads nothing but the
+ * caller's arrays, which it copies: it runs beside any other call. Since 1.1. */
+VS_API int32_t vs_skin_sections(const float* vertices, const size_t* vertex_counts, size_t count,
+                                uint32_t flags, vs_outcome* out_outcome);
+
+/* Frees an outcome and every array and text it gave out. vs_outcome_free(VS_NO_OUTCOME) does nothing and
+ * gives VS_OK; any other handle that is no live outcome gives VS_ERR_BAD_HANDLE. */
 VS_API int32_t vs_outcome_free(vs_outcome outcome);
 
 /* --- The outcome ---------------------------------------------------------------------------------- */

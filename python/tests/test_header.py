@@ -20,14 +20,27 @@ TESTING_HEADER = ROOT / "capi" / "veldamo_skin_testing.h"
 
 _SCALARS: Dict[str, Any] = {
     "int32_t": ctypes.c_int32, "uint32_t": ctypes.c_uint32, "size_t": ctypes.c_size_t, "float": ctypes.c_float,
-    "vs_scene": ctypes.c_uint32, "vs_node": ctypes.c_uint32, "vs_outcome": ctypes.c_uint32,
 }
-_DTYPES = {"int32_t": np.int32, "uint32_t": np.uint32, "size_t": np.uintp, "float": np.float32,
-           "vs_node": np.uint32}
+_DTYPES = {"int32_t": np.int32, "uint32_t": np.uint32, "size_t": np.uintp, "float": np.float32}
+# The handle kinds: each a struct of one uint32_t, which the package passes as that uint32_t (the same bits
+# in the same place of a call, on every platform the library is built for).
+HANDLE_KINDS = ("vs_scene", "vs_node", "vs_outcome")
 # Pointers to one value that are arrays the caller gives for the library to fill.
 _FILLED_ARRAYS = {("vs_scene_add_polyhedra", "out_nodes")}
 
 Prototype = Tuple[str, List[Tuple[str, str]]]  # the result's type; each argument's type and name
+
+
+def handle_types(text: str) -> Dict[str, str]:
+    """Each handle type of the header and the one member type it holds ("uint32_t"); a handle declared
+    otherwise (as a plain integer, or with more members) is given as its whole declaration."""
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    found: Dict[str, str] = {}
+    for kind in HANDLE_KINDS:
+        struct = re.search(r"typedef\s+struct\s+" + kind + r"\s*\{\s*(\w+)\s+id\s*;\s*\}\s*" + kind + r"\s*;", text)
+        other = re.search(r"typedef\s+[^;]*\b" + kind + r"\s*;", text)
+        found[kind] = struct.group(1) if struct else " ".join(other.group(0).split()) if other else "missing"
+    return found
 
 
 def parse_header(text: str) -> "Tuple[Dict[str, Prototype], Dict[str, int]]":
@@ -58,6 +71,8 @@ def expected_type(function: str, c_type: str, name: str) -> Any:
     """The ctypes type (or ("array", dtype, writable) for an ndpointer) that a C type is declared as."""
     if c_type in _SCALARS:
         return _SCALARS[c_type]
+    if c_type in HANDLE_KINDS:  # passed by value as the number inside
+        return ctypes.c_uint32
     if c_type == "const char*":
         return ctypes.c_char_p
     if c_type in ("const char**", "const char* const*"):
@@ -65,11 +80,12 @@ def expected_type(function: str, c_type: str, name: str) -> Any:
     found = re.fullmatch(r"(const )?(\w+)(\*+)", c_type)
     assert found, f"{function}: no rule for the type {c_type!r}"
     const, base, stars = found.groups()
+    scalar = ctypes.c_uint32 if base in HANDLE_KINDS else _SCALARS[base]
     if len(stars) == 2:
-        return ctypes.POINTER(ctypes.POINTER(_SCALARS[base]))
+        return ctypes.POINTER(ctypes.POINTER(scalar))
     if const or base == "float" or (function, name) in _FILLED_ARRAYS:
-        return ("array", np.dtype(_DTYPES[base]), not const)
-    return ctypes.POINTER(_SCALARS[base])
+        return ("array", np.dtype(np.uint32 if base in HANDLE_KINDS else _DTYPES[base]), not const)
+    return ctypes.POINTER(scalar)
 
 
 def declared(kind: Any) -> Any:
@@ -84,6 +100,9 @@ def mismatches(header_text: str) -> List[str]:
     """Every difference between the header and the package's declarations."""
     functions, constants = parse_header(header_text)
     found: List[str] = []
+    for kind, member in sorted(handle_types(header_text).items()):
+        if member != "uint32_t":  # the package passes each handle as a uint32_t
+            found.append(f"{kind}: declared as {member}, not as a struct of one uint32_t")
     for name in sorted(set(functions) ^ set(_library.PROTOTYPES)):
         found.append(f"{name}: {'not declared by the package' if name in functions else 'not in the header'}")
     for name in sorted(set(functions) & set(_library.PROTOTYPES)):
@@ -131,6 +150,12 @@ CHANGES = [
      "VS_ERR_BUSY: a status"),
     ("a result's type", "VS_API uint32_t vs_abi_version(void);", "VS_API int32_t vs_abi_version(void);",
      "vs_abi_version: result"),
+    ("a handle's width", "typedef struct vs_node {\n  uint32_t id;\n} vs_node;",
+     "typedef struct vs_node {\n  uint64_t id;\n} vs_node;", "vs_node: declared as uint64_t"),
+    ("a handle of two members", "typedef struct vs_scene {\n  uint32_t id;\n} vs_scene;",
+     "typedef struct vs_scene {\n  uint32_t id;\n  uint32_t generation;\n} vs_scene;", "vs_scene: declared as"),
+    ("a handle as a plain integer", "typedef struct vs_outcome {\n  uint32_t id;\n} vs_outcome;",
+     "typedef uint32_t vs_outcome;", "vs_outcome: declared as typedef uint32_t vs_outcome;"),
 ]
 
 

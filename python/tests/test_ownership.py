@@ -85,7 +85,7 @@ INTERRUPTED = [
     ("vs_scene_read_file", lambda: veldamo.Scene.load(EXAMPLES / "vase.json")),
     ("vs_scene_read_text", lambda: veldamo.Scene.from_text('{"nodes": []}')),
     ("vs_skin", lambda: scene_with_tube().skin()),
-    ("vs_skin", lambda: veldamo.skin(RINGS)),
+    ("vs_skin_sections", lambda: veldamo.skin(RINGS)),
 ]
 
 

@@ -37,7 +37,8 @@ The skin's arrays are read-only views of the library's memory (no copy), which l
 them does.
 
 Threads. Any thread may call; commands on different scenes run side by side in the library (each thread
-has a command state of its own) and the interpreter's lock is released during each call.
+has a command state of its own) and the interpreter's lock is released during each call that does the
+work (a skin, a file read or written); the quick readers of a skin's outcome keep it.
 
 The library is looked for beside this package's files (or in its ``_lib/`` folder), then at the path in
 the environment variable ``VELDAMO_SKIN_LIBRARY``, then in a checkout's ``build/native/capi/``; it is

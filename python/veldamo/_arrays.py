@@ -10,7 +10,7 @@ from typing import Any, List, Optional, Sequence, Tuple
 
 import numpy as np
 
-__all__ = ["points", "matrix", "counts", "index_lists", "sections"]
+__all__ = ["points", "matrix", "counts", "index_lists", "sections", "stacked_sections"]
 
 _NUMBER_KINDS = "fiu"  # float, signed and unsigned integer; bool, complex, text and objects are refused
 
@@ -92,6 +92,21 @@ def index_lists(faces: Any, what: str = "faces") -> Tuple[np.ndarray, np.ndarray
         sizes[number] = indices.size
     joined = np.concatenate(flat) if flat else np.empty(0, dtype=np.int32)
     return np.ascontiguousarray(joined, dtype=np.int32), sizes
+
+
+def stacked_sections(value: Any) -> Tuple[Optional[np.ndarray], np.ndarray]:
+    """The sections of :func:`veldamo.skin` as the library takes them in one call: every point in one
+    C-contiguous float32 array, section after section (None when there are none), and each section's
+    point count (size_t). An (S, R, 3) array that already has that layout crosses without a copy."""
+    if isinstance(value, np.ndarray):
+        array = _numeric(value, "sections")
+        if array.ndim != 3 or array.shape[2] != 3:
+            raise ValueError(f"sections as one array must have shape (S, R, 3), got {array.shape}")
+        array = np.ascontiguousarray(array, dtype=np.float32)
+        return (array if array.shape[0] else None), np.full(array.shape[0], array.shape[1], dtype=np.uintp)
+    rings = sections(value)
+    counts = np.array([len(ring) for ring in rings], dtype=np.uintp)
+    return (np.ascontiguousarray(np.concatenate(rings), dtype=np.float32) if rings else None), counts
 
 
 def sections(value: Any) -> List[np.ndarray]:

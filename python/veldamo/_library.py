@@ -4,6 +4,9 @@ Python exceptions.
 Every function of the library returns a status; :func:`call` turns any status but success into the
 exception a Python caller expects, with the library's own message. The library keeps what two threads do
 apart itself, and ctypes lets go of the interpreter's lock during each call, so threads may call freely.
+:func:`call_held` calls the readers of an outcome, which return at once and wait for no other call, with
+the lock held instead: letting it go and taking it back costs more than such a call, and with many threads
+every handover is a switch between them.
 
 The declarations below follow capi/veldamo_skin.h; a test reads the header and checks every prototype
 and constant against them, so that a change of the header cannot pass unseen. Arrays are declared with
@@ -26,7 +29,7 @@ import numpy as np
 from ._errors import LibraryVersionError
 from ._locate import find_library
 
-__all__ = ["library", "call", "SceneFileError", "ABI_VERSION", "array_view", "address_of", "file_path"]
+__all__ = ["library", "call", "call_held", "SceneFileError", "ABI_VERSION", "array_view", "address_of", "file_path"]
 
 # The interface version this package is written for (VS_ABI_VERSION of the header).
 ABI_VERSION = 1
@@ -44,7 +47,7 @@ CONSTANTS: Dict[str, int] = {
     "VS_ERR_INTERNAL": INTERNAL, "VS_ERR_NOT_FOUND": NOT_FOUND,
     "VS_TYPE_POLYHEDRON": 201, "VS_TYPE_GROUP": 202,
     "VS_FORMAT_SCENE_FILE": 0, "VS_FORMAT_OBJ_SECTIONS": 1,
-    "VS_APPLY_AXES_ROTATION": 1,
+    "VS_APPLY_AXES_ROTATION": 1, "VS_MAKE_FACE_SIZES": 2,
     "VS_SKIN_MADE": 0, "VS_SKIN_ERROR_REPORTED": 1, "VS_SKIN_CONVERSION_FAILED": 2,
 }
 
@@ -66,6 +69,8 @@ def _array(dtype: Any, writable: bool = False) -> type:
     return type(f"{base.__name__}_or_null", (base,), {"from_param": classmethod(from_param)})
 
 
+# A handle (vs_scene, vs_node, vs_outcome) is a struct of one uint32_t, passed by value: in a call it takes
+# the place and the bits of that uint32_t, so the package passes the number itself.
 _handle = c_uint32
 _status = c_int32
 FLOATS = _array(np.float32)
@@ -112,6 +117,7 @@ PROTOTYPES = {
     "vs_scene_read_text": (_status, [c_char_p, c_size_t, c_uint32, c_char_p, _handle_out]),
     "vs_scene_write_file": (_status, [_handle, c_char_p]),
     "vs_skin": (_status, [_handle, c_uint32, _handle_out]),
+    "vs_skin_sections": (_status, [FLOATS, SIZES, c_size_t, c_uint32, _handle_out]),
     "vs_outcome_free": (_status, [_handle]),
     "vs_outcome_result": (_status, [_handle, POINTER(c_int32), POINTER(c_int32)]),
     "vs_outcome_message": (_status, [_handle, _text_out]),
@@ -125,7 +131,17 @@ PROTOTYPES = {
     "vs_outcome_write_obj": (_status, [_handle, c_char_p]),
 }
 
+# The readers of an outcome that call_held calls: each looks the outcome up, reads what it holds and
+# returns, in microseconds whatever the skin's size, and waits for no call on a scene. (The face sizes
+# are made on their first reading, in time that grows with the skin: they are read with the lock let go.)
+HELD_READERS = ("vs_last_error", "vs_last_system_error", "vs_outcome_result", "vs_outcome_message",
+                "vs_outcome_sections", "vs_outcome_vertices", "vs_outcome_faces", "vs_outcome_axes",
+                "vs_outcome_host", "vs_outcome_host_fault")
+# Called with the lock held only for a small skin (see _scene): their time grows with the skin's size.
+HELD_FOR_SMALL_SKINS = ("vs_outcome_face_sizes", "vs_outcome_free")
+
 _loaded: Optional[ctypes.CDLL] = None
+_held: Optional[ctypes.PyDLL] = None
 _path: Optional[Path] = None
 _load_lock = threading.Lock()
 
@@ -133,7 +149,7 @@ _load_lock = threading.Lock()
 def library() -> ctypes.CDLL:
     """The loaded library, loaded and version-checked on first use. LibraryNotFoundError (listing where
     it looked) or LibraryVersionError when it cannot be used."""
-    global _loaded, _path
+    global _loaded, _held, _path
     if _loaded is not None:
         return _loaded
     with _load_lock:
@@ -141,6 +157,7 @@ def library() -> ctypes.CDLL:
             path = find_library()
             try:
                 loaded = ctypes.CDLL(str(path))
+                held = ctypes.PyDLL(str(path))  # the same library, its functions called with the lock held
             except OSError as error:
                 raise ImportError(f"veldamo: the skin library {path} cannot be loaded: {error}") from None
             missing = [name for name in PROTOTYPES if not hasattr(loaded, name)]
@@ -151,10 +168,14 @@ def library() -> ctypes.CDLL:
                 function = getattr(loaded, name)
                 function.restype = result
                 function.argtypes = arguments
+            for name in HELD_READERS + HELD_FOR_SMALL_SKINS:
+                function = getattr(held, name)
+                function.restype, function.argtypes = PROTOTYPES[name]
             if loaded.vs_check_version(ABI_VERSION) != OK:
                 raise LibraryVersionError(f"veldamo: the skin library {path}: "
                                           f"{_text(loaded.vs_last_error())}")
             _path = path
+            _held = held
             _loaded = loaded
     return _loaded
 
@@ -181,6 +202,25 @@ def call(name: str, *arguments: Any, path: Optional[Union[str, bytes]] = None) -
     status = getattr(loaded, name)(*arguments)
     if status != OK:
         raise _exception(status, _text(loaded.vs_last_error()), loaded.vs_last_system_error(), path)
+
+
+def call_held(name: str, *arguments: Any) -> None:
+    """Calls one of the HELD_READERS (or HELD_FOR_SMALL_SKINS, for a small skin) with the interpreter's
+    lock held; raises as :func:`call` does."""
+    library()
+    assert _held is not None
+    held = _held
+    status = getattr(held, name)(*arguments)
+    if status != OK:
+        raise _exception(status, _text(held.vs_last_error()), held.vs_last_system_error(), None)
+
+
+def free(name: str, handle: int, held: bool) -> int:
+    """Frees a handle with vs_scene_free or vs_outcome_free (the lock held when ``held``) and gives the
+    status without raising: a free is refused only for a handle freed already."""
+    library()
+    assert _loaded is not None and _held is not None
+    return int(getattr(_held if held else _loaded, name)(handle))
 
 
 def _exception(status: int, message: str, system_error: int, path: Optional[Union[str, bytes]]) -> Exception:
@@ -217,7 +257,7 @@ def address_of(pointer: Any) -> Optional[int]:
 def array_view(owner: object, pointer: Any, shape: tuple, dtype: "np.dtype[Any]") -> np.ndarray:
     """A read-only numpy view of the library memory ``pointer`` points at, keeping ``owner`` alive."""
     address = address_of(pointer)
-    if address is None or int(np.prod(shape)) == 0:
+    if address is None or 0 in shape:
         empty = np.empty(shape, dtype=dtype)
         empty.flags.writeable = False
         return empty

@@ -26,6 +26,7 @@ GROUP = 202
 POLYHEDRON = 201
 
 _APPLY_AXES_ROTATION = 1
+_MAKE_FACE_SIZES = 2  # the face sizes made in the command's call, with the interpreter's lock let go
 
 # Every library handle this package holds, from before the call that gives it until it is freed: its
 # kind, the cell the library writes it into, and its owner (a Scene, or the _Outcome under a Skin) by a
@@ -37,6 +38,11 @@ _APPLY_AXES_ROTATION = 1
 #   handle, on every close and whenever the held handles are counted. An interrupted free or sweep leaves
 #   its entries here for the next one.
 _held_lock = threading.RLock()
+# Keys of outcomes whose skin is small (at most _SMALL_SKIN_CORNERS corners): making their face sizes and
+# freeing them take less time than letting go of the interpreter's lock and taking it back, so both are
+# called with the lock held (see lib.call_held).
+_small_outcomes: "set[int]" = set()
+_SMALL_SKIN_CORNERS = 1 << 18
 _held: Dict[int, Tuple[str, "ctypes._SimpleCData[int]", "weakref.ref[Any]"]] = {}
 _keys = itertools.count(1)
 _FREE = {"scene": "vs_scene_free", "outcome": "vs_outcome_free"}
@@ -62,8 +68,9 @@ def _free(key: int) -> None:
         if cell.value:
             # Refused only for a handle already freed, by a free that an interrupt cut short before
             # the cell was cleared: nothing to do then.
-            getattr(lib.library(), _FREE[kind])(cell.value)
+            lib.free(_FREE[kind], cell.value, held=key in _small_outcomes)
             cell.value = 0
+        _small_outcomes.discard(key)
         del _held[key]
 
 
@@ -493,18 +500,18 @@ class _Outcome:
 def _read_outcome(outcome: _Outcome) -> Skin:
     handle = outcome.handle
     result, code = lib.c_int32(0), lib.c_int32(0)
-    lib.call("vs_outcome_result", handle, lib.byref(result), lib.byref(code))
+    lib.call_held("vs_outcome_result", handle, lib.byref(result), lib.byref(code))
     text = lib.c_char_p()
-    lib.call("vs_outcome_message", handle, lib.byref(text))
+    lib.call_held("vs_outcome_message", handle, lib.byref(text))
     message = (text.value or b"").decode("utf-8", errors="replace")
     sections, ring, starts = lib.c_uint32(0), lib.c_uint32(0), lib.POINTER(lib.c_int32)()
-    lib.call("vs_outcome_sections", handle, lib.byref(sections), lib.byref(ring), lib.byref(starts))
+    lib.call_held("vs_outcome_sections", handle, lib.byref(sections), lib.byref(ring), lib.byref(starts))
     faults, blocks = lib.c_size_t(0), lib.c_size_t(0)
-    lib.call("vs_outcome_host", handle, lib.byref(faults), lib.byref(blocks))
+    lib.call_held("vs_outcome_host", handle, lib.byref(faults), lib.byref(blocks))
     fault_texts = []
     for index in range(faults.value):
         fault = lib.c_char_p()
-        lib.call("vs_outcome_host_fault", handle, index, lib.byref(fault))
+        lib.call_held("vs_outcome_host_fault", handle, index, lib.byref(fault))
         fault_texts.append((fault.value or b"").decode("utf-8", errors="replace"))
     conversion = message if result.value == _CONVERSION_FAILED else None
     shown = (Message("error", message),) if result.value == _ERROR_REPORTED else ()
@@ -516,13 +523,16 @@ def _read_outcome(outcome: _Outcome) -> Skin:
                         conversion_failure=conversion is not None, report=report)
 
     xyz, count = lib.POINTER(lib.c_float)(), lib.c_size_t(0)
-    lib.call("vs_outcome_vertices", handle, lib.byref(xyz), lib.byref(count))
+    lib.call_held("vs_outcome_vertices", handle, lib.byref(xyz), lib.byref(count))
     corners, corner_count, face_count = lib.POINTER(lib.c_int32)(), lib.c_size_t(0), lib.c_size_t(0)
-    lib.call("vs_outcome_faces", handle, lib.byref(corners), lib.byref(corner_count), lib.byref(face_count))
+    lib.call_held("vs_outcome_faces", handle, lib.byref(corners), lib.byref(corner_count), lib.byref(face_count))
     sizes = lib.POINTER(lib.c_uint32)()
-    lib.call("vs_outcome_face_sizes", handle, lib.byref(sizes))
+    small = corner_count.value <= _SMALL_SKIN_CORNERS
+    if small:
+        _small_outcomes.add(outcome.key)
+    (lib.call_held if small else lib.call)("vs_outcome_face_sizes", handle, lib.byref(sizes))
     axes = np.empty((4, 3), dtype=np.float32)
-    lib.call("vs_outcome_axes", handle, axes, None)
+    lib.call_held("vs_outcome_axes", handle, axes, None)
     vertices = lib.array_view(outcome, xyz, (count.value, 3), np.dtype(np.float32))
     faces = Faces(lib.array_view(outcome, corners, (corner_count.value,), np.dtype(np.int32)),
                   lib.array_view(outcome, sizes, (face_count.value,), np.dtype(np.uint32)))
@@ -542,19 +552,12 @@ def skin(sections: Any, apply_axes_rotation: bool = False) -> Skin:
     TypeError/ValueError for an argument that is no set of (R, 3) point lists."""
     if not isinstance(apply_axes_rotation, (bool, np.bool_)):
         raise TypeError(f"apply_axes_rotation must be a bool, not {type(apply_axes_rotation).__name__}")
-    rings = _arrays.sections(sections)
-    with Scene() as scene:
-        group = scene.add_group()
-        if rings:
-            # All rings in one call of the library, so that threads skinning at once spend their time in
-            # the library, not waiting for the interpreter between a thousand calls: a C-contiguous
-            # (S, R, 3) array as it is, anything else stacked into one.
-            whole = rings[0].base
-            if not (isinstance(whole, np.ndarray) and whole.ndim == 3 and whole.shape[0] == len(rings)
-                    and whole.dtype == np.float32 and whole.flags.c_contiguous):
-                whole = np.ascontiguousarray(np.concatenate(rings), dtype=np.float32)
-            counts = np.array([len(ring) for ring in rings], dtype=np.uintp)
-            lib.call("vs_scene_add_polyhedra", scene._handle, group.handle, len(rings), None, whole, counts,
-                     None, None, None, None, None, None)
-        scene.select(group)
-        return scene.skin(apply_axes_rotation)
+    # One call of the library for the whole command (the sections in, the outcome out), so that threads
+    # skinning at once spend their time in the library, with the interpreter's lock let go, rather than
+    # waiting for it between calls.
+    points, counts = _arrays.stacked_sections(sections)
+    outcome = _Outcome()
+    flags = _MAKE_FACE_SIZES | (_APPLY_AXES_ROTATION if apply_axes_rotation else 0)
+    lib.call("vs_skin_sections", points, counts if len(counts) else None, len(counts), flags,
+             lib.byref(outcome.cell))
+    return _read_outcome(outcome)

@@ -64,8 +64,8 @@ static void test_names_whole(void) {
     const char* bytes;
     size_t size;
   } names[] = {{"a\0b", 3}, {"a\0c", 3}, {"\xFF\x80", 2}, {"plain", 5}, {"", 0}};
-  vs_scene scene = 0;
-  vs_node node = 0, found = 0, selected = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node node = VS_NO_NODE, found = VS_NO_NODE, selected = VS_NO_NODE;
   size_t index = 0, size = 99;
   const char* name = NULL;
   CHECK_OK(vs_scene_read_text(json, sizeof json - 1, VS_FORMAT_SCENE_FILE, "names.json", &scene));
@@ -77,13 +77,13 @@ static void test_names_whole(void) {
       CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node_sized(scene, name, size, &found));
       continue;
     }
-    found = 0;
+    found = VS_NO_NODE;
     CHECK_OK(vs_scene_find_node_sized(scene, names[index].bytes, names[index].size, &found));
-    CHECK(found == node);
+    CHECK(vs_same_node(found, node));
   }
   CHECK_OK(vs_scene_selection(scene, &selected));
   CHECK_OK(vs_scene_find_node_sized(scene, "a\0b", 3, &found));
-  CHECK(found == selected);
+  CHECK(vs_same_node(found, selected));
   /* The name up to its NUL is another name, which no node has. */
   CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "a", &found));
   CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node_sized(scene, "a\0b", 2, &found));
@@ -95,9 +95,9 @@ static void test_names_whole(void) {
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_find_node_sized(scene, "plain", 5, NULL));
   CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_node_name(scene, node, NULL, &size));
   CHECK_OK(vs_node_name(scene, selected, &name, NULL));
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, 0, &name, &size));
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_find_node_sized(0, "plain", 5, &found));
-  CHECK(found == selected);
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, VS_NO_NODE, &name, &size));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_find_node_sized(VS_NO_SCENE, "plain", 5, &found));
+  CHECK(vs_same_node(found, selected));
   CHECK_OK(vs_scene_free(scene));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, node, &name, &size));
 }
@@ -106,8 +106,9 @@ static void test_names_whole(void) {
  * every other failure gives 0. */
 static void test_system_errors(void) {
   char missing_in[1024], missing_out[1024], folder[1024];
-  vs_scene scene = 0, scratch = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE, scratch = VS_NO_SCENE;
+  vs_node scratch_node = VS_NO_NODE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   size_t row = 0;
   path_in(missing_in, sizeof missing_in, work_folder, "missing/nothing.json");
   path_in(missing_out, sizeof missing_out, work_folder, "missing/out.json");
@@ -151,7 +152,7 @@ static void test_system_errors(void) {
       /* A failure of another kind first, so that a stale number would show. */
       CHECK_REFUSED(VS_ERR_READ, vs_scene_read_file(missing_in, &scratch));
       CHECK(vs_last_system_error() == ENOENT);
-      CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "Nobody", &scratch));
+      CHECK_REFUSED(VS_ERR_NOT_FOUND, vs_scene_find_node(scene, "Nobody", &scratch_node));
       CHECK(vs_last_system_error() == 0);
       switch (rows[row].kind) {
       case 0:
@@ -176,7 +177,7 @@ static void test_system_errors(void) {
       }
     }
   }
-  CHECK(scratch == 0);
+  CHECK(vs_same_scene(scratch, VS_NO_SCENE));
 #if !defined(_WIN32)
   close(gone_ends[1]);
   signal(SIGPIPE, pipe_signal_before);
@@ -194,7 +195,7 @@ static int names_in_order(vs_scene scene, const char* expected) {
   if (vs_scene_node_count(scene, &count) != VS_OK)
     return 0;
   for (index = 0; index < count; ++index) {
-    vs_node node = 0;
+    vs_node node = VS_NO_NODE;
     const char* name = NULL;
     if (vs_scene_node_at(scene, index, &node) != VS_OK ||
         vs_node_info(scene, node, NULL, NULL, &name) != VS_OK)
@@ -214,15 +215,15 @@ static int names_in_order(vs_scene scene, const char* expected) {
 static void test_depth_first_order(void) {
   static const float ring[9] = {1, 0, 0, 0, 1, 0, -1, 0, 0};
   char path[1024];
-  vs_scene scene = 0, back = 0;
-  vs_node a = 0, b = 0, c = 0;
+  vs_scene scene = VS_NO_SCENE, back = VS_NO_SCENE;
+  vs_node a = VS_NO_NODE, b = VS_NO_NODE, c = VS_NO_NODE;
   CHECK_OK(vs_scene_new(&scene));
-  CHECK_OK(vs_scene_add_group(scene, 0, "A", NULL, &a));
-  CHECK_OK(vs_scene_add_group(scene, 0, "B", NULL, &b));
+  CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "A", NULL, &a));
+  CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "B", NULL, &b));
   CHECK_OK(vs_scene_add_polyhedron(scene, a, "PA", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
   CHECK_OK(vs_scene_add_group(scene, b, "C", NULL, &c));
   CHECK_OK(vs_scene_add_polyhedron(scene, c, "PC", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
-  CHECK_OK(vs_scene_add_other(scene, 0, "T", 205, NULL));
+  CHECK_OK(vs_scene_add_other(scene, VS_NO_NODE, "T", 205, NULL));
   CHECK_OK(vs_scene_add_polyhedron(scene, a, "PA2", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
   CHECK(names_in_order(scene, "A|PA|PA2|B|C|PC|T"));
   CHECK_OK(vs_scene_add_polyhedron(scene, b, "PB", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
@@ -238,8 +239,8 @@ static void test_depth_first_order(void) {
 /* The last live scene freed: nothing is live, its outcome lives on, its handle stays refused (a later
  * scene gets another) and freeing it again is refused, 0 is freed as ever. Run before any other scene. */
 static void test_last_scene_freed(void) {
-  vs_scene scene = 0, later = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE, later = VS_NO_SCENE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   size_t scenes = 1, outcomes = 1, count = 0;
   const float* vertices = NULL;
   CHECK_OK(vs_live_handles(&scenes, &outcomes));
@@ -261,9 +262,9 @@ static void test_last_scene_freed(void) {
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(scene));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_node_count(scene, &count));
   CHECK_OK(vs_scene_new(&later));
-  CHECK(later != 0 && later != scene);
+  CHECK(!vs_same_scene(later, VS_NO_SCENE) && !vs_same_scene(later, scene));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_node_count(scene, &count));
-  CHECK_OK(vs_scene_free(0));
+  CHECK_OK(vs_scene_free(VS_NO_SCENE));
   CHECK_OK(vs_scene_free(later));
   CHECK_OK(vs_outcome_free(outcome));
   CHECK_OK(vs_live_handles(&scenes, &outcomes));
@@ -272,8 +273,8 @@ static void test_last_scene_freed(void) {
 
 /* The tube as built: nodes in order, names, kinds, parents, geometry read back. */
 static void test_building(void) {
-  vs_scene scene = 0;
-  vs_node node = 0, tube = 0, upper = 0, s2 = 0, lamp = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node node = VS_NO_NODE, tube = VS_NO_NODE, upper = VS_NO_NODE, s2 = VS_NO_NODE, lamp = VS_NO_NODE;
   size_t count = 0;
   int32_t type = 0;
   const char* name = NULL;
@@ -283,27 +284,27 @@ static void test_building(void) {
   size_t vertex_count = 0, face_count = 0, corner_count = 0;
   float transform[12], axes[12];
   CHECK_OK(make_tube(&scene, 3, 4, 0.0f));
-  CHECK_OK(vs_scene_add_other(scene, 0, "Lamp", 205, &lamp));
+  CHECK_OK(vs_scene_add_other(scene, VS_NO_NODE, "Lamp", 205, &lamp));
   CHECK_OK(vs_scene_node_count(scene, &count));
   CHECK(count == 6); /* Tube, S0, Upper, S1, S2, Lamp */
   CHECK_OK(vs_scene_node_at(scene, 0, &tube));
   CHECK_OK(vs_scene_find_node(scene, "Upper", &upper));
   CHECK_OK(vs_scene_node_at(scene, 2, &node));
-  CHECK(node == upper);
+  CHECK(vs_same_node(node, upper));
   CHECK_OK(vs_scene_selection(scene, &node));
-  CHECK(node == tube);
+  CHECK(vs_same_node(node, tube));
   CHECK_OK(vs_node_info(scene, upper, &type, &node, &name));
-  CHECK(type == VS_TYPE_GROUP && node == tube);
+  CHECK(type == VS_TYPE_GROUP && vs_same_node(node, tube));
   CHECK_TEXT("Upper", name);
   CHECK_OK(vs_node_info(scene, lamp, &type, &node, NULL));
-  CHECK(type == 205 && node == 0);
+  CHECK(type == 205 && vs_same_node(node, VS_NO_NODE));
   CHECK_OK(vs_node_axes(scene, tube, axes));
   CHECK(axes[0] == 1 && axes[1] == 2 && axes[2] == 3 && axes[3] == 1 && axes[7] == 1 && axes[11] == 1);
 
   /* A section without faces given has the ring and its reverse. */
   CHECK_OK(vs_scene_find_node(scene, "S2", &s2));
   CHECK_OK(vs_node_info(scene, s2, &type, &node, NULL));
-  CHECK(type == VS_TYPE_POLYHEDRON && node == upper);
+  CHECK(type == VS_TYPE_POLYHEDRON && vs_same_node(node, upper));
   CHECK_OK(vs_node_polyhedron(scene, s2, &vertices, &vertex_count, &sizes, &face_count, &corners,
                               &corner_count, transform, axes));
   CHECK(vertex_count == 4 && face_count == 2 && corner_count == 8 && sizes[0] == 4 && sizes[1] == 4);
@@ -317,9 +318,9 @@ static void test_building(void) {
     static const uint32_t face_sizes[2] = {4, 3};
     static const int32_t face_corners[7] = {0, 1, 2, 3, 2, 1, 0};
     static const float moved[12] = {2, 0, 0, 5, 0, 2, 0, 6, 0, 0, 2, 7};
-    vs_node square_node = 0;
-    CHECK_OK(vs_scene_add_polyhedron(scene, 0, NULL, square, 4, face_sizes, 2, face_corners, moved, NULL,
-                                     &square_node));
+    vs_node square_node = VS_NO_NODE;
+    CHECK_OK(vs_scene_add_polyhedron(scene, VS_NO_NODE, NULL, square, 4, face_sizes, 2, face_corners, moved,
+                                     NULL, &square_node));
     CHECK_OK(vs_node_polyhedron(scene, square_node, NULL, NULL, &sizes, &face_count, &corners, &corner_count,
                                 transform, NULL));
     CHECK(face_count == 2 && corner_count == 7 && sizes[1] == 3 && corners[4] == 2);
@@ -331,9 +332,9 @@ static void test_building(void) {
   {
     static const float turned[12] = {-0.5f, 1e-30f, 7.25f, 0.6f, 0.8f, 0, -0.8f, 0.6f, 0, 0, 0, -1};
     static const float point[3] = {0.1f, -0.2f, 3e7f};
-    vs_node turned_group = 0, dot = 0;
+    vs_node turned_group = VS_NO_NODE, dot = VS_NO_NODE;
     float read_axes[12], read_transform[12];
-    CHECK_OK(vs_scene_add_group(scene, 0, "Turned", turned, &turned_group));
+    CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "Turned", turned, &turned_group));
     CHECK_OK(vs_node_axes(scene, turned_group, read_axes));
     CHECK(memcmp(read_axes, turned, sizeof turned) == 0);
     CHECK_OK(
@@ -347,28 +348,28 @@ static void test_building(void) {
   /* A name of exactly the most bytes a name may have is taken. */
   {
     char* longest = (char*)malloc(VS_MAX_NAME_BYTES + 1);
-    vs_node longest_node = 0;
+    vs_node longest_node = VS_NO_NODE;
     CHECK(longest != NULL);
     if (longest != NULL) {
       memset(longest, 'n', VS_MAX_NAME_BYTES);
       longest[VS_MAX_NAME_BYTES] = '\0';
-      CHECK_OK(vs_scene_add_group(scene, 0, longest, NULL, &longest_node));
+      CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, longest, NULL, &longest_node));
       CHECK_OK(vs_node_info(scene, longest_node, NULL, NULL, &name));
       CHECK(name != NULL && strlen(name) == VS_MAX_NAME_BYTES);
       free(longest);
     }
   }
-  CHECK_OK(vs_scene_select(scene, 0));
+  CHECK_OK(vs_scene_select(scene, VS_NO_NODE));
   CHECK_OK(vs_scene_selection(scene, &node));
-  CHECK(node == 0);
+  CHECK(vs_same_node(node, VS_NO_NODE));
   CHECK_OK(vs_scene_free(scene));
-  CHECK_OK(vs_scene_free(0));
+  CHECK_OK(vs_scene_free(VS_NO_SCENE));
 }
 
 /* The skin of a tube of 3 rings of 4: its arrays, sections, axes and what the host saw. */
 static void test_skin(void) {
-  vs_scene scene = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   int32_t result = -1, code = -1;
   const char* message = NULL;
   uint32_t sections = 0, ring = 0;
@@ -424,7 +425,7 @@ static void test_skin(void) {
   /* The scene is unchanged by the command: a second one gives the same skin, the first outcome still
    * holds its own. */
   {
-    vs_outcome again = 0;
+    vs_outcome again = VS_NO_OUTCOME;
     skin_arrays second;
     size_t count = 0;
     CHECK_OK(vs_scene_node_count(scene, &count));
@@ -436,8 +437,8 @@ static void test_skin(void) {
     { /* its polyhedra read back whole after the commands: as those of the same scene built anew */
       const float *vertices = NULL, *fresh_vertices = NULL;
       size_t vertex_count = 0, fresh_count = 0;
-      vs_scene fresh = 0;
-      vs_node s2 = 0, fresh_s2 = 0;
+      vs_scene fresh = VS_NO_SCENE;
+      vs_node s2 = VS_NO_NODE, fresh_s2 = VS_NO_NODE;
       CHECK_OK(make_tube(&fresh, 3, 4, 0.3f));
       CHECK_OK(vs_scene_find_node(scene, "S2", &s2));
       CHECK_OK(vs_scene_find_node(fresh, "S2", &fresh_s2));
@@ -451,8 +452,8 @@ static void test_skin(void) {
     /* A section added after the commands is one more ring for the next one. */
     {
       static const float fourth[12] = {1.3f, 0, 3, 0, 1.3f, 3, -1.3f, 0, 3, 0, -1.3f, 3};
-      vs_outcome longer = 0;
-      vs_node upper = 0;
+      vs_outcome longer = VS_NO_OUTCOME;
+      vs_node upper = VS_NO_NODE;
       skin_arrays third;
       CHECK_OK(vs_scene_find_node(scene, "Upper", &upper));
       CHECK_OK(vs_scene_add_polyhedron(scene, upper, "S3", fourth, 4, NULL, 0, NULL, NULL, NULL, NULL));
@@ -470,18 +471,18 @@ static void test_skin(void) {
 
 /* The command's own reports: VLX messages, the conversion failure, the option's refusal. */
 static void test_command_errors(void) {
-  vs_scene scene = 0;
-  vs_node lamp = 0, s0 = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node lamp = VS_NO_NODE, s0 = VS_NO_NODE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   int32_t result = -1, code = 0;
   const char* message = NULL;
   const float* xyz = NULL;
   size_t count = 7;
   CHECK_OK(make_tube(&scene, 2, 4, 0.0f));
-  CHECK_OK(vs_scene_add_other(scene, 0, "Lamp", 205, &lamp));
+  CHECK_OK(vs_scene_add_other(scene, VS_NO_NODE, "Lamp", 205, &lamp));
   CHECK_OK(vs_scene_find_node(scene, "S0", &s0));
 
-  CHECK_OK(vs_scene_select(scene, 0));
+  CHECK_OK(vs_scene_select(scene, VS_NO_NODE));
   CHECK_OK(vs_skin(scene, 0, &outcome));
   CHECK_OK(vs_outcome_result(outcome, &result, &code));
   CHECK(result == VS_SKIN_ERROR_REPORTED && code == VS_SKIN_NO_OBJECT_SELECTED);
@@ -512,10 +513,10 @@ static void test_command_errors(void) {
   {
     static const float far_ring[9] = {1e6f, 0, 0, 0, 1, 0, -1, 0, 0};
     static const float near_ring[9] = {1, 0, 1, 0, 1, 1, -1, 0, 1};
-    vs_node group = 0;
+    vs_node group = VS_NO_NODE;
     uint32_t sections = 0;
     CHECK_OK(vs_scene_new(&scene));
-    CHECK_OK(vs_scene_add_group(scene, 0, "G", NULL, &group));
+    CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "G", NULL, &group));
     CHECK_OK(vs_scene_add_polyhedron(scene, group, "Far", far_ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
     CHECK_OK(vs_scene_add_polyhedron(scene, group, "Near", near_ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
     CHECK_OK(vs_scene_select(scene, group));
@@ -537,9 +538,9 @@ static void test_command_errors(void) {
   {
     static const float ring[12] = {1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
     static const float tilted[12] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0};
-    vs_node group = 0;
+    vs_node group = VS_NO_NODE;
     CHECK_OK(vs_scene_new(&scene));
-    CHECK_OK(vs_scene_add_group(scene, 0, "G", NULL, &group));
+    CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "G", NULL, &group));
     CHECK_OK(vs_scene_add_polyhedron(scene, group, "A", ring, 4, NULL, 0, NULL, tilted, NULL, NULL));
     CHECK_OK(vs_scene_add_polyhedron(scene, group, "B", ring, 4, NULL, 0, NULL, NULL, NULL, NULL));
     CHECK_OK(vs_scene_select(scene, group));
@@ -560,10 +561,10 @@ static void test_command_errors(void) {
 /* Scene files and OBJ sections, read and written; the skin's OBJ. */
 static void test_files(void) {
   char scene_path[1024], obj_path[1024], example[1024];
-  vs_scene scene = 0, back = 0, text_scene = 0;
-  vs_outcome first = 0, second = 0;
+  vs_scene scene = VS_NO_SCENE, back = VS_NO_SCENE, text_scene = VS_NO_SCENE;
+  vs_outcome first = VS_NO_OUTCOME, second = VS_NO_OUTCOME;
   skin_arrays a, b;
-  vs_node node = 0;
+  vs_node node = VS_NO_NODE;
   const char* name = NULL;
   path_in(scene_path, sizeof scene_path, work_folder, "tube.json");
   path_in(obj_path, sizeof obj_path, work_folder, "tube.obj");
@@ -579,19 +580,19 @@ static void test_files(void) {
   CHECK_OK(vs_node_info(back, node, NULL, NULL, &name));
   CHECK_TEXT("Tube", name);
   { /* its nested nodes found by their names, each under its group; no node past the last */
-    vs_node upper = 0, s2 = 0, parent = 0;
+    vs_node upper = VS_NO_NODE, s2 = VS_NO_NODE, parent = VS_NO_NODE;
     size_t count = 0;
     CHECK_OK(vs_scene_find_node(back, "Upper", &upper));
     CHECK_OK(vs_scene_find_node(back, "S2", &s2));
     CHECK_OK(vs_node_info(back, s2, NULL, &parent, &name));
-    CHECK(parent == upper && upper != 0);
+    CHECK(vs_same_node(parent, upper) && !vs_same_node(upper, VS_NO_NODE));
     CHECK_TEXT("S2", name);
     CHECK_OK(vs_scene_node_count(back, &count));
     CHECK(count == 6); /* Tube, S0, Upper, S1, S2, S3 */
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_node_at(back, count, &node));
     CHECK_OK(vs_scene_node_at(back, count - 1, &node));
     CHECK_OK(vs_node_info(back, node, NULL, &parent, &name));
-    CHECK(parent == upper);
+    CHECK(vs_same_node(parent, upper));
     CHECK_TEXT("S3", name);
   }
   CHECK_OK(vs_outcome_write_obj(first, obj_path));
@@ -616,7 +617,7 @@ static void test_files(void) {
                                "\"vertices\": [[1,0,1],[0,1,1],[-1,0,1],[0,-1,1]]}]}]}";
     static const char obj[] = "o A\nv 1 0 0\nv 0 1 0\nv -1 0 0\nf 1 2 3\no B\nv 1 0 1\nv 0 1 1\nv -1 0 1\n"
                               "v 0 -1 1\nf 4 5 6 7\n";
-    vs_outcome from_json = 0, from_obj = 0;
+    vs_outcome from_json = VS_NO_OUTCOME, from_obj = VS_NO_OUTCOME;
     int32_t result = -1, code = 0;
     CHECK_OK(vs_scene_read_text(json, sizeof json - 1, VS_FORMAT_SCENE_FILE, "inline.json", &text_scene));
     CHECK_OK(vs_skin(text_scene, 0, &from_json));
@@ -666,8 +667,8 @@ static void test_descriptor_outputs(void) {
   static char text[1 << 16], file_text[1 << 16];
   static const char* const forms[] = {"/dev/fd/%d", "/proc/self/fd/%d"};
   char path[64], file_path[1024];
-  vs_scene scene = 0, back = 0;
-  vs_outcome outcome = 0, again = 0;
+  vs_scene scene = VS_NO_SCENE, back = VS_NO_SCENE;
+  vs_outcome outcome = VS_NO_OUTCOME, again = VS_NO_OUTCOME;
   skin_arrays a, b;
   size_t form, length;
   CHECK_OK(make_tube(&scene, 4, 7, 0.2f));
@@ -749,9 +750,10 @@ static void test_batch(void) {
   static const int32_t corners[8] = {1, 2, 3, 0, 0, 3, 2, 1};
   static const char* const names[4] = {"A", "B", NULL, "D"};
   float transforms[48], axes[48];
-  vs_scene batch = 0, single = 0;
-  vs_node group_batch = 0, group_single = 0, nodes[4] = {0, 0, 0, 0}, node = 0;
-  vs_outcome outcome_batch = 0, outcome_single = 0;
+  vs_scene batch = VS_NO_SCENE, single = VS_NO_SCENE;
+  vs_node group_batch = VS_NO_NODE, group_single = VS_NO_NODE, nodes[4] = {{0}, {0}, {0}, {0}},
+          node = VS_NO_NODE;
+  vs_outcome outcome_batch = VS_NO_OUTCOME, outcome_single = VS_NO_OUTCOME;
   skin_arrays skin_batch, skin_single;
   size_t i, count = 0;
   for (i = 0; i < 48; ++i) { /* each its own turn and place */
@@ -762,22 +764,22 @@ static void test_batch(void) {
   }
   CHECK_OK(vs_scene_new(&batch));
   CHECK_OK(vs_scene_new(&single));
-  CHECK_OK(vs_scene_add_group(batch, 0, "G", NULL, &group_batch));
-  CHECK_OK(vs_scene_add_group(single, 0, "G", NULL, &group_single));
+  CHECK_OK(vs_scene_add_group(batch, VS_NO_NODE, "G", NULL, &group_batch));
+  CHECK_OK(vs_scene_add_group(single, VS_NO_NODE, "G", NULL, &group_single));
   CHECK_OK(vs_scene_add_polyhedra(batch, group_batch, 4, names, vertices, vertex_counts, face_counts,
                                   face_sizes, corners, transforms, axes, nodes));
   for (i = 0; i < 4; ++i) {
     CHECK_OK(vs_scene_add_polyhedron(single, group_single, names[i], vertices + 12 * i, 4,
                                      i == 1 ? face_sizes : NULL, face_counts[i], i == 1 ? corners : NULL,
                                      transforms + 12 * i, axes + 12 * i, &node));
-    CHECK(nodes[i] != 0 && same_polyhedron(batch, nodes[i], single, node));
+    CHECK(!vs_same_node(nodes[i], VS_NO_NODE) && same_polyhedron(batch, nodes[i], single, node));
   }
   CHECK_OK(vs_scene_node_count(batch, &count));
   CHECK(count == 5);
   CHECK_OK(vs_scene_find_node(batch, "D", &node));
-  CHECK(node == nodes[3]);
+  CHECK(vs_same_node(node, nodes[3]));
   CHECK_OK(vs_node_info(batch, nodes[2], NULL, &node, NULL));
-  CHECK(node == group_batch);
+  CHECK(vs_same_node(node, group_batch));
   CHECK_OK(vs_scene_select(batch, group_batch));
   CHECK_OK(vs_scene_select(single, group_single));
   CHECK_OK(vs_skin(batch, VS_APPLY_AXES_ROTATION, &outcome_batch));
@@ -789,13 +791,15 @@ static void test_batch(void) {
   CHECK_OK(vs_outcome_free(outcome_single));
 
   /* No names, transforms, axes or faces given: unnamed sections at identity; count 0 adds nothing. */
-  CHECK_OK(vs_scene_add_polyhedra(batch, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
-  CHECK_OK(vs_scene_add_polyhedra(batch, 0, 2, NULL, vertices, vertex_counts, NULL, NULL, NULL, NULL, NULL,
-                                  nodes));
-  CHECK_OK(vs_scene_add_polyhedron(single, 0, NULL, vertices + 12, 4, NULL, 0, NULL, NULL, NULL, &node));
+  CHECK_OK(
+      vs_scene_add_polyhedra(batch, VS_NO_NODE, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+  CHECK_OK(vs_scene_add_polyhedra(batch, VS_NO_NODE, 2, NULL, vertices, vertex_counts, NULL, NULL, NULL, NULL,
+                                  NULL, nodes));
+  CHECK_OK(
+      vs_scene_add_polyhedron(single, VS_NO_NODE, NULL, vertices + 12, 4, NULL, 0, NULL, NULL, NULL, &node));
   CHECK(same_polyhedron(batch, nodes[1], single, node));
   CHECK_OK(vs_node_info(batch, nodes[1], NULL, &node, NULL));
-  CHECK(node == 0);
+  CHECK(vs_same_node(node, VS_NO_NODE));
 
   /* Face counts that differ from one polyhedron to the next (1, 2, 2): each takes its own sizes and
    * corners from the stacked arrays, as when added one by one. */
@@ -803,14 +807,14 @@ static void test_batch(void) {
     static const size_t counts[3] = {4, 4, 4}, faces_of[3] = {1, 2, 2};
     static const uint32_t sizes[5] = {4, 4, 4, 3, 4};
     static const int32_t stacked[19] = {0, 1, 2, 3, 1, 2, 3, 0, 0, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0};
-    vs_node three[3] = {0, 0, 0};
+    vs_node three[3] = {{0}, {0}, {0}};
     size_t p, face = 0, corner = 0, f;
-    CHECK_OK(vs_scene_add_polyhedra(batch, 0, 3, NULL, vertices, counts, faces_of, sizes, stacked, NULL, NULL,
-                                    three));
+    CHECK_OK(vs_scene_add_polyhedra(batch, VS_NO_NODE, 3, NULL, vertices, counts, faces_of, sizes, stacked,
+                                    NULL, NULL, three));
     for (p = 0; p < 3; ++p) {
-      CHECK_OK(vs_scene_add_polyhedron(single, 0, NULL, vertices + 12 * p, 4, sizes + face, faces_of[p],
-                                       stacked + corner, NULL, NULL, &node));
-      CHECK(three[p] != 0 && same_polyhedron(batch, three[p], single, node));
+      CHECK_OK(vs_scene_add_polyhedron(single, VS_NO_NODE, NULL, vertices + 12 * p, 4, sizes + face,
+                                       faces_of[p], stacked + corner, NULL, NULL, &node));
+      CHECK(!vs_same_node(three[p], VS_NO_NODE) && same_polyhedron(batch, three[p], single, node));
       for (f = 0; f < faces_of[p]; ++f)
         corner += sizes[face + f];
       face += faces_of[p];
@@ -862,7 +866,7 @@ static void test_batch(void) {
     size_t before = 0, after = 0, c;
     CHECK_OK(vs_scene_node_count(batch, &before));
     for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
-      vs_node untouched[3] = {0, 0, 0};
+      vs_node untouched[3] = {{0}, {0}, {0}};
       CHECK_REFUSED(cases[c].status,
                     vs_scene_add_polyhedra(batch, cases[c].parent, cases[c].count, cases[c].names,
                                            cases[c].vertices, cases[c].vertex_counts, cases[c].face_counts,
@@ -872,7 +876,8 @@ static void test_batch(void) {
         fprintf(stderr, "batch refusal %u: \"%s\" does not say \"%s\"\n", (unsigned)c, vs_last_error(),
                 cases[c].message);
       }
-      CHECK(untouched[0] == 0 && untouched[1] == 0 && untouched[2] == 0);
+      CHECK(vs_same_node(untouched[0], VS_NO_NODE) && vs_same_node(untouched[1], VS_NO_NODE) &&
+            vs_same_node(untouched[2], VS_NO_NODE));
     }
     CHECK_OK(vs_scene_node_count(batch, &after));
     CHECK(after == before);
@@ -881,6 +886,115 @@ static void test_batch(void) {
   }
   CHECK_OK(vs_scene_free(batch));
   CHECK_OK(vs_scene_free(single));
+}
+
+/* The skin of `count` sections through a scene of the caller's: a group holding them, selected. */
+static vs_outcome skin_through_scene(const float* vertices, const size_t* vertex_counts, size_t count,
+                                     uint32_t flags) {
+  vs_scene scene = VS_NO_SCENE;
+  vs_node group = VS_NO_NODE;
+  vs_outcome outcome = VS_NO_OUTCOME;
+  CHECK_OK(vs_scene_new(&scene));
+  CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, NULL, NULL, &group));
+  CHECK_OK(vs_scene_add_polyhedra(scene, group, count, NULL, vertices, vertex_counts, NULL, NULL, NULL, NULL,
+                                  NULL, NULL));
+  CHECK_OK(vs_scene_select(scene, group));
+  CHECK_OK(vs_skin(scene, flags, &outcome));
+  CHECK_OK(vs_scene_free(scene));
+  return outcome;
+}
+
+/* Two outcomes alike in every field: how the command ended, its message, sections, ring starts, the skin's
+ * arrays, face sizes and axes. */
+static int same_outcome(vs_outcome a, vs_outcome b) {
+  int32_t result_a = -1, result_b = -2, code_a = 1, code_b = 2;
+  const char *text_a = NULL, *text_b = NULL;
+  uint32_t sections_a = 0, sections_b = 1, ring_a = 0, ring_b = 1;
+  const int32_t *starts_a = NULL, *starts_b = NULL;
+  skin_arrays skin_a, skin_b;
+  const uint32_t *sizes_a = NULL, *sizes_b = NULL;
+  float axes_a[12], axes_b[12];
+  if (vs_outcome_result(a, &result_a, &code_a) != VS_OK ||
+      vs_outcome_result(b, &result_b, &code_b) != VS_OK || vs_outcome_message(a, &text_a) != VS_OK ||
+      vs_outcome_message(b, &text_b) != VS_OK ||
+      vs_outcome_sections(a, &sections_a, &ring_a, &starts_a) != VS_OK ||
+      vs_outcome_sections(b, &sections_b, &ring_b, &starts_b) != VS_OK)
+    return 0;
+  if (result_a != result_b || code_a != code_b || strcmp(text_a, text_b) != 0 || sections_a != sections_b ||
+      ring_a != ring_b || (sections_a > 0 && memcmp(starts_a, starts_b, sections_a * sizeof(int32_t)) != 0))
+    return 0;
+  if (result_a != VS_SKIN_MADE)
+    return 1;
+  return skin_arrays_of(a, &skin_a) == VS_OK && skin_arrays_of(b, &skin_b) == VS_OK &&
+         same_skin(&skin_a, &skin_b) && vs_outcome_face_sizes(a, &sizes_a) == VS_OK &&
+         vs_outcome_face_sizes(b, &sizes_b) == VS_OK &&
+         memcmp(sizes_a, sizes_b, skin_a.face_count * sizeof(uint32_t)) == 0 &&
+         vs_outcome_axes(a, axes_a, NULL) == VS_OK && vs_outcome_axes(b, axes_b, NULL) == VS_OK &&
+         memcmp(axes_a, axes_b, sizeof axes_a) == 0;
+}
+
+/* Sections skinned in one call give what the same sections give through a scene, made or refused by the
+ * command, with each flag; the call's own refusals. */
+static void test_skin_sections(void) {
+  enum { MostSections = 6, MostRing = 7 };
+  static const struct {
+    const char* what;
+    size_t count;
+    size_t ring[MostSections];
+    float twist;
+  } cases[] = {
+      {"a tube of 5 rings of 7", 5, {7, 7, 7, 7, 7}, 0.3f},
+      {"a tube of 2 rings of 3", 2, {3, 3}, 0.0f},
+      {"no sections", 0, {0}, 0.0f},
+      {"one section", 1, {5}, 0.0f},
+      {"rings of differing counts", 3, {4, 4, 5}, 0.1f},
+      {"rings without points", 2, {0, 0}, 0.0f},
+  };
+  static const uint32_t flag_sets[] = {0, VS_APPLY_AXES_ROTATION, VS_MAKE_FACE_SIZES,
+                                       VS_APPLY_AXES_ROTATION | VS_MAKE_FACE_SIZES};
+  float vertices[3 * MostSections * MostRing];
+  size_t c, f;
+  for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    size_t s, v, at = 0;
+    for (s = 0; s < cases[c].count; ++s)
+      for (v = 0; v < cases[c].ring[s]; ++v, ++at) {
+        const double angle =
+            6.283185307179586 * (double)v / (double)cases[c].ring[s] + (double)s * cases[c].twist;
+        vertices[3 * at] = (float)((1.0 + (double)s / 7.0) * cos(angle));
+        vertices[3 * at + 1] = (float)(0.8 * sin(angle));
+        vertices[3 * at + 2] = (float)s * 0.5f + (float)v * 0.01f;
+      }
+    for (f = 0; f < sizeof flag_sets / sizeof flag_sets[0]; ++f) {
+      const uint32_t scene_flags = flag_sets[f] & VS_APPLY_AXES_ROTATION;
+      vs_outcome one_call = VS_NO_OUTCOME;
+      const vs_outcome through_scene =
+          skin_through_scene(at > 0 ? vertices : NULL, cases[c].ring, cases[c].count, scene_flags);
+      CHECK_OK(vs_skin_sections(at > 0 ? vertices : NULL, cases[c].count > 0 ? cases[c].ring : NULL,
+                                cases[c].count, flag_sets[f], &one_call));
+      if (!same_outcome(one_call, through_scene)) {
+        ++check_failures;
+        fprintf(stderr, "%s, flags %u: the one call's outcome differs from the scene's\n", cases[c].what,
+                (unsigned)flag_sets[f]);
+      }
+      CHECK_OK(vs_outcome_free(one_call));
+      CHECK_OK(vs_outcome_free(through_scene));
+    }
+  }
+  {
+    const size_t counts[2] = {3, 3};
+    const size_t huge[1] = {(size_t)VS_MAX_VERTICES + 1};
+    vs_outcome outcome = VS_NO_OUTCOME;
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_skin_sections(vertices, counts, 2, 0, NULL));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin_sections(vertices, counts, 2, 4, &outcome));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_skin_sections(vertices, NULL, 2, 0, &outcome));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_skin_sections(NULL, counts, 2, 0, &outcome));
+    CHECK(strncmp(vs_last_error(), "section 0: ", 11) == 0);
+    CHECK_REFUSED(VS_ERR_LIMIT, vs_skin_sections(vertices, huge, 1, 0, &outcome));
+    CHECK(strncmp(vs_last_error(), "section 0: ", 11) == 0);
+    /* The count is checked before any of its entries is read. */
+    CHECK_REFUSED(VS_ERR_LIMIT, vs_skin_sections(vertices, counts, (size_t)VS_MAX_NODES, 0, &outcome));
+    CHECK(vs_same_outcome(outcome, VS_NO_OUTCOME));
+  }
 }
 
 /* 1 when `text` is a whole number of UTF-8 sequences (each lead byte followed by its continuations). */
@@ -912,9 +1026,9 @@ static void test_refusals(void) {
   static const float identity_axes[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
   const char bad_utf8[] = {'S', (char)0xC3, '(', 0};
   char path[1024];
-  vs_scene scene = 0, other = 0, freed = 0, scratch = 0;
-  vs_node tube = 0, s0 = 0, other_tube = 0, node = 12345;
-  vs_outcome before = 0, outcome = 0, freed_outcome = 0;
+  vs_scene scene = VS_NO_SCENE, other = VS_NO_SCENE, freed = VS_NO_SCENE, scratch = VS_NO_SCENE;
+  vs_node tube = VS_NO_NODE, s0 = VS_NO_NODE, other_tube = VS_NO_NODE, node = {12345};
+  vs_outcome before = VS_NO_OUTCOME, outcome = VS_NO_OUTCOME, freed_outcome = VS_NO_OUTCOME;
   skin_arrays skin_before, skin_after;
   size_t count_before = 0, count_after = 0;
   const char* text = NULL;
@@ -967,19 +1081,21 @@ static void test_refusals(void) {
   CHECK(strstr(vs_last_error(), "vertex 4") != NULL);
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, one_square, 1,
                                                                  negative, NULL, NULL, &node));
-  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, "S0", NULL, &node)); /* name in use */
-  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, 0, bad_utf8, NULL, &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT,
+                vs_scene_add_group(scene, VS_NO_NODE, "S0", NULL, &node)); /* name in use */
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, VS_NO_NODE, bad_utf8, NULL, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(scene, s0, "N", NULL, &node)); /* no group */
   { /* nor is a polyhedron that is the scene's first node */
-    vs_scene first_polyhedron = 0;
-    vs_node first = 0;
+    vs_scene first_polyhedron = VS_NO_SCENE;
+    vs_node first = VS_NO_NODE;
     CHECK_OK(vs_scene_new(&first_polyhedron));
-    CHECK_OK(vs_scene_add_polyhedron(first_polyhedron, 0, "P", ring, 4, NULL, 0, NULL, NULL, NULL, &first));
+    CHECK_OK(vs_scene_add_polyhedron(first_polyhedron, VS_NO_NODE, "P", ring, 4, NULL, 0, NULL, NULL, NULL,
+                                     &first));
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(first_polyhedron, first, "N", NULL, &node));
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(first_polyhedron, first, "N", 205, &node));
     CHECK_OK(vs_scene_free(first_polyhedron));
   }
-  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, 0, "N", VS_TYPE_GROUP, &node));
+  CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, VS_NO_NODE, "N", VS_TYPE_GROUP, &node));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_skin(scene, 2, &outcome));
   CHECK_TEXT("flags 2 holds bits other than VS_APPLY_AXES_ROTATION", vs_last_error());
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_read_text("{}", 2, 7, NULL, &scratch));
@@ -1021,7 +1137,7 @@ static void test_refusals(void) {
     if (long_name != NULL) {
       memset(long_name, 'n', VS_MAX_NAME_BYTES + 1);
       long_name[VS_MAX_NAME_BYTES + 1] = '\0';
-      CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_group(scene, 0, long_name, NULL, &node));
+      CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_group(scene, VS_NO_NODE, long_name, NULL, &node));
       free(long_name);
     }
   }
@@ -1030,13 +1146,13 @@ static void test_refusals(void) {
     size_t start, i;
     for (start = 0; start < 3; ++start) {
       char name[1 + 2 + 3 * 1300 + 1];
-      vs_scene named = 0;
+      vs_scene named = VS_NO_SCENE;
       strcpy(name, starts[start]);
       for (i = 0; i < 1300; ++i)
         strcat(name, "\xE6\x96\xAD"); /* a Japanese character of three bytes */
       CHECK_OK(vs_scene_new(&named));
-      CHECK_OK(vs_scene_add_group(named, 0, name, NULL, NULL));
-      CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(named, 0, name, NULL, NULL));
+      CHECK_OK(vs_scene_add_group(named, VS_NO_NODE, name, NULL, NULL));
+      CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(named, VS_NO_NODE, name, NULL, NULL));
       CHECK(strlen(vs_last_error()) > 1000 && strlen(vs_last_error()) < strlen(name));
       CHECK(whole_utf8(vs_last_error()));
       CHECK(strncmp(vs_last_error(), "the name \"", 10) == 0);
@@ -1048,16 +1164,16 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(scene, other_tube, "N", identity_axes, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_select(scene, other_tube));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, other_tube, NULL, NULL, NULL));
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, 0, NULL, NULL, NULL));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(scene, VS_NO_NODE, NULL, NULL, NULL));
   { /* a node of another scene whose handle was given out between two of this scene's */
-    vs_scene first = 0, second = 0;
-    vs_node before_it = 0, between = 0, after_it = 0;
+    vs_scene first = VS_NO_SCENE, second = VS_NO_SCENE;
+    vs_node before_it = VS_NO_NODE, between = VS_NO_NODE, after_it = VS_NO_NODE;
     CHECK_OK(vs_scene_new(&first));
     CHECK_OK(vs_scene_new(&second));
-    CHECK_OK(vs_scene_add_group(first, 0, "Before", NULL, &before_it));
-    CHECK_OK(vs_scene_add_group(second, 0, "Between", NULL, &between));
-    CHECK_OK(vs_scene_add_group(first, 0, "After", NULL, &after_it));
-    CHECK(before_it < between && between < after_it);
+    CHECK_OK(vs_scene_add_group(first, VS_NO_NODE, "Before", NULL, &before_it));
+    CHECK_OK(vs_scene_add_group(second, VS_NO_NODE, "Between", NULL, &between));
+    CHECK_OK(vs_scene_add_group(first, VS_NO_NODE, "After", NULL, &after_it));
+    CHECK(before_it.id < between.id && between.id < after_it.id);
     CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_info(first, between, NULL, NULL, NULL));
     CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_select(first, between));
     CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(first, between, "N", NULL, &node));
@@ -1065,19 +1181,22 @@ static void test_refusals(void) {
     CHECK_OK(vs_scene_free(second));
     CHECK_OK(vs_scene_free(first));
   }
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, 0, "N", NULL, &node));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_add_group(freed, VS_NO_NODE, "N", NULL, &node));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(freed, 0, &outcome));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(freed));
   CHECK(strstr(vs_last_error(), " is not a scene in use: it was freed or never made") != NULL);
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(before, 0, &outcome)); /* an outcome is no scene */
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin(tube, 0, &outcome));   /* nor is a node */
-  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(scene));
+  /* The compiler refuses a handle of another kind (a test tries); its number forced into another kind, as
+   * a caller through ctypes may pass it, is refused when called. */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin((vs_scene){before.id}, 0, &outcome)); /* an outcome is no scene */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_skin((vs_scene){tube.id}, 0, &outcome));   /* nor is a node */
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free((vs_outcome){scene.id}));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_name(scene, (vs_node){scene.id}, &text, NULL));
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_free(freed_outcome));
   CHECK(strstr(vs_last_error(), " is not an outcome in use: it was freed or never made") != NULL);
   CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_result(freed_outcome, NULL, NULL));
   {
     float axes[12];
-    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_axes(0xFFFFFFF0u, tube, axes)); /* never given out */
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_node_axes((vs_scene){0xFFFFFFF0u}, tube, axes)); /* never given out */
   }
 
   /* Files that cannot be read or written. */
@@ -1090,10 +1209,10 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_WRITE, vs_scene_write_file(scene, path));
   CHECK_REFUSED(VS_ERR_WRITE, vs_outcome_write_obj(before, path));
   {
-    vs_node unnamed = 0;
-    vs_scene lonely = 0;
+    vs_node unnamed = VS_NO_NODE;
+    vs_scene lonely = VS_NO_SCENE;
     CHECK_OK(vs_scene_new(&lonely));
-    CHECK_OK(vs_scene_add_group(lonely, 0, NULL, NULL, &unnamed));
+    CHECK_OK(vs_scene_add_group(lonely, VS_NO_NODE, NULL, NULL, &unnamed));
     CHECK_OK(vs_scene_select(lonely, unnamed));
     path_in(path, sizeof path, work_folder, "unnamed.json");
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_write_file(lonely, path));
@@ -1101,7 +1220,8 @@ static void test_refusals(void) {
   }
 
   /* Nothing changed: no output was written, the scene holds what it held and skins as before. */
-  CHECK(node == 12345 && scratch == 0 && outcome == 0 && text == NULL);
+  CHECK(node.id == 12345 && vs_same_scene(scratch, VS_NO_SCENE) && vs_same_outcome(outcome, VS_NO_OUTCOME) &&
+        text == NULL);
   CHECK_OK(vs_scene_node_count(scene, &count_after));
   CHECK(count_after == count_before);
   CHECK_OK(vs_skin(scene, 0, &outcome));
@@ -1129,6 +1249,7 @@ int main(int argc, char** argv) {
   test_building();
   test_batch();
   test_skin();
+  test_skin_sections();
   test_command_errors();
   test_files();
 #if !defined(_WIN32)

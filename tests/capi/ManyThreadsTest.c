@@ -37,7 +37,7 @@ static float twist_of(int s) {
 }
 
 static int skin_matches(vs_scene scene, const skin_arrays* expected) {
-  vs_outcome outcome = 0;
+  vs_outcome outcome = VS_NO_OUTCOME;
   skin_arrays got;
   int32_t result = -1;
   const int same = vs_skin(scene, 0, &outcome) == VS_OK &&
@@ -57,13 +57,13 @@ static void* skinning_thread(void* argument) {
       if (!skin_matches(scenes[s].scene, &scenes[s].expected))
         ++w->wrong;
       size_t count = 0;
-      vs_node selected = 0;
+      vs_node selected = VS_NO_NODE;
       if (vs_scene_node_count(scenes[s].scene, &count) != VS_OK || count < sections_of(s) + 2 ||
-          vs_scene_selection(scenes[s].scene, &selected) != VS_OK || selected == 0)
+          vs_scene_selection(scenes[s].scene, &selected) != VS_OK || vs_same_node(selected, VS_NO_NODE))
         ++w->wrong;
     }
     /* A scene of its own, built, skinned twice and freed, between the commands of the others. */
-    vs_scene own = 0;
+    vs_scene own = VS_NO_SCENE;
     const int s = (w->index + round) % SceneCount;
     if (make_tube(&own, sections_of(s), ring_of(s), twist_of(s)) != VS_OK ||
         !skin_matches(own, &scenes[s].expected) || !skin_matches(own, &scenes[s].expected))
@@ -79,7 +79,7 @@ static void* changing_thread(void* argument) {
   worker* w = (worker*)argument;
   for (int round = 0; round < Rounds; ++round)
     for (int s = 0; s < SceneCount; ++s)
-      if (vs_scene_add_other(scenes[s].scene, 0, NULL, 205, NULL) != VS_OK)
+      if (vs_scene_add_other(scenes[s].scene, VS_NO_NODE, NULL, 205, NULL) != VS_OK)
         ++w->wrong;
   return NULL;
 }

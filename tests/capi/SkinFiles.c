@@ -36,8 +36,8 @@ static void output_path(char* out, size_t size, const char* folder, const char* 
 static int skin_one(const char* folder, const char* path, uint32_t flags) {
   const char* suffix = flags ? "-axes" : "";
   char out[2048];
-  vs_scene scene = 0;
-  vs_outcome outcome = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_outcome outcome = VS_NO_OUTCOME;
   int32_t status, result = 0;
   const char* message = "";
   /* Nothing of an earlier run may pass for this one's. */
@@ -83,7 +83,7 @@ static int skin_one(const char* folder, const char* path, uint32_t flags) {
 /* Writes the tube of `ring` vertices per section as a scene file, which it then skins. */
 static int skin_tube(const char* folder, uint32_t ring) {
   char path[2048];
-  vs_scene scene = 0;
+  vs_scene scene = VS_NO_SCENE;
   int32_t status;
   snprintf(path, sizeof path, "%s/tube-%u.json", folder, (unsigned)ring);
   if ((status = make_tube(&scene, 3, ring, 0.37f)) != VS_OK ||

@@ -8,12 +8,12 @@
 
 int32_t make_tube(vs_scene* out_scene, uint32_t sections, uint32_t ring, float twist) {
   static const float tube_axes[12] = {1, 2, 3, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-  vs_scene scene = 0;
-  vs_node tube = 0, upper = 0;
+  vs_scene scene = VS_NO_SCENE;
+  vs_node tube = VS_NO_NODE, upper = VS_NO_NODE;
   float* vertices = (float*)malloc(3 * (size_t)ring * sizeof(float));
   int32_t status = vertices ? vs_scene_new(&scene) : VS_ERR_NO_MEMORY;
   if (status == VS_OK)
-    status = vs_scene_add_group(scene, 0, "Tube", tube_axes, &tube);
+    status = vs_scene_add_group(scene, VS_NO_NODE, "Tube", tube_axes, &tube);
   for (uint32_t s = 0; s < sections && status == VS_OK; ++s) {
     char name[32];
     for (uint32_t v = 0; v < ring; ++v) {

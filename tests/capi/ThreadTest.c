@@ -30,8 +30,8 @@ static void run_worker(worker* w) {
     return;
   }
   for (int round = 0; round < RoundsPerThread; ++round) {
-    vs_scene scene = 0;
-    vs_outcome outcome = 0;
+    vs_scene scene = VS_NO_SCENE;
+    vs_outcome outcome = VS_NO_OUTCOME;
     skin_arrays got;
     int32_t result = -1;
     /* A new scene every round, so that building and commands interleave across threads; every other round
@@ -40,8 +40,8 @@ static void run_worker(worker* w) {
         vs_outcome_result(outcome, &result, NULL) != VS_OK || result != VS_SKIN_MADE ||
         skin_arrays_of(outcome, &got) != VS_OK || !same_skin(&expected, &got))
       ++w->wrong;
-    if (round % 2 == 1 && scene != 0) {
-      vs_outcome second = 0;
+    if (round % 2 == 1 && !vs_same_scene(scene, VS_NO_SCENE)) {
+      vs_outcome second = VS_NO_OUTCOME;
       if (vs_skin(scene, 0, &second) != VS_OK || skin_arrays_of(second, &got) != VS_OK ||
           !same_skin(&expected, &got))
         ++w->wrong;
@@ -67,11 +67,11 @@ static void* thread_main(void* argument) {
 void test_threads(void) {
   worker workers[ThreadCount];
   for (int t = 0; t < ThreadCount; ++t) {
-    vs_scene scene = 0;
+    vs_scene scene = VS_NO_SCENE;
     workers[t].sections = 3 + 7 * (uint32_t)t;
     workers[t].ring = 8 + 9 * (uint32_t)t;
     workers[t].twist = 0.05f * (float)(t + 1);
-    workers[t].reference = 0;
+    workers[t].reference = VS_NO_OUTCOME;
     workers[t].wrong = 0;
     CHECK_OK(make_tube(&scene, workers[t].sections, workers[t].ring, workers[t].twist));
     CHECK_OK(vs_skin(scene, 0, &workers[t].reference));

@@ -1,9 +1,9 @@
 // CapiFuzzer.cpp - the libFuzzer entry for the C interface: every input is a sequence of calls decoded
-// from its bytes (make, add, batch add, select, read, skin, read the outcome, free, in any order), with
-// handles that may be live, freed, of another scene or another kind, or 0, and counts that may be odd.
-// No call may crash or leak, and every skin it makes must be the one the same scene gives afresh: built
-// anew through the interface and skinned on it, and skinned by the plug-in's command over the reference
-// host, as tsxskin runs it, field for field and bit for bit.
+// from its bytes (make, add, batch add, select, read, skin, skin sections in one call, read the outcome,
+// free, in any order), with handles that may be live, freed, of another scene or another kind, or 0, and
+// counts that may be odd. No call may crash or leak, and every skin it makes must be the one the same
+// scene gives afresh: built anew through the interface and skinned on it, and skinned by the plug-in's
+// command over the reference host, as tsxskin runs it, field for field and bit for bit.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -32,20 +32,33 @@ void Broken(const std::string& what) {
   Problems.push_back(what);
 }
 
+// The run keeps handles as the numbers inside them, and passes any number as any kind: the compiler
+// refuses a handle of one kind given as another, but a caller through a foreign function interface
+// (ctypes) can still pass one, and the library must refuse it.
+vs_scene AsScene(uint32_t id) {
+  return vs_scene{id};
+}
+vs_node AsNode(uint32_t id) {
+  return vs_node{id};
+}
+vs_outcome AsOutcome(uint32_t id) {
+  return vs_outcome{id};
+}
+
 // A scene as the input built it, mirrored in a description of the reference host's.
 struct ShadowScene {
-  vs_scene handle = 0;
+  uint32_t handle = 0;
   scenefile::SceneDescription description;
-  std::vector<vs_node> nodes;               // per node of the description
-  std::unordered_map<vs_node, int> indexOf; // node handle -> index
-  bool hostCanRead = true;                  // false once a section has a face shorter than its ring
+  std::vector<uint32_t> nodes;               // per node of the description
+  std::unordered_map<uint32_t, int> indexOf; // node handle -> index
+  bool hostCanRead = true;                   // false once a section has a face shorter than its ring
 };
 
 struct Run {
   FuzzedDataProvider& in;
   bool large; // an input past the short run's size: more calls, larger batches and polyhedra
   std::vector<ShadowScene> scenes;
-  std::vector<vs_outcome> outcomes;
+  std::vector<uint32_t> outcomes;
   std::vector<uint32_t> freed; // handles of scenes and outcomes freed in this run
 
   // A handle of any kind: mostly a live one, else 0, a freed one, or a number of its own.
@@ -65,7 +78,7 @@ struct Run {
     return scenes.empty() ? nullptr : &scenes[in.ConsumeIntegralInRange<size_t>(0, scenes.size() - 1)];
   }
   // A node of `scene`, or any other handle (a node of another scene among them).
-  vs_node AnyNode(const ShadowScene* scene) {
+  uint32_t AnyNode(const ShadowScene* scene) {
     std::vector<uint32_t> nodes;
     if (scene != nullptr && !in.ConsumeBool())
       nodes = scene->nodes;
@@ -124,14 +137,14 @@ void CheckSameOutcome(vs_outcome a, vs_outcome b, const char* what) {
 
 // The scene built anew through the interface from its description, and skinned.
 vs_outcome SkinAfresh(const ShadowScene& scene, uint32_t flags) {
-  vs_scene copy = 0;
+  vs_scene copy = VS_NO_SCENE;
   if (vs_scene_new(&copy) != VS_OK)
-    return 0;
+    return VS_NO_OUTCOME;
   std::vector<vs_node> nodes;
   for (const scenefile::NodeDescription& node : scene.description.nodes) {
-    const vs_node parent = node.parent < 0 ? 0 : nodes[size_t(node.parent)];
+    const vs_node parent = node.parent < 0 ? VS_NO_NODE : nodes[size_t(node.parent)];
     const char* name = node.name.empty() ? nullptr : node.name.c_str();
-    vs_node made = 0;
+    vs_node made = VS_NO_NODE;
     float axes[12];
     std::memcpy(axes, &node.axes, sizeof axes);
     int32_t status = VS_OK;
@@ -153,11 +166,11 @@ vs_outcome SkinAfresh(const ShadowScene& scene, uint32_t flags) {
     if (status != VS_OK) {
       Broken(std::string("a scene the library holds could not be built again: ") + vs_last_error());
       vs_scene_free(copy);
-      return 0;
+      return VS_NO_OUTCOME;
     }
     nodes.push_back(made);
   }
-  vs_outcome outcome = 0;
+  vs_outcome outcome = VS_NO_OUTCOME;
   if (scene.description.selection >= 0)
     vs_scene_select(copy, nodes[size_t(scene.description.selection)]);
   if (vs_skin(copy, flags, &outcome) != VS_OK)
@@ -210,9 +223,9 @@ void CheckAgainstReferenceHost(const ShadowScene& scene, uint32_t flags, vs_outc
 void Skin(Run& run) {
   ShadowScene* scene = run.AnyScene();
   const uint32_t flags = run.in.ConsumeIntegralInRange<uint32_t>(0, 2);
-  const vs_scene handle = scene != nullptr && run.in.ConsumeBool() ? scene->handle : run.AnyHandle({});
-  vs_outcome outcome = 0;
-  const int32_t status = vs_skin(handle, flags, &outcome);
+  const uint32_t handle = scene != nullptr && run.in.ConsumeBool() ? scene->handle : run.AnyHandle({});
+  vs_outcome outcome = VS_NO_OUTCOME;
+  const int32_t status = vs_skin(AsScene(handle), flags, &outcome);
   const bool valid = scene != nullptr && handle == scene->handle && flags <= 1;
   if (status != VS_OK) {
     if (valid)
@@ -224,9 +237,9 @@ void Skin(Run& run) {
     vs_outcome_free(outcome);
     return;
   }
-  run.outcomes.push_back(outcome);
+  run.outcomes.push_back(outcome.id);
   const vs_outcome again = SkinAfresh(*scene, flags);
-  if (again != 0) {
+  if (!vs_same_outcome(again, VS_NO_OUTCOME)) {
     CheckSameOutcome(outcome, again, "the scene skinned afresh");
     vs_outcome_free(again);
   }
@@ -234,9 +247,65 @@ void Skin(Run& run) {
     CheckAgainstReferenceHost(*scene, flags, outcome);
 }
 
+// Sections skinned in one call, with flags that may be none: its outcome must be the one the same
+// sections give as a scene of one selected group, skinned afresh and over the reference host.
+void SkinSections(Run& run) {
+  FuzzedDataProvider& in = run.in;
+  const uint32_t flags = in.ConsumeIntegralInRange<uint32_t>(0, 4);
+  const size_t count = in.ConsumeIntegralInRange<size_t>(0, run.large ? 64 : 6);
+  const size_t most = run.large ? 1003 : 9;
+  const size_t ring = in.ConsumeIntegralInRange<size_t>(0, most);
+  std::vector<size_t> counts;
+  std::vector<float> vertices;
+  ShadowScene shadow;
+  shadow.description.nodes.emplace_back();
+  shadow.description.nodes[0].kind = scenefile::NodeKind::Group;
+  shadow.description.selection = 0;
+  for (size_t s = 0; s < count; ++s) {
+    // Mostly every ring alike in size; now and then one other.
+    const size_t n =
+        in.ConsumeIntegralInRange<int>(0, 7) == 0 ? in.ConsumeIntegralInRange<size_t>(0, most) : ring;
+    counts.push_back(n);
+    scenefile::NodeDescription node;
+    node.kind = scenefile::NodeKind::Polyhedron;
+    node.parent = 0;
+    std::vector<int32_t> corners(n);
+    for (size_t v = 0; v < n; ++v) {
+      const Vector3f point{run.Coordinate(), run.Coordinate(), run.Coordinate()};
+      vertices.insert(vertices.end(), {point.x, point.y, point.z});
+      node.vertices.push_back(point);
+      corners[v] = int32_t(v);
+    }
+    node.faces = {corners, std::vector<int32_t>(corners.rbegin(), corners.rend())};
+    shadow.description.nodes.push_back(std::move(node));
+  }
+  vs_outcome outcome = VS_NO_OUTCOME;
+  const int32_t status = vs_skin_sections(vertices.empty() ? nullptr : vertices.data(),
+                                          counts.empty() ? nullptr : counts.data(), count, flags, &outcome);
+  const bool valid = flags <= (VS_APPLY_AXES_ROTATION | VS_MAKE_FACE_SIZES);
+  if (status != VS_OK) {
+    if (valid)
+      Broken(std::string("vs_skin_sections refused sections: ") + vs_last_error());
+    return;
+  }
+  if (!valid) {
+    Broken("vs_skin_sections took a flag that is none");
+    vs_outcome_free(outcome);
+    return;
+  }
+  run.outcomes.push_back(outcome.id);
+  const uint32_t commandFlags = flags & VS_APPLY_AXES_ROTATION;
+  const vs_outcome again = SkinAfresh(shadow, commandFlags);
+  if (!vs_same_outcome(again, VS_NO_OUTCOME)) {
+    CheckSameOutcome(outcome, again, "the sections skinned through a scene");
+    vs_outcome_free(again);
+  }
+  CheckAgainstReferenceHost(shadow, commandFlags, outcome);
+}
+
 void AddPolyhedra(Run& run, ShadowScene* scene, bool batch) {
   FuzzedDataProvider& in = run.in;
-  const vs_node parent = in.ConsumeBool() ? 0 : run.AnyNode(scene);
+  const uint32_t parent = in.ConsumeBool() ? 0 : run.AnyNode(scene);
   const size_t most = run.large ? 1003 : 9;
   const size_t count = batch ? in.ConsumeIntegralInRange<size_t>(0, run.large ? 64 : 5) : 1;
   const size_t vertexCount = in.ConsumeIntegralInRange<size_t>(0, most);
@@ -261,8 +330,8 @@ void AddPolyhedra(Run& run, ShadowScene* scene, bool batch) {
         corners.push_back(in.ConsumeIntegralInRange<int32_t>(-1, int32_t(n)));
     }
   }
-  std::vector<vs_node> made(count, 0);
-  const vs_scene handle = scene != nullptr && in.ConsumeBool() ? scene->handle : run.AnyHandle({});
+  std::vector<vs_node> made(count, VS_NO_NODE);
+  const uint32_t handle = scene != nullptr && in.ConsumeBool() ? scene->handle : run.AnyHandle({});
   const float* transform = nullptr;
   float scaled[12] = {2, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 3};
   if (in.ConsumeBool())
@@ -272,14 +341,14 @@ void AddPolyhedra(Run& run, ShadowScene* scene, bool batch) {
     std::vector<float> transforms;
     for (size_t p = 0; p < count && transform != nullptr; ++p)
       transforms.insert(transforms.end(), scaled, scaled + 12);
-    status =
-        vs_scene_add_polyhedra(handle, parent, count, nullptr, vertices.empty() ? nullptr : vertices.data(),
-                               vertexCounts.data(), faceCounts.data(), faceSizes.data(), corners.data(),
-                               transforms.empty() ? nullptr : transforms.data(), nullptr, made.data());
+    status = vs_scene_add_polyhedra(AsScene(handle), AsNode(parent), count, nullptr,
+                                    vertices.empty() ? nullptr : vertices.data(), vertexCounts.data(),
+                                    faceCounts.data(), faceSizes.data(), corners.data(),
+                                    transforms.empty() ? nullptr : transforms.data(), nullptr, made.data());
   } else {
-    status = vs_scene_add_polyhedron(handle, parent, nullptr, vertices.empty() ? nullptr : vertices.data(),
-                                     vertexCounts[0], faceSizes.data(), faceCounts[0], corners.data(),
-                                     transform, nullptr, &made[0]);
+    status = vs_scene_add_polyhedron(
+        AsScene(handle), AsNode(parent), nullptr, vertices.empty() ? nullptr : vertices.data(),
+        vertexCounts[0], faceSizes.data(), faceCounts[0], corners.data(), transform, nullptr, &made[0]);
   }
   if (status != VS_OK || scene == nullptr || handle != scene->handle)
     return;
@@ -309,8 +378,8 @@ void AddPolyhedra(Run& run, ShadowScene* scene, bool batch) {
       for (const std::vector<int32_t>& f : node.faces)
         if (f.size() != node.vertices.size())
           scene->hostCanRead = false; // the reference host, as trueSpace, relies on full faces of a section
-    scene->indexOf[made[p]] = int(scene->description.nodes.size());
-    scene->nodes.push_back(made[p]);
+    scene->indexOf[made[p].id] = int(scene->description.nodes.size());
+    scene->nodes.push_back(made[p].id);
     scene->description.nodes.push_back(std::move(node));
   }
 }
@@ -318,28 +387,31 @@ void AddPolyhedra(Run& run, ShadowScene* scene, bool batch) {
 void Step(Run& run) {
   FuzzedDataProvider& in = run.in;
   ShadowScene* scene = run.AnyScene();
-  switch (in.ConsumeIntegralInRange<int>(0, 11)) {
+  switch (in.ConsumeIntegralInRange<int>(0, 12)) {
   case 0: {
     ShadowScene made;
-    if (vs_scene_new(&made.handle) == VS_OK)
+    vs_scene handle = VS_NO_SCENE;
+    if (vs_scene_new(&handle) == VS_OK) {
+      made.handle = handle.id;
       run.scenes.push_back(std::move(made));
+    }
     break;
   }
   case 1:
   case 2: { // a group, often the parent of what follows
-    const vs_node parent = in.ConsumeBool() ? 0 : run.AnyNode(scene);
-    const vs_scene handle = scene != nullptr && in.ConsumeBool() ? scene->handle : run.AnyHandle({});
-    vs_node made = 0;
-    if (vs_scene_add_group(handle, parent, nullptr, nullptr, &made) == VS_OK && scene != nullptr &&
-        handle == scene->handle) {
+    const uint32_t parent = in.ConsumeBool() ? 0 : run.AnyNode(scene);
+    const uint32_t handle = scene != nullptr && in.ConsumeBool() ? scene->handle : run.AnyHandle({});
+    vs_node made = VS_NO_NODE;
+    if (vs_scene_add_group(AsScene(handle), AsNode(parent), nullptr, nullptr, &made) == VS_OK &&
+        scene != nullptr && handle == scene->handle) {
       scenefile::NodeDescription node;
       node.kind = scenefile::NodeKind::Group;
       node.parent = parent == 0 ? -1 : scene->indexOf.at(parent);
-      scene->indexOf[made] = int(scene->description.nodes.size());
-      scene->nodes.push_back(made);
+      scene->indexOf[made.id] = int(scene->description.nodes.size());
+      scene->nodes.push_back(made.id);
       scene->description.nodes.push_back(std::move(node));
-      if (in.ConsumeBool() && vs_scene_select(handle, made) == VS_OK)
-        scene->description.selection = scene->indexOf.at(made);
+      if (in.ConsumeBool() && vs_scene_select(AsScene(handle), made) == VS_OK)
+        scene->description.selection = scene->indexOf.at(made.id);
     }
     break;
   }
@@ -350,22 +422,22 @@ void Step(Run& run) {
     AddPolyhedra(run, scene, /*batch*/ true);
     break;
   case 5: {
-    const vs_scene handle = scene != nullptr ? scene->handle : 0;
+    const vs_scene handle = AsScene(scene != nullptr ? scene->handle : 0);
     const int32_t type = in.ConsumeIntegralInRange<int32_t>(199, 206);
-    vs_node made = 0;
-    if (vs_scene_add_other(handle, 0, nullptr, type, &made) == VS_OK && scene != nullptr) {
+    vs_node made = VS_NO_NODE;
+    if (vs_scene_add_other(handle, VS_NO_NODE, nullptr, type, &made) == VS_OK && scene != nullptr) {
       scenefile::NodeDescription node;
       node.kind = scenefile::NodeKind::Other;
       node.otherType = type;
-      scene->indexOf[made] = int(scene->description.nodes.size());
-      scene->nodes.push_back(made);
+      scene->indexOf[made.id] = int(scene->description.nodes.size());
+      scene->nodes.push_back(made.id);
       scene->description.nodes.push_back(std::move(node));
     }
     break;
   }
   case 6: {
-    const vs_node node = run.AnyNode(scene);
-    if (scene != nullptr && vs_scene_select(scene->handle, node) == VS_OK)
+    const uint32_t node = run.AnyNode(scene);
+    if (scene != nullptr && vs_scene_select(AsScene(scene->handle), AsNode(node)) == VS_OK)
       scene->description.selection = node == 0 ? -1 : scene->indexOf.at(node);
     break;
   }
@@ -374,7 +446,7 @@ void Step(Run& run) {
     Skin(run);
     break;
   case 9: { // reads of an outcome, live or not
-    const vs_outcome outcome = run.AnyHandle(run.outcomes);
+    const vs_outcome outcome = AsOutcome(run.AnyHandle(run.outcomes));
     const float* xyz = nullptr;
     const int32_t* corners = nullptr;
     const uint32_t* sizes = nullptr;
@@ -391,10 +463,10 @@ void Step(Run& run) {
     break;
   }
   case 10: { // reads of nodes, of this scene or not
-    const vs_node node = run.AnyNode(scene);
-    const vs_scene handle = scene != nullptr ? scene->handle : run.AnyHandle({});
+    const vs_node node = AsNode(run.AnyNode(scene));
+    const vs_scene handle = AsScene(scene != nullptr ? scene->handle : run.AnyHandle({}));
     int32_t type = 0;
-    vs_node parent = 0;
+    vs_node parent = VS_NO_NODE;
     const char* name = nullptr;
     const float* vertices = nullptr;
     size_t count = 0;
@@ -404,13 +476,17 @@ void Step(Run& run) {
     vs_node_polyhedron(handle, node, &vertices, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     break;
   }
+  case 11:
+    SkinSections(run);
+    break;
   default: { // a free of anything
     std::vector<uint32_t> live(run.outcomes.begin(), run.outcomes.end());
     for (const ShadowScene& each : run.scenes)
       live.push_back(each.handle);
     const uint32_t handle = run.AnyHandle(live);
     const bool outcome = in.ConsumeBool();
-    if ((outcome ? vs_outcome_free(handle) : vs_scene_free(handle)) != VS_OK || handle == 0)
+    if ((outcome ? vs_outcome_free(AsOutcome(handle)) : vs_scene_free(AsScene(handle))) != VS_OK ||
+        handle == 0)
       break;
     run.freed.push_back(handle);
     std::erase(run.outcomes, handle);
@@ -427,10 +503,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run run{in, size > ShortInput, {}, {}, {}};
   for (size_t steps = 0; in.remaining_bytes() > 0 && (run.large || steps < 64); ++steps)
     Step(run);
-  for (vs_outcome outcome : run.outcomes)
-    vs_outcome_free(outcome);
+  for (uint32_t outcome : run.outcomes)
+    vs_outcome_free(AsOutcome(outcome));
   for (const ShadowScene& scene : run.scenes)
-    vs_scene_free(scene.handle);
+    vs_scene_free(AsScene(scene.handle));
   size_t scenes = 1, outcomes = 1;
   vs_live_handles(&scenes, &outcomes);
   if (scenes != 0 || outcomes != 0)
