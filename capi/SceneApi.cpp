@@ -353,8 +353,10 @@ int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
     Scene& target = *held;
     RequirePointer(out_node, "out_node");
     if (index >= target.nodeHandles.size())
-      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the last of the scene's " +
-                                          std::to_string(target.nodeHandles.size()) + " nodes");
+      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) +
+                                          " is past the last node: the scene has " +
+                                          std::to_string(target.nodeHandles.size()) +
+                                          (target.nodeHandles.size() == 1 ? " node" : " nodes"));
     if (target.depthFirst.size() != target.nodeHandles.size())
       target.depthFirst = DepthFirst(target);
     *out_node = vs_node{target.depthFirst[index]};

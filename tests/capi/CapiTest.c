@@ -1093,6 +1093,8 @@ static void test_refusals(void) {
                                      &first));
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(first_polyhedron, first, "N", NULL, &node));
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(first_polyhedron, first, "N", 205, &node));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_node_at(first_polyhedron, 1, &node));
+    CHECK_TEXT("index 1 is past the last node: the scene has 1 node", vs_last_error());
     CHECK_OK(vs_scene_free(first_polyhedron));
   }
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, VS_NO_NODE, "N", VS_TYPE_GROUP, &node));
@@ -1105,6 +1107,7 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT,
                 vs_node_polyhedron(scene, tube, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_outcome_host_fault(before, 0, &text));
+  CHECK_TEXT("index 0 names no host fault: the outcome has none", vs_last_error());
 
   /* Counts over the limits, refused before the arrays are read. */
   CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedron(scene, tube, "N", ring, (size_t)VS_MAX_VERTICES + 1,
