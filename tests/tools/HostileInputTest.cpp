@@ -266,7 +266,11 @@ TEST(AtomicOutputs, AClosedStandardInputIsNeitherAFailureNorAnOutput) {
     arguments.insert(arguments.end(), row.options.begin(), row.options.end());
     const Outcome outcome = RunTsxSkin(arguments, {.closeStandardInput = true});
     EXPECT_EQ(outcome.status, row.status) << outcome.stderrText;
-    EXPECT_EQ(outcome.stderrText, row.stderrText);
+    // What a sanitized build adds at exit (its summary of the suppressed leaks of fontconfig) is not the
+    // tool's.
+    const std::string own =
+        outcome.stderrText.substr(0, outcome.stderrText.find("-----\nSuppressions used:"));
+    EXPECT_EQ(own.substr(0, own.find_last_not_of('-') + 1), row.stderrText);
     EXPECT_GT(fs::file_size(report), 0u);
     if (row.status == 0) {
       EXPECT_TRUE(ReadText(obj) == skin);
