@@ -6,9 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/native}
-python=${PYTHON:-python3}
-# Debian's python3 has python3-numpy; an interpreter earlier on PATH may not.
-"$python" -c "import numpy" 2>/dev/null || python=/usr/bin/python3
+# The project's Python environment (numpy), made when missing.
+python=${PYTHON:-$("$root/scripts/python-env.sh")}
 
 cmake --build "$build" --target skin_bench veldamo_skin >/dev/null
 echo "== the native command (skin_bench, medians of 5)"

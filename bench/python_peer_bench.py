@@ -9,7 +9,8 @@ For S sections of R vertices (10/32, 101/101, 1001/1001), the rings in world coo
   the output's points and polygons as numpy arrays.
 Then 64 scenes of 101 x 101 skinned by veldamo.skin on a pool of one thread and on a pool of eight
 (ctypes lets go of the interpreter lock during every call of the library), the wall time from the first
-to the last.
+to the last; and beside it the library's call alone (vs_skin_sections and vs_outcome_free through ctypes,
+nothing of the module around them), eight skins a task, to tell the library's part from Python's.
 Memory: glibc's own rule (pages are reused); the native benchmarks say how fresh pages change it.
 
 Usage: python3 bench/python_peer_bench.py [--runs N]   (PYTHONPATH must reach python/; needs python3-vtk9)
@@ -19,6 +20,7 @@ Prints medians in milliseconds, and the ratios.
 from __future__ import annotations
 
 import argparse
+import ctypes
 import statistics
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -29,9 +31,11 @@ import vtk
 from vtk.util import numpy_support
 
 import veldamo
+from veldamo import _arrays, _library
 from python_bench import tube  # the same rings as the module's own benchmark
 
 SIZES = [(10, 32), (101, 101), (1001, 1001)]
+FACE_SIZES = _library.CONSTANTS["VS_MAKE_FACE_SIZES"]  # as veldamo.skin asks
 
 
 def veldamo_skin(rings: np.ndarray) -> object:
@@ -83,6 +87,25 @@ def threaded(rings: np.ndarray, scenes: int, pool: ThreadPoolExecutor) -> float:
     return time.perf_counter() - start
 
 
+def library_call_only(rings: np.ndarray, scenes: int, pool: ThreadPoolExecutor, threads: int) -> float:
+    """The wall time of `scenes` skins made and freed by the library's calls alone, `scenes // threads`
+    a task on the pool's threads."""
+    points, counts = _arrays.stacked_sections(rings)
+    library = _library.library()
+
+    def task(count: int) -> None:
+        for _ in range(count):
+            outcome = ctypes.c_uint32(0)
+            if library.vs_skin_sections(points, counts, len(counts), FACE_SIZES, ctypes.byref(outcome)) != _library.OK:
+                raise RuntimeError("vs_skin_sections failed")
+            library.vs_outcome_free(outcome.value)
+
+    start = time.perf_counter()
+    for _ in pool.map(task, [scenes // threads] * threads):
+        pass
+    return time.perf_counter() - start
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=0, help="runs per size (default: by size)")
@@ -108,6 +131,14 @@ def main() -> None:
     one, eight = medians
     print(f"64 scenes of 101/101: one thread {one * 1e3:.1f} ms, eight threads {eight * 1e3:.1f} ms, "
           f"speed-up {one / eight:.2f}")
+    medians = []
+    for threads in (1, 8):
+        with ThreadPoolExecutor(threads) as pool:
+            library_call_only(rings, 64, pool, threads)
+            medians.append(statistics.median(library_call_only(rings, 64, pool, threads) for _ in range(9)))
+    one, eight = medians
+    print(f"the library's call alone, 64 scenes of 101/101: one thread {one * 1e3:.1f} ms, "
+          f"eight threads {eight * 1e3:.1f} ms, speed-up {one / eight:.2f}")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,10 @@ const char* vs_version_string(void) {
   return VS_VERSION_STRING;
 }
 
+uint32_t vs_version_number(void) {
+  return VS_VERSION_NUMBER;
+}
+
 int32_t vs_check_version(uint32_t abi_version) {
   if (abi_version == VS_ABI_VERSION)
     return VS_OK;

@@ -31,10 +31,22 @@
  * call on another thread uses it lives until that call ends. Arrays and texts already given out may be read
  * from any thread without a call, while what gave them stays (a scene not changed, an outcome not freed).
  *
- * Versions: VS_ABI_VERSION changes whenever a function of this header changes in a way that a program
- * built against the old header would call wrongly; additions keep it. A program checks at start that the
- * library it loaded is the one it was built for:
+ * Versions: VS_VERSION_MAJOR, VS_VERSION_MINOR and VS_VERSION_PATCH are the version of this header, and
+ * VS_VERSION_NUMBER the three in one number (major * 10000 + minor * 100 + patch: 10100 for 1.1.0);
+ * vs_version_number() is the same number of the library that was loaded. An addition to this header
+ * raises the minor version, and each function says the version that added it ("Since 1.1"; no mention:
+ * since 1.0). A caller tests for a function at compile time with VS_VERSION_NUMBER and at run time with
+ * vs_version_number():
+ *     #if VS_VERSION_NUMBER >= 10100
+ *       if (vs_version_number() >= 10100) vs_node_name(scene, node, &name, &size);
+ *     #endif
+ * VS_ABI_VERSION changes only when a function of this header changes in a way that a program built
+ * against the old header would call wrongly; additions keep it. A program checks at start that the
+ * library it loaded is one it can call:
  *     if (vs_check_version(VS_ABI_VERSION) != VS_OK) { fprintf(stderr, "%s\n", vs_last_error()); ... }
+ * On Linux the functions carry symbol versions, one node per minor version (VELDAMO_SKIN_1.0,
+ * VELDAMO_SKIN_1.1), so that a program built against a newer library refuses to start with an older
+ * one that lacks a function it calls.
  */
 #ifndef VELDAMO_SKIN_H
 #define VELDAMO_SKIN_H
@@ -62,15 +74,20 @@ extern "C" {
 
 #define VS_ABI_VERSION 1u
 #define VS_VERSION_MAJOR 1
-#define VS_VERSION_MINOR 0
+#define VS_VERSION_MINOR 1
 #define VS_VERSION_PATCH 0
-#define VS_VERSION_STRING "1.0.0"
+#define VS_VERSION_STRING "1.1.0"
+#define VS_VERSION_NUMBER (VS_VERSION_MAJOR * 10000 + VS_VERSION_MINOR * 100 + VS_VERSION_PATCH)
 
 /* The ABI version of the library as built (VS_ABI_VERSION of its own header). Never fails. */
 VS_API uint32_t vs_abi_version(void);
 
-/* The library's version, such as "1.0.0"; static storage. Never fails. */
+/* The library's version, such as "1.1.0"; static storage. Never fails. */
 VS_API const char* vs_version_string(void);
+
+/* The library's version as one number, VS_VERSION_NUMBER of its own header (10100 for 1.1.0), to test
+ * at run time for a function that a version added. Never fails. Since 1.1. */
+VS_API uint32_t vs_version_number(void);
 
 /* VS_OK when the library's ABI version is `abi_version` (pass VS_ABI_VERSION of the header the caller
  * was built against); VS_ERR_VERSION otherwise, with a message naming both versions. */
@@ -212,7 +229,8 @@ VS_API int32_t vs_scene_add_polyhedron(vs_scene scene, vs_node parent, const cha
  * - out_nodes: room for count handles, or NULL.
  * Every polyhedron is checked as vs_scene_add_polyhedron checks it, and the message of a refusal starts
  * with the polyhedron's place ("polyhedron 3: "). All or nothing: on any status but VS_OK no node was
- * added. count 0 adds nothing; a count that would take the scene past VS_MAX_NODES gives VS_ERR_LIMIT. */
+ * added. count 0 adds nothing; a count that would take the scene past VS_MAX_NODES gives VS_ERR_LIMIT.
+ * Since 1.1. */
 VS_API int32_t vs_scene_add_polyhedra(vs_scene scene, vs_node parent, size_t count, const char* const* names,
                                       const float* vertices, const size_t* vertex_counts,
                                       const size_t* face_counts, const uint32_t* face_sizes,
@@ -259,7 +277,7 @@ VS_API int32_t vs_node_info(vs_scene scene, vs_node node, int32_t* out_type, vs_
  * UTF-8: the size tells where it ends. Valid as vs_node_info's name is. Since 1.1. */
 VS_API int32_t vs_node_name(vs_scene scene, vs_node node, const char** out_name, size_t* out_size);
 
-/* A node's axes (12 floats as above), for a node of any kind. */
+/* A node's axes (12 floats as above), for a node of any kind. Since 1.1. */
 VS_API int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes);
 
 /* A polyhedron's geometry as the scene holds it: its vertices (3 * vertex count floats, taken as given or
@@ -267,7 +285,7 @@ VS_API int32_t vs_node_axes(vs_scene scene, vs_node node, float* out_axes);
  * vertices the polyhedron does not have), its transform and axes (12 floats each). The arrays are owned by
  * the scene and valid until a node is added to it or it is freed; no copy is made of the vertices. An
  * array of 0 entries is given as NULL. Any out pointer may be NULL.
- * VS_ERR_INVALID_ARGUMENT when the node is no polyhedron. */
+ * VS_ERR_INVALID_ARGUMENT when the node is no polyhedron. Since 1.1. */
 VS_API int32_t vs_node_polyhedron(vs_scene scene, vs_node node, const float** out_vertices,
                                   size_t* out_vertex_count, const uint32_t** out_face_sizes,
                                   size_t* out_face_count, const int32_t** out_corners,

@@ -13,7 +13,7 @@ extern "C" {
 #endif
 
 /* How many scenes and outcomes are live in this process (made and not yet freed). For leak checks of
- * programs that use the library. Either pointer may be NULL. */
+ * programs that use the library. Either pointer may be NULL. Since 1.1. */
 VS_API int32_t vs_live_handles(size_t* out_scenes, size_t* out_outcomes);
 
 /* What the host saw: the faults it recorded (breaches of its rules by the command; the library's own

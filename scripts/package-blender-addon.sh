@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# Writes dist/veldamo_skin-VERSION.zip: the Blender add-on (blender/veldamo_skin), the Python module
+# Writes OUT_DIR/veldamo_skin-VERSION.zip (OUT_DIR: the first argument, by default dist/):
+#   scripts/package-blender-addon.sh [OUT_DIR]
+# the Blender add-on (blender/veldamo_skin), the Python module
 # veldamo (python/veldamo) inside it, and beside the module the skin library for Linux x86-64
 # (libveldamo_skin.so) and for Windows x86-64 (veldamo_skin.dll). Installing the zip through Blender's
 # preferences (Add-ons > Install, or Get Extensions > Install from Disk in 4.2 and later) is the whole
 # installation. Both libraries are built first (incrementally); the script fails when either cannot be.
-# Prints the zip's path.
+# The zip carries the add-on's licence (GPL-3.0-or-later, LICENSE), the module's (MIT) and the notices of
+# the third-party code compiled into the libraries. Prints the zip's path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+out_dir=$(realpath -m "${1:-$root/dist}")
 cd "$root"
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+. "$root/scripts/build-jobs.sh"
+jobs=$build_jobs
+[ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] && [ "$jobs" -gt 8 ] && jobs=8
 
 windows_preset=${VELDAMO_WINDOWS64_PRESET:-windows-x64}
 linux_library=build/native/capi/libveldamo_skin.so
 windows_library=build/${windows_preset}/capi/veldamo_skin.dll
 
-version=$(sed -n 's/^version = "\(.*\)"$/\1/p' blender/veldamo_skin/blender_manifest.toml)
-[ -n "$version" ] || { echo "package-blender-addon: no version in blender_manifest.toml" >&2; exit 1; }
+version=$("$root/scripts/project-version.sh")
+manifest_version=$(sed -n 's/^version = "\(.*\)"$/\1/p' blender/veldamo_skin/blender_manifest.toml)
 info_version=$(sed -n 's/^ *"version": (\([0-9]*\), \([0-9]*\), \([0-9]*\)),$/\1.\2.\3/p' blender/veldamo_skin/__init__.py)
-if [ "$info_version" != "$version" ]; then
-  echo "package-blender-addon: bl_info says version $info_version, blender_manifest.toml $version" >&2
+if [ "$manifest_version" != "$version" ] || [ "$info_version" != "$version" ]; then
+  echo "package-blender-addon: the project is version $version, but blender_manifest.toml says" \
+       "\"$manifest_version\" and bl_info \"$info_version\"" >&2
   exit 1
 fi
 
@@ -56,18 +62,21 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 addon="$stage/veldamo_skin"
 mkdir -p "$addon/veldamo"
-cp blender/veldamo_skin/*.py blender/veldamo_skin/blender_manifest.toml "$addon/"
+cp blender/veldamo_skin/*.py blender/veldamo_skin/blender_manifest.toml blender/veldamo_skin/LICENSE "$addon/"
+cp THIRD-PARTY-NOTICES.txt "$addon/"
 cp python/veldamo/*.py "$addon/veldamo/"
+cp LICENSE "$addon/veldamo/"
 [ -f python/veldamo/py.typed ] && cp python/veldamo/py.typed "$addon/veldamo/"
 cp "$linux_library" "$windows_library" "$addon/veldamo/"
 # The builds keep their debugging information; the add-on does not need it.
 strip --strip-unneeded "$addon/veldamo/libveldamo_skin.so"
 x86_64-w64-mingw32-strip --strip-unneeded "$addon/veldamo/veldamo_skin.dll"
 
-mkdir -p dist
-zip_path="dist/veldamo_skin-$version.zip"
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+zip_path="$out_dir/veldamo_skin-$version.zip"
 partial="$zip_path.partial"
 rm -f "$partial"
-(cd "$stage" && find veldamo_skin -type f | LC_ALL=C sort | zip -q -X -@ "$root/$partial")
+(cd "$stage" && find veldamo_skin -type f | LC_ALL=C sort | zip -q -X -@ "$partial")
 mv -f "$partial" "$zip_path"
-echo "$root/$zip_path"
+echo "$zip_path"

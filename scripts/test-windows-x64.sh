@@ -11,5 +11,6 @@ cd "$root"
 . "$root/scripts/native-tsxskin.sh"
 
 cmake --preset windows-x64 -DVELDAMO_NATIVE_TSXSKIN="$tsxskin"
-cmake --build --preset windows-x64 -j "$(nproc)"
+. "$root/scripts/build-jobs.sh"
+cmake --build --preset windows-x64 -j "$build_jobs"
 ctest --test-dir build/windows-x64 --output-on-failure "$@"

@@ -21,6 +21,7 @@ for compiler_file in build/windows/CMakeFiles/*/CMakeCXXCompiler.cmake; do
   fi
 done
 cmake --preset windows $fresh -DVELDAMO_NATIVE_TSXSKIN="$tsxskin"
-cmake --build --preset windows -j "$(nproc)"
+. "$root/scripts/build-jobs.sh"
+cmake --build --preset windows -j "$build_jobs"
 # The suite's tests are registered in its own folder of the build.
 ctest --test-dir build/windows/tests/windows --output-on-failure "$@"

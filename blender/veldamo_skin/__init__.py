@@ -8,7 +8,7 @@ the plug-in's scene files and OBJ sections.
 bl_info = {
     "name": "VELDAMO Skin",
     "author": "VELDAMO-RIX",
-    "version": (1, 0, 0),
+    "version": (1, 1, 0),
     "blender": (3, 4, 0),
     "location": "View3D > Object > Skin Sections; File > Import/Export > VELDAMO scene (.json), OBJ sections (.obj)",
     "description": "Skin flat cross sections under a group into one mesh, with the rings lined up",

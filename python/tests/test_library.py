@@ -8,6 +8,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+import pytest
+
 import veldamo
 
 PROBE = "import veldamo\ntry:\n    veldamo.library_version()\nexcept veldamo.LibraryNotFoundError as e:\n" \
@@ -33,11 +35,10 @@ def run_copy(tmp_path: Path, environment: dict) -> subprocess.CompletedProcess:
 def test_no_library_anywhere_lists_every_place_looked_at(tmp_path: Path) -> None:
     run = run_copy(tmp_path, {})
     assert run.returncode == 3, run.stderr
-    copy = tmp_path / "site" / "veldamo"
-    for place in (copy / "libveldamo_skin.so", copy / "_lib" / "libveldamo_skin.so",
-                  tmp_path / "build" / "native" / "capi" / "libveldamo_skin.so"):
-        assert str(place) in run.stdout
+    assert str(tmp_path / "site" / "veldamo" / "libveldamo_skin.so") in run.stdout
     assert "VELDAMO_SKIN_LIBRARY is not set" in run.stdout
+    # A package outside a checkout looks nowhere but in itself.
+    assert "build" not in run.stdout.split("Looked for:")[1].split("(and")[0]
 
 
 def test_a_named_library_that_is_missing_is_told(tmp_path: Path) -> None:
@@ -46,15 +47,31 @@ def test_a_named_library_that_is_missing_is_told(tmp_path: Path) -> None:
     assert f"VELDAMO_SKIN_LIBRARY names {tmp_path / 'nowhere.so'}, which is not a file" in run.stdout
 
 
-def test_a_library_beside_the_package_is_found_first(tmp_path: Path) -> None:
+def test_a_missing_named_library_is_told_even_beside_the_packages_own(tmp_path: Path) -> None:
     copy = copy_package(tmp_path)
     shutil.copy(veldamo.library_path(), copy / "libveldamo_skin.so")
+    probe = subprocess.run([sys.executable, "-c", PROBE], capture_output=True, text=True,
+                           env={**os.environ, "PYTHONPATH": str(copy.parent),
+                                "VELDAMO_SKIN_LIBRARY": str(tmp_path / "nowhere.so")})
+    assert probe.returncode == 3, probe.stderr
+    assert "which is not a file" in probe.stdout
+
+
+@pytest.mark.parametrize("named", [False, True])
+def test_the_named_library_wins_over_the_packages_own(tmp_path: Path, named: bool) -> None:
+    copy = copy_package(tmp_path)
+    shutil.copy(veldamo.library_path(), copy / "libveldamo_skin.so")
+    other = tmp_path / "elsewhere" / "libveldamo_skin.so"
+    other.parent.mkdir()
+    shutil.copy(veldamo.library_path(), other)
+    env = {key: value for key, value in os.environ.items() if key != "VELDAMO_SKIN_LIBRARY"}
+    env["PYTHONPATH"] = str(copy.parent)
+    if named:
+        env["VELDAMO_SKIN_LIBRARY"] = str(other)
     run = subprocess.run([sys.executable, "-c", "import veldamo; print(veldamo.library_path())"],
-                         capture_output=True, text=True,
-                         env={**os.environ, "PYTHONPATH": str(copy.parent),
-                              "VELDAMO_SKIN_LIBRARY": str(tmp_path / "nowhere.so")})
+                         capture_output=True, text=True, env=env)
     assert run.returncode == 0, run.stderr
-    assert run.stdout.strip() == str(copy / "libveldamo_skin.so")
+    assert run.stdout.strip() == str(other if named else copy / "libveldamo_skin.so")
 
 
 def test_versions() -> None:

@@ -329,3 +329,35 @@ def test_ctrl_c_at_random_moments_of_skins_leaves_nothing_behind() -> None:
                          env={**os.environ, "PYTHONPATH": str(Path(veldamo.__file__).parent.parent)})
     assert run.returncode == 0, run.stderr
     assert run.stdout.split() == ["30", "0", "0", "0", "0"]
+
+
+def test_a_skins_arrays_stay_read_only_and_keep_its_memory() -> None:
+    gc.collect()
+    before = library_handles()
+    skin = veldamo.skin(RINGS)
+    arrays = {"vertices": skin.vertices, "indices": skin.faces.indices, "sizes": skin.faces.sizes,
+              "ring_start": skin.ring_start, "quads": skin.faces.quads()}
+    expected = {name: np.array(array) for name, array in arrays.items()}
+    for name, array in arrays.items():
+        assert not array.flags.writeable, name
+        with pytest.raises(ValueError, match="read-only"):
+            array[...] = 0
+        # Nor can the flag be set back: the library's memory is never written through a view.
+        with pytest.raises(ValueError):
+            array.flags.writeable = True
+        with pytest.raises(ValueError):
+            np.frombuffer(array, dtype=np.uint8)[:] = 0
+    del skin
+    gc.collect()
+    # The views alone keep the outcome, whose memory reads as before, until the last of them is gone.
+    assert library_handles() == (before[0], before[1] + 1)
+    for name, array in arrays.items():
+        assert np.array_equal(array, expected[name]), name
+    last = arrays.pop("quads")
+    del arrays, array
+    gc.collect()
+    assert library_handles() == (before[0], before[1] + 1)
+    assert np.array_equal(last, expected["quads"])
+    del last
+    gc.collect()
+    assert library_handles() == before

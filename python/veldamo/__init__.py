@@ -40,8 +40,8 @@ Threads. Any thread may call; commands on different scenes run side by side in t
 has a command state of its own) and the interpreter's lock is released during each call that does the
 work (a skin, a file read or written); the quick readers of a skin's outcome keep it.
 
-The library is looked for beside this package's files (or in its ``_lib/`` folder), then at the path in
-the environment variable ``VELDAMO_SKIN_LIBRARY``, then in a checkout's ``build/native/capi/``; it is
+The library is the one the environment variable ``VELDAMO_SKIN_LIBRARY`` names, when it is set; else the
+package's own, beside its files (in a checkout, run with ``PYTHONPATH=python``, the native build's). It is
 loaded on first use, and :class:`LibraryNotFoundError` lists every place looked at when it is nowhere.
 """
 
@@ -52,7 +52,7 @@ from ._library import SceneFileError, library_path, version_string as library_ve
 from ._scene import GROUP, POLYHEDRON, Node, Scene, skin
 from ._skin import Axes, Faces, Message, Report, Skin
 
-__version__ = "1.0.0"
+__version__ = "1.1.0"
 
 __all__ = [
     "skin", "Scene", "Node", "Skin", "Faces", "Axes", "Report", "Message", "SkinError", "SceneFileError",

@@ -89,6 +89,7 @@ _int32s_out = POINTER(POINTER(c_int32))
 PROTOTYPES = {
     "vs_abi_version": (c_uint32, []),
     "vs_version_string": (c_char_p, []),
+    "vs_version_number": (c_uint32, []),
     "vs_check_version": (_status, [c_uint32]),
     "vs_last_error": (c_char_p, []),
     "vs_last_system_error": (c_int32, []),
@@ -240,18 +241,9 @@ def _exception(status: int, message: str, system_error: int, path: Optional[Unio
     return kinds.get(status, RuntimeError)(message)
 
 
-class _Owned:
-    """Library memory seen as an array: keeps its owner (an outcome) alive as long as any array on it."""
-
-    def __init__(self, owner: object, address: int, shape: tuple, typestr: str) -> None:
-        self.owner = owner
-        # The data is the library's and must stay unchanged: the views are read-only.
-        self.__array_interface__ = {"shape": shape, "typestr": typestr, "data": (address, True), "version": 3}
-
-
 def address_of(pointer: Any) -> Optional[int]:
-    """The address a ctypes pointer holds, None for NULL."""
-    return ctypes.cast(pointer, c_void_p).value
+    """The address a ctypes pointer holds, None for NULL (read from the pointer's own bytes)."""
+    return c_void_p.from_buffer(pointer).value
 
 
 def array_view(owner: object, pointer: Any, shape: tuple, dtype: "np.dtype[Any]") -> np.ndarray:
@@ -261,11 +253,20 @@ def array_view(owner: object, pointer: Any, shape: tuple, dtype: "np.dtype[Any]"
         empty = np.empty(shape, dtype=dtype)
         empty.flags.writeable = False
         return empty
-    return np.asarray(_Owned(owner, address, shape, np.dtype(dtype).str))
+    count = 1
+    for extent in shape:
+        count *= extent
+    # The bytes as a ctypes array that holds the owner, seen through a read-only memoryview: numpy keeps
+    # the memoryview (and so the array and the owner) as the view's base, and refuses to make the view
+    # writable. (Faster than an array built from __array_interface__: the time under the interpreter's
+    # lock counts when many threads read skins.)
+    memory = (ctypes.c_char * (count * dtype.itemsize)).from_address(address)
+    memory.owner = owner  # type: ignore[attr-defined]
+    return np.frombuffer(memoryview(memory).toreadonly(), dtype=dtype).reshape(shape)
 
 
 def version_string() -> str:
-    """The library's version, such as "1.0.0"."""
+    """The library's version, such as "1.1.0"."""
     return _text(library().vs_version_string())
 
 

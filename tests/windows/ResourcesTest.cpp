@@ -1,5 +1,6 @@
 // The module resources: what they hold and in which language.
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,4 +135,46 @@ TEST_F(Resources, AboutPictureIsThe300By140BitmapFile) {
   EXPECT_EQ(info.biYPelsPerMeter, 2834);
   EXPECT_EQ(info.biClrUsed, 7u);
   EXPECT_EQ(info.biClrImportant, 7u);
+}
+
+// What Explorer's Properties > Details shows: the version resource, read as Windows reads it, from the
+// file. VELDAMO_EXPECTED_VERSION is the project's version, from the build.
+TEST_F(Resources, VersionResourceGivesTheProjectsVersionAndNames) {
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(plugin_.Module(), path, MAX_PATH), 0u);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  ASSERT_GT(size, 0u) << "the DLL has no version resource";
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, info.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  wchar_t numbers[64] = {};
+  swprintf(numbers, 64, L"%u.%u.%u", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+           HIWORD(fixed->dwFileVersionLS));
+  EXPECT_EQ(std::wstring(numbers), std::wstring(VELDAMO_EXPECTED_VERSION));
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwFileType, DWORD(VFT_DLL));
+
+  struct Row {
+    const wchar_t* name;
+    std::wstring expected;
+  };
+  const Row rows[] = {
+      {L"FileVersion", VELDAMO_EXPECTED_VERSION},
+      {L"ProductVersion", VELDAMO_EXPECTED_VERSION},
+      {L"ProductName", L"VELDAMO-RIX"},
+      {L"FileDescription", L"VELDAMO-RIX skinning plug-in for trueSpace 3 and 4"},
+      {L"LegalCopyright", L"Copyright (c) VELDAMO-RIX contributors. MIT licence."},
+      {L"OriginalFilename", L"QD71203.tsx"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(toolkit::WideToUtf8(row.name));
+    wchar_t* value = nullptr;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + row.name;
+    ASSERT_TRUE(VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length));
+    EXPECT_EQ(std::wstring(value), row.expected);
+  }
 }
