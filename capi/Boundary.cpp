@@ -1,9 +1,7 @@
 // Boundary.cpp - each thread's last error message.
 #include "capi/Boundary.h"
 
-#include <cerrno>
 #include <cstring>
-#include <string_view>
 
 namespace capi {
 
@@ -25,39 +23,10 @@ size_t FittingLength(const char* text) {
   return length;
 }
 
-// The readers and writers of the file formats word the system's refusal as the system does (strerror),
-// at the end of their message, after the words below; the number is found again from those words. A
-// folder named as an input is refused before the system is asked, in words of the reader's own.
-int SystemErrorOf(std::string_view message) {
-  constexpr std::string_view folder = ": is a folder, not a file";
-  if (message.size() >= folder.size() && message.substr(message.size() - folder.size()) == folder)
-    return EISDIR;
-  constexpr std::string_view causes[] = {
-      ": cannot be opened: ", ": cannot be read: ", ": cannot be written: "};
-  bool fromSystem = false;
-  for (std::string_view cause : causes)
-    fromSystem = fromSystem || message.find(cause) != std::string_view::npos;
-  if (!fromSystem)
-    return 0;
-  int found = 0;
-  size_t foundLength = 0;
-  for (int number = 1; number < 256; ++number) {
-    const std::string_view reason = std::strerror(number);
-    if (reason.size() > foundLength && message.size() > reason.size() + 2 &&
-        message.substr(message.size() - reason.size()) == reason &&
-        message.substr(message.size() - reason.size() - 2, 2) == ": ") {
-      found = number;
-      foundLength = reason.size();
-    }
-  }
-  return found;
-}
-
 } // namespace
 
-void RefuseFile(int32_t status, std::string message) {
-  const int systemError = SystemErrorOf(message);
-  throw Refusal{status, std::move(message), systemError};
+void RefuseFile(int32_t status, const scenefile::FileError& error) {
+  throw Refusal{status, error.what(), error.SystemError()};
 }
 
 int32_t Fail(int32_t status, const char* message, int systemError) noexcept {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "capi/veldamo_skin.h"
+#include "scenefile/SceneFile.h"
 
 namespace capi {
 
@@ -25,8 +26,8 @@ struct Refusal {
 }
 
 // Refuses a file that could not be read or written (VS_ERR_READ, VS_ERR_WRITE) with the reader's or the
-// writer's message, and the system's error number behind it, when the system refused.
-[[noreturn]] void RefuseFile(int32_t status, std::string message);
+// writer's message, and the system's error number it carries (0 when the system did not refuse).
+[[noreturn]] void RefuseFile(int32_t status, const scenefile::FileError& error);
 
 // Refuses a null pointer argument, naming it.
 inline void RequirePointer(const void* pointer, const char* argument) {

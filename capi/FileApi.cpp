@@ -14,10 +14,8 @@ namespace {
 template <class Read> scenefile::SceneDescription Reading(Read&& read) {
   try {
     return read();
-  } catch (const scenefile::SceneFileError& error) {
-    RefuseFile(VS_ERR_READ, error.what());
-  } catch (const scenefile::ObjSectionsError& error) {
-    RefuseFile(VS_ERR_READ, error.what());
+  } catch (const scenefile::FileError& error) {
+    RefuseFile(VS_ERR_READ, error);
   }
 }
 
@@ -71,10 +69,8 @@ int32_t vs_scene_write_file(vs_scene scene, const char* path) {
              "the selected node has no name, and a scene file selects a node by its name");
     try {
       scenefile::WriteSceneFile(path, description);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::runtime_error& error) {
-      RefuseFile(VS_ERR_WRITE, error.what());
+    } catch (const scenefile::FileWriteError& error) {
+      RefuseFile(VS_ERR_WRITE, error);
     }
   });
 }

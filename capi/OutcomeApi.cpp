@@ -161,8 +161,12 @@ int32_t vs_outcome_host_fault(vs_outcome outcome, size_t index, const char** out
     const Outcome& source = *held;
     RequirePointer(out_text, "out_text");
     if (index >= source.hostFaults.size())
-      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the last of the " +
-                                          std::to_string(source.hostFaults.size()) + " host faults");
+      Refuse(VS_ERR_INVALID_ARGUMENT,
+             "index " + std::to_string(index) + " names no host fault: the outcome has " +
+                 (source.hostFaults.empty()
+                      ? std::string("none")
+                      : std::to_string(source.hostFaults.size()) +
+                            (source.hostFaults.size() == 1 ? " host fault" : " host faults")));
     *out_text = source.hostFaults[index].c_str();
   });
 }
@@ -179,8 +183,8 @@ int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path) {
     try {
       scenefile::WriteObjFile(
           path, std::vector<Vector3f>(skin.vertices.get(), skin.vertices.get() + skin.vertexCount), faces);
-    } catch (const std::runtime_error& error) {
-      RefuseFile(VS_ERR_WRITE, error.what());
+    } catch (const scenefile::FileWriteError& error) {
+      RefuseFile(VS_ERR_WRITE, error);
     }
   });
 }

@@ -38,6 +38,11 @@ struct Scene {
     std::vector<int32_t> corners;
   };
   std::unordered_map<int, FlatFaces> flatFaces;
+  // The node handles depth first (each group before its children, siblings in the order they were added),
+  // as a scene file lists them and the Skin command takes them; made when first asked for, dropped when a
+  // node is added. Nodes are stored in the order they were added, which differs once a node is added to a
+  // group that has a later sibling.
+  std::vector<uint32_t> depthFirst;
   uint64_t revision = NewRevision(); // a new one with every change of the description
   mutable SharedMutex access;        // see the top of this header
 

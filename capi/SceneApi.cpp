@@ -141,6 +141,7 @@ std::vector<vs_node> AppendAll(Scene& scene, std::vector<scenefile::NodeDescript
     scene.nodeHandles.push_back(handles[i].id);
   }
   scene.flatFaces.clear();
+  scene.depthFirst.clear();
   scene.revision = NewRevision();
   return handles;
 }
@@ -149,6 +150,38 @@ vs_node Append(Scene& scene, scenefile::NodeDescription node) {
   std::vector<scenefile::NodeDescription> one;
   one.push_back(std::move(node));
   return AppendAll(scene, std::move(one)).front();
+}
+
+// The scene's node handles depth first: each node's children in the order they were added, after it.
+std::vector<uint32_t> DepthFirst(const Scene& scene) {
+  const std::vector<scenefile::NodeDescription>& nodes = scene.description.nodes;
+  // Each node's children as a run of `members`, from `firstMember[parent + 1]` on (0: the top level).
+  std::vector<size_t> firstMember(nodes.size() + 2, 0);
+  for (const scenefile::NodeDescription& node : nodes)
+    ++firstMember[static_cast<size_t>(node.parent + 1) + 1];
+  for (size_t i = 1; i < firstMember.size(); ++i)
+    firstMember[i] += firstMember[i - 1];
+  std::vector<int> members(nodes.size());
+  std::vector<size_t> filled(firstMember.begin(), firstMember.end() - 1);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    members[filled[static_cast<size_t>(nodes[i].parent + 1)]++] = static_cast<int>(i);
+  std::vector<uint32_t> order;
+  order.reserve(nodes.size());
+  // A stack of runs still to walk: (next member, end of the run); no recursion, so any depth is walked.
+  std::vector<std::pair<size_t, size_t>> runs{{firstMember[0], firstMember[1]}};
+  while (!runs.empty()) {
+    auto& run = runs.back();
+    if (run.first == run.second) {
+      runs.pop_back();
+      continue;
+    }
+    const int node = members[run.first++];
+    order.push_back(scene.nodeHandles[static_cast<size_t>(node)]);
+    const size_t own = static_cast<size_t>(node) + 1;
+    if (firstMember[own] != firstMember[own + 1])
+      runs.emplace_back(firstMember[own], firstMember[own + 1]); // `run` is not used after this
+  }
+  return order;
 }
 
 } // namespace
@@ -315,13 +348,18 @@ int32_t vs_scene_node_count(vs_scene scene, size_t* out_count) {
 
 int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node) {
   return Guarded([&] {
-    const HeldScene held = ReadScene(scene);
-    const Scene& target = *held;
+    // Changed for the order made on first demand, as the face arrays are.
+    const HeldScene held = ChangeScene(scene);
+    Scene& target = *held;
     RequirePointer(out_node, "out_node");
     if (index >= target.nodeHandles.size())
-      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) + " is past the last of the scene's " +
-                                          std::to_string(target.nodeHandles.size()) + " nodes");
-    *out_node = target.HandleOf(static_cast<int>(index));
+      Refuse(VS_ERR_INVALID_ARGUMENT, "index " + std::to_string(index) +
+                                          " is past the last node: the scene has " +
+                                          std::to_string(target.nodeHandles.size()) +
+                                          (target.nodeHandles.size() == 1 ? " node" : " nodes"));
+    if (target.depthFirst.size() != target.nodeHandles.size())
+      target.depthFirst = DepthFirst(target);
+    *out_node = vs_node{target.depthFirst[index]};
   });
 }
 

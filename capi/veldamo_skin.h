@@ -115,9 +115,11 @@ enum {
  * library, valid until this thread's next call of a vs_ function. Never fails, never null. */
 VS_API const char* vs_last_error(void);
 
-/* The system's error number (errno: ENOENT, EACCES, EISDIR...) behind the last call on this thread that did
- * not return VS_OK, when that call failed because the system refused to open, read or write a file
- * (VS_ERR_READ, VS_ERR_WRITE); 0 for any other failure, and before any. Never fails. Since 1.1. */
+/* The system's error number (errno: ENOENT, EACCES, EISDIR, EPIPE...) behind the last call on this thread
+ * that did not return VS_OK, when that call failed because the system refused to open, read or write a file
+ * (VS_ERR_READ, VS_ERR_WRITE); 0 for any other failure, and before any. Never fails. Since 1.1.
+ * A write to a pipe or a socket whose reader has gone is such a failure (EPIPE), never a SIGPIPE that ends
+ * the caller: the library holds the signal back on the writing thread and takes back the one it raised. */
 VS_API int32_t vs_last_system_error(void);
 
 /* The name of a status, such as "VS_ERR_BAD_HANDLE"; "unknown status" for other values. Static storage. */
@@ -250,7 +252,9 @@ VS_API int32_t vs_scene_selection(vs_scene scene, vs_node* out_node);
 VS_API int32_t vs_scene_node_count(vs_scene scene, size_t* out_count);
 
 /* The node at `index` (0 <= index < node count) in the scene's order: depth first, each group before
- * its children, as a scene file lists them. */
+ * its children and the children in the order they were added, as a scene file lists them and the Skin
+ * command takes them, however the scene was built (a node added to a group that has a later sibling
+ * comes before that sibling). */
 VS_API int32_t vs_scene_node_at(vs_scene scene, size_t index, vs_node* out_node);
 
 /* The node named `name`; VS_ERR_NOT_FOUND when no node has that name ("" names none). Library versions

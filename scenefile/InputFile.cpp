@@ -58,10 +58,12 @@ InputFileError TooLarge(uintmax_t size, bool atLeast) {
 InputFile::InputFile(const std::string& path) : file_(nullptr) {
   // Some systems open a folder as a file, which then fails on its first read with a less clear reason.
   if (IsFolder(path))
-    throw InputFileError("is a folder, not a file");
+    throw InputFileError("is a folder, not a file", EISDIR);
   file_ = OpenForReading(path);
-  if (file_ == nullptr)
-    throw InputFileError(std::string("cannot be opened: ") + std::strerror(errno));
+  if (file_ == nullptr) {
+    const int error = errno;
+    throw InputFileError(std::string("cannot be opened: ") + std::strerror(error), error);
+  }
   // Refused before a byte is read: a sparse file of gigabytes takes no memory.
   if (const long long size = SizeOf(file_);
       size >= 0 && static_cast<unsigned long long>(size) > MaxInputBytes) {
@@ -77,8 +79,10 @@ InputFile::~InputFile() {
 size_t InputFile::Read(char* buffer, size_t size) {
   errno = 0;
   const size_t read = std::fread(buffer, 1, size, file_);
-  if (read < size && std::ferror(file_))
-    throw InputFileError(std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EIO));
+  if (read < size && std::ferror(file_)) {
+    const int error = errno != 0 ? errno : EIO;
+    throw InputFileError(std::string("cannot be read: ") + std::strerror(error), error);
+  }
   read_ += read;
   if (read_ > MaxInputBytes)
     throw TooLarge(MaxInputBytes, true); // a pipe or a file that grew while it was read

@@ -8,13 +8,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "scenefile/SceneFile.h"
+
 namespace scenefile {
 
 // Why a file cannot be read, such as "is a folder, not a file" or "cannot be read: Input/output error";
-// the message does not name the file, the reader that catches it does.
-class InputFileError : public std::runtime_error {
+// the message does not name the file, the reader that catches it does. The system's error number rides
+// along (FileError), EISDIR for a folder.
+class InputFileError : public FileError {
 public:
-  using std::runtime_error::runtime_error;
+  using FileError::FileError;
 };
 
 // Reads at most MaxInputBytes (SceneFile.h): a larger file is refused when it is opened, and a pipe or a

@@ -168,7 +168,8 @@ private:
   Vector3f At(const ObjFace& face, int64_t corner) const {
     if (corner >= int64_t(vertices_.size()))
       Fail(face.line, "vertex index " + std::to_string(corner + 1) + " is out of range: the file has " +
-                          std::to_string(vertices_.size()) + " vertices");
+                          std::to_string(vertices_.size()) +
+                          (vertices_.size() == 1 ? " vertex" : " vertices"));
     return vertices_[size_t(corner)];
   }
 
@@ -330,7 +331,7 @@ scenefile::SceneDescription ReadObjSectionsFile(const std::string& path) {
     scenefile::InputFile file(path);
     return ReadObjLines([&](char* buffer, size_t size) { return file.Read(buffer, size); }, path, Stem(path));
   } catch (const scenefile::InputFileError& error) {
-    throw ObjSectionsError(scenefile::FileNameText(path) + ": " + error.what());
+    throw ObjSectionsError(scenefile::FileNameText(path) + ": " + error.what(), error.SystemError());
   } catch (const std::bad_alloc&) {
     throw ObjSectionsError(scenefile::FileNameText(path) + ": is too large to read into memory");
   }

@@ -79,10 +79,10 @@ void WriteObj(std::ostream& out, const std::vector<Vector3f>& vertices,
 
 void WriteObjFile(const std::string& path, const std::vector<Vector3f>& vertices,
                   const std::vector<std::vector<int32_t>>& faces, std::string_view name) {
-  const std::string failure =
+  const WriteResult result =
       WriteStreamWhole(path, [&](std::ostream& out) { WriteObj(out, vertices, faces, name); });
-  if (!failure.empty())
-    throw std::runtime_error(path + ": cannot be written: " + failure);
+  if (!result.Written())
+    throw FileWriteError(path + ": cannot be written: " + result.reason, result.systemError);
 }
 
 } // namespace scenefile

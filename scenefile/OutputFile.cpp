@@ -27,8 +27,9 @@ namespace scenefile {
 
 namespace {
 
-std::string SystemReason(int error) {
-  return std::strerror(error);
+// A write the system refused, in its words and with its number.
+WriteResult SystemReason(int error) {
+  return {std::strerror(error), error};
 }
 
 // The few file calls that differ between the systems; paths are UTF-8 on both.
@@ -90,8 +91,28 @@ int OpenNew(const std::string& path, int mode) {
 int OpenForWriting(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
+// A write to a pipe or a socket whose reader has gone raises SIGPIPE, which would end the whole program
+// (one that uses the library among them): the signal is held back on this thread for the write, and the
+// one the write raised is taken back, so that the write fails with EPIPE instead. One that was pending
+// before (the program's own) is left pending.
 long WriteSome(int fd, const char* data, size_t size) {
-  return long(::write(fd, data, size));
+  sigset_t pipeSignal;
+  sigset_t before;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+  sigset_t pending;
+  const bool pendingBefore = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  const long written = long(::write(fd, data, size));
+  const int error = errno;
+  if (written < 0 && error == EPIPE && !pendingBefore) {
+    const timespec noWait{0, 0};
+    while (::sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return written;
 }
 int CloseFile(int fd) {
   return ::close(fd);
@@ -280,15 +301,15 @@ class FileBuffer : public std::streambuf {
 public:
   explicit FileBuffer(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
 
-  // Writes what is buffered, flushes it to the disk and closes the file; gives "" when all of it
+  // Writes what is buffered, flushes it to the disk and closes the file; gives no reason when all of it
   // reached the file.
-  std::string Close() {
+  WriteResult Close() {
     if (Drain() && FlushToDisk(fd_) != 0)
       error_ = errno;
     if (CloseFile(fd_) != 0 && error_ == 0)
       error_ = errno;
     fd_ = -1;
-    return error_ == 0 ? "" : SystemReason(error_);
+    return error_ == 0 ? WriteResult{} : SystemReason(error_);
   }
 
   ~FileBuffer() override {
@@ -331,7 +352,7 @@ private:
 };
 
 // Fills the open file `fd` through a stream and closes it.
-std::string FillDescriptor(int fd, const std::function<void(std::ostream&)>& write) {
+WriteResult FillDescriptor(int fd, const std::function<void(std::ostream&)>& write) {
   FileBuffer buffer(fd);
   std::ostream out(&buffer);
   write(out);
@@ -340,7 +361,7 @@ std::string FillDescriptor(int fd, const std::function<void(std::ostream&)>& wri
 }
 
 // Fills the file at `path` (created or truncated) through a stream.
-std::string FillFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+WriteResult FillFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
   const int fd = OpenForWriting(path);
   if (fd < 0)
     return SystemReason(errno);
@@ -364,13 +385,13 @@ Target TargetOf(const std::string& path) {
 }
 
 // Runs a writer, turning its own WriteFailure and the lack of memory into a reason.
-std::string Reasoned(const std::function<std::string()>& write) {
+WriteResult Reasoned(const std::function<WriteResult()>& write) {
   try {
     return write();
   } catch (const WriteFailure& failure) {
-    return failure.what();
+    return {failure.what()};
   } catch (const std::bad_alloc&) {
-    return "out of memory";
+    return {"out of memory"};
   }
 }
 
@@ -429,8 +450,8 @@ bool IsWrittenDirectly(const std::string& path) {
   return TargetOf(path).direct;
 }
 
-std::string WriteFileWhole(const std::string& path,
-                           const std::function<std::string(const std::string&)>& write) {
+WriteResult WriteFileWhole(const std::string& path,
+                           const std::function<WriteResult(const std::string&)>& write) {
   if (TargetOf(path).direct)
     return Reasoned([&] { return write(path); });
   const std::string finalPath = FinalTarget(path);
@@ -454,8 +475,10 @@ std::string WriteFileWhole(const std::string& path,
       if (fd < 0 && errno != EEXIST)
         break;
     }
-    if (fd < 0)
-      return "cannot create a file in its folder: " + SystemReason(errno);
+    if (fd < 0) {
+      const int error = errno;
+      return {"cannot create a file in its folder: " + SystemReason(error).reason, error};
+    }
 #ifndef _WIN32
     guarded = Guard(temporary);
 #endif
@@ -473,7 +496,7 @@ std::string WriteFileWhole(const std::string& path,
   if (exists)
     ::chmod(temporary.c_str(), mode_t(mode));
 #endif
-  std::string failure;
+  WriteResult failure;
   try {
     failure = Reasoned([&] { return write(temporary); });
   } catch (...) {
@@ -481,19 +504,19 @@ std::string WriteFileWhole(const std::string& path,
     unguard();
     throw;
   }
-  if (failure.empty() && MoveOver(temporary, finalPath) != 0)
+  if (failure.Written() && MoveOver(temporary, finalPath) != 0)
     failure = SystemReason(errno);
-  if (!failure.empty())
+  if (!failure.Written())
     RemoveFile(temporary);
   unguard();
-  if (!failure.empty())
+  if (!failure.Written())
     return failure;
   const size_t nameStart = NameStart(finalPath);
   FlushFolder(nameStart == 0 ? std::string(".") : finalPath.substr(0, nameStart));
   return failure;
 }
 
-std::string WriteStreamWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
+WriteResult WriteStreamWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
   const Target target = TargetOf(path);
   if (target.descriptor >= 0) {
     // A copy of the descriptor is written and closed; the process's own stays open.

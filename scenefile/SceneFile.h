@@ -74,11 +74,24 @@ struct SceneDescription {
 // a two-faced polyhedron must list one entry per vertex of it, as the host guarantees for such faces.
 // Numbers are read as the float nearest to the written decimal.
 
+// A file that could not be read or written: the message, and the system's error number behind it (errno:
+// ENOENT, EACCES, EISDIR, EPIPE...) when the system refused to open, read or write it, 0 when the cause
+// was the file's content or a bound of the program's own.
+class FileError : public std::runtime_error {
+public:
+  explicit FileError(const std::string& message, int systemError = 0)
+      : std::runtime_error(message), systemError_(systemError) {}
+  int SystemError() const noexcept { return systemError_; }
+
+private:
+  int systemError_;
+};
+
 // A refused scene file. The message names the file, the place (line:column for syntax errors, the
 // node by its name and path such as nodes[0].children[2] otherwise) and what is wrong.
-class SceneFileError : public std::runtime_error {
+class SceneFileError : public FileError {
 public:
-  using std::runtime_error::runtime_error;
+  using FileError::FileError;
 };
 
 // Reads the scene file at `path`; throws SceneFileError when it cannot be read or is malformed.
@@ -91,8 +104,14 @@ SceneDescription ReadSceneText(std::string_view text, const std::string& name);
 // every field written out, children nested as in the file format.
 // Precondition: every parent comes before its children, as in any SceneDescription the host loads.
 void WriteScene(std::ostream& out, const SceneDescription& scene);
-// Writes the file whole or not at all (WriteFileWhole); throws std::runtime_error naming the file when
-// it cannot be written.
+// An output that could not be written; the message names the file and gives the reason.
+class FileWriteError : public FileError {
+public:
+  using FileError::FileError;
+};
+
+// Writes the file whole or not at all (WriteFileWhole); throws FileWriteError naming the file when it
+// cannot be written.
 void WriteSceneFile(const std::string& path, const SceneDescription& scene);
 
 // --- OBJ sections ---
@@ -103,9 +122,9 @@ void WriteSceneFile(const std::string& path, const SceneDescription& scene);
 // into one group, in file order, and the group is selected.
 
 // "FILE:LINE: reason".
-class ObjSectionsError : public std::runtime_error {
+class ObjSectionsError : public FileError {
 public:
-  using std::runtime_error::runtime_error;
+  using FileError::FileError;
 };
 
 // Reads the OBJ text of `in`; `fileName` names it in messages. Throws ObjSectionsError.
@@ -125,8 +144,8 @@ bool IsObjPath(const std::string& path);
 // Without a name there is no `o` line.
 void WriteObj(std::ostream& out, const std::vector<Vector3f>& vertices,
               const std::vector<std::vector<int32_t>>& faces, std::string_view name = {});
-// Writes the file whole or not at all (WriteFileWhole); throws std::runtime_error naming the file when
-// it cannot be written.
+// Writes the file whole or not at all (WriteFileWhole); throws FileWriteError naming the file when it
+// cannot be written.
 void WriteObjFile(const std::string& path, const std::vector<Vector3f>& vertices,
                   const std::vector<std::vector<int32_t>>& faces, std::string_view name = {});
 
@@ -178,16 +197,28 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Calls `write` with the path of a file to fill, then puts that file at `path`. `write` gives "" when it
-// wrote everything, else the reason. Gives "" when `path` holds the output, else the reason. A target
-// written directly is given to `write` as `path` itself (a writer that opens paths cannot reach a
+// How a write ended: `reason` is "" when the output is whole at its place, else why not; `systemError` is
+// the system's error number behind that reason (errno: ENOSPC, EACCES, EPIPE...), 0 when the system did
+// not refuse (the writer's own WriteFailure, a lack of memory).
+struct WriteResult {
+  std::string reason;
+  int systemError = 0;
+
+  bool Written() const { return reason.empty(); }
+};
+
+// Calls `write` with the path of a file to fill, then puts that file at `path`. `write` gives a result
+// with no reason when it wrote everything. Gives a result with no reason when `path` holds the output. A
+// target written directly is given to `write` as `path` itself (a writer that opens paths cannot reach a
 // socket's descriptor that way: prefer WriteStreamWhole).
-std::string WriteFileWhole(const std::string& path,
-                           const std::function<std::string(const std::string&)>& write);
+WriteResult WriteFileWhole(const std::string& path,
+                           const std::function<WriteResult(const std::string&)>& write);
 
 // The same for a writer that fills a stream; a failed write's reason is the system's (such as "File too
-// large"), and "out of memory" when the writer ran out of it.
-std::string WriteStreamWhole(const std::string& path, const std::function<void(std::ostream&)>& write);
+// large"), and "out of memory" when the writer ran out of it. A reader that has gone from a pipe or a
+// socket is a failed write (EPIPE, "Broken pipe"), never a signal: SIGPIPE is held back on the writing
+// thread while it writes, and the one the write raised is taken back, so that the caller lives on.
+WriteResult WriteStreamWhole(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 // --- JSON ---
 

@@ -461,7 +461,7 @@ SceneDescription ReadSceneFile(const std::string& path) {
   try {
     text = InputFile(path).ReadAll();
   } catch (const InputFileError& error) {
-    throw SceneFileError(FileNameText(path) + ": " + error.what());
+    throw SceneFileError(FileNameText(path) + ": " + error.what(), error.SystemError());
   }
   return ReadSceneText(text, path);
 }

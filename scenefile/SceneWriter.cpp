@@ -243,9 +243,9 @@ void WriteScene(std::ostream& out, const SceneDescription& scene) {
 }
 
 void WriteSceneFile(const std::string& path, const SceneDescription& scene) {
-  const std::string failure = WriteStreamWhole(path, [&](std::ostream& out) { WriteScene(out, scene); });
-  if (!failure.empty())
-    throw std::runtime_error(path + ": cannot be written: " + failure);
+  const WriteResult result = WriteStreamWhole(path, [&](std::ostream& out) { WriteScene(out, scene); });
+  if (!result.Written())
+    throw FileWriteError(path + ": cannot be written: " + result.reason, result.systemError);
 }
 
 } // namespace scenefile

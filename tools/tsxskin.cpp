@@ -68,15 +68,15 @@ void RemovePending(const char* why) {
     RemoveEarlier(path, why);
 }
 
-bool Written(const std::string& what, const std::string& path, const std::string& failure) {
+bool Written(const std::string& what, const std::string& path, const scenefile::WriteResult& result) {
   Done(path);
-  if (failure.empty())
+  if (result.Written())
     return true;
   // Out of memory is an internal fault, whichever output it struck.
-  if (failure == "out of memory")
+  if (result.reason == "out of memory")
     throw std::bad_alloc();
   std::fprintf(stderr, "tsxskin: cannot write %s %s: %s\n", what.c_str(),
-               scenefile::Excerpt(path, 200).c_str(), failure.c_str());
+               scenefile::Excerpt(path, 200).c_str(), result.reason.c_str());
   return false;
 }
 
@@ -198,6 +198,9 @@ int main(int argc, char** argv) {
   // Past a file size limit a write fails with EFBIG instead of killing the tool, so that the unfinished
   // output is removed.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader that has gone from a pipe (tsxskin ... --audit | head -1) makes a write fail with EPIPE, told
+  // and ended with the status of an output that cannot be written, as every other failed write is.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {

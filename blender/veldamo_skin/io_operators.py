@@ -9,6 +9,10 @@ from bpy_extras.io_utils import ExportHelper, ImportHelper
 from . import from_blender, library, ordering, to_blender
 
 
+def _counted(count: int, one: str, many: str) -> str:
+    return f"{count} {one if count == 1 else many}"
+
+
 def _listed(names, limit: int = 3) -> str:
     shown = ", ".join(names[:limit])
     return shown + (f" and {len(names) - limit} more" if len(names) > limit else "")
@@ -22,11 +26,18 @@ def _import(operator, context, path):
     except (library.LibraryError, to_blender.ImportRefused) as error:
         operator.report({'ERROR'}, str(error))
         return {'CANCELLED'}
-    operator.report({'INFO'}, f"{len(imported.objects)} objects from {bpy.path.basename(path)}")
+    operator.report({'INFO'}, f"{_counted(len(imported.objects), 'object', 'objects')} from "
+                              f"{bpy.path.basename(path)}")
     if imported.shortened:
         cut = [f'"{name}"' for _, name in imported.shortened]
         operator.report({'WARNING'}, f"Blender holds names of up to {ordering.MAX_NAME_BYTES} bytes: "
-                                     f"{len(cut)} longer names were shortened ({_listed(cut)})")
+                                     f"{_counted(len(cut), 'longer name was', 'longer names were')} shortened "
+                                     f"({_listed(cut)})")
+    if imported.replaced:
+        changed = [f'"{name}"' for _, name in imported.replaced]
+        operator.report({'WARNING'}, f"Blender names cannot hold a NUL or bytes that are not UTF-8: "
+                                     f"{_counted(len(changed), 'name was', 'names were')} given U+FFFD in "
+                                     f"their place ({_listed(changed)})")
     reordered = [name for name in imported.reordered if name != "the scene"]
     if reordered:
         operator.report({'WARNING'}, f"Blender takes the children of {_listed(reordered)} by name, not in the "

@@ -29,9 +29,18 @@ def _character(byte: int) -> int:
 _UNITS = [(_character(byte), 0) for byte in range(256)]
 
 
+def _encoded(name: str) -> bytes:
+    """The bytes of ``name``: UTF-8, a byte that is not UTF-8 as the library's module gives it (a lone
+    surrogate U+DC80..U+DCFF, surrogateescape) back as that byte, any other lone surrogate as itself."""
+    try:
+        return name.encode("utf-8", errors="surrogateescape")
+    except UnicodeEncodeError:
+        return name.encode("utf-8", errors="surrogatepass")
+
+
 def sort_key(name: str) -> Tuple:
-    """A key under which names sort as in the outliner."""
-    text = name.encode("utf-8")
+    """A key under which names sort as in the outliner (a name Blender cannot hold by its bytes)."""
+    text = _encoded(name)
     units = []
     zeros = []
     for token in _TOKENS.findall(text):
@@ -58,8 +67,21 @@ def by_name(objects: Iterable) -> List:
 MAX_NAME_BYTES = 63
 
 
+# What a Blender name cannot hold: a NUL ends it (Blender keeps what comes before), and a lone surrogate
+# (a byte of the file that is not UTF-8) cannot be stored at all.
+_UNHOLDABLE = re.compile("[\0\ud800-\udfff]")
+REPLACEMENT = "\ufffd"
+
+
+def holdable(name: str) -> str:
+    """``name`` with each NUL and each lone surrogate replaced by U+FFFD, as Blender can hold it."""
+    return _UNHOLDABLE.sub(REPLACEMENT, name)
+
+
 def shortened(name: str, limit: int = MAX_NAME_BYTES) -> str:
-    """``name`` cut to at most ``limit`` bytes of UTF-8, never in the middle of a character."""
+    """``name`` as Blender can hold it (:func:`holdable`), cut to at most ``limit`` bytes of UTF-8, never
+    in the middle of a character."""
+    name = holdable(name)
     text = name.encode("utf-8")
     if len(text) <= limit:
         return name
@@ -74,10 +96,10 @@ def in_order(names: List[str]) -> bool:
 
 def blender_names(names: List[str]) -> List[str]:
     """Names Blender can hold for siblings named ``names`` (in the file's order). A name past Blender's
-    limit is cut; where the cut names would come in another order than the full ones (or two would
-    become one, which Blender tells apart by a suffix that sorts before the name it copies), each cut
-    name ends in its rank among them instead (".1", ".2"... or "~1", "~2"...), which keeps the file's
-    order."""
+    limit is cut, and a NUL or a byte that is not UTF-8 in it becomes U+FFFD (:func:`holdable`); where the
+    names so changed would come in another order than the given ones (or two would become one, which
+    Blender tells apart by a suffix that sorts before the name it copies), each changed name ends in its
+    rank among them instead (".1", ".2"... or "~1", "~2"...), which keeps the file's order."""
     plain = [shortened(name) for name in names]
     if plain == names or not in_order(names) or in_order(plain):
         return plain

@@ -15,7 +15,10 @@
 - The selected node becomes the active object, selected alone, whatever its name; with no selection
   nothing is active.
 - Names: Blender holds names of at most 63 bytes; longer ones are cut so that siblings keep the file's
-  order where they can (ordering.blender_names), and the import says which were cut.
+  order where they can (ordering.blender_names), and the import says which were cut. A name cannot hold a
+  NUL (Blender would keep what comes before it) or a byte that is not UTF-8 (which the library's module
+  gives as a lone surrogate): each becomes U+FFFD, in the same way keeping the file's order, and the import
+  says which names were changed.
 - All or nothing: when anything fails, every object and datablock made so far is removed again.
 """
 
@@ -65,7 +68,7 @@ def _check(name: str, vertices, faces) -> None:
     corners = faces.indices
     if len(corners) and (corners.min() < 0 or corners.max() >= count):
         bad = int(corners[(corners < 0) | (corners >= count)][0])
-        raise ImportRefused(f'"{name}": a face names vertex {bad}, which it does not have '
+        raise ImportRefused(f'"{ordering.holdable(name)}": a face names vertex {bad}, which it does not have '
                             f"({count} vertices); Blender cannot hold such a mesh")
 
 
@@ -96,11 +99,13 @@ def _mesh(name: str, vertices, faces):
 class Imported:
     """What an import made: the objects in the file's order; the groups (and "the scene" for the top
     level) whose members Blender takes in another order than the file lists them, so that a skin of
-    them differs from tsxskin's; and each name that was cut, with the name it got."""
+    them differs from tsxskin's; each name that was cut, with the name it got; and each name that held a
+    NUL or a byte that is not UTF-8, with the name it got."""
 
     objects: List = field(default_factory=list)
     reordered: List[str] = field(default_factory=list)
     shortened: List[Tuple[str, str]] = field(default_factory=list)
+    replaced: List[Tuple[str, str]] = field(default_factory=list)
 
 
 def _siblings(nodes) -> Dict:
@@ -124,13 +129,13 @@ def build(context, scene) -> Imported:
             _check(node.name, node.vertices, node.faces)
     members = _siblings(nodes)
     names = {}
-    shortened = []
+    shortened, replaced = [], []
     for parent, siblings in members.items():
         full = [node.name or _UNNAMED for node in siblings]
         for node, given, name in zip(siblings, full, ordering.blender_names(full)):
             names[node] = name
             if name != given:
-                shortened.append((given, name))
+                (replaced if ordering.holdable(given) != given else shortened).append((given, name))
     made_objects, made_data = [], []
     try:
         objects = _add(context, nodes, kinds, names, made_objects, made_data)
@@ -156,8 +161,9 @@ def build(context, scene) -> Imported:
     for parent, siblings in members.items():
         held = [objects[node].name for node in siblings]
         if held != sorted(held, key=ordering.sort_key):
-            reordered.append("the scene" if parent is None else f'"{parent.name}"')
-    return Imported(objects=[objects[node] for node in nodes], reordered=reordered, shortened=shortened)
+            reordered.append("the scene" if parent is None else f'"{ordering.holdable(parent.name)}"')
+    return Imported(objects=[objects[node] for node in nodes], reordered=reordered, shortened=shortened,
+                    replaced=replaced)
 
 
 def _add(context, nodes, kinds, names, made_objects, made_data) -> Dict:

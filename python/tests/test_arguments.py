@@ -166,6 +166,23 @@ def test_nodes_read_back_as_built() -> None:
             lamp.vertices
 
 
+def test_nodes_are_depth_first_however_the_scene_was_built(tmp_path: "Path") -> None:
+    # Built group by group, members added after a later sibling: listed as a scene file lists them and as
+    # the Skin command takes the sections.
+    with veldamo.Scene() as scene:
+        a, b = scene.add_group("A"), scene.add_group("B")
+        scene.add_polyhedron(SQUARE, name="PA", parent=a)
+        c = scene.add_group("C", parent=b)
+        scene.add_polyhedron(SQUARE, name="PC", parent=c)
+        scene.add_object(205, "T")
+        scene.add_polyhedron(SQUARE, name="PA2", parent=a)
+        order = ["A", "PA", "PA2", "B", "C", "PC", "T"]
+        assert [node.name for node in scene.nodes] == order
+        assert [node.name for node in a.children] == ["PA", "PA2"]
+        scene.save(tmp_path / "built.json")
+        with veldamo.Scene.load(tmp_path / "built.json") as again:
+            assert [node.name for node in again.nodes] == order
+
 def test_polyhedra_added_at_once_are_those_added_one_by_one() -> None:
     rings = [SQUARE * (1 + z / 4) + [0, 0, z] for z in range(4)]
     faces = [None, [[1, 2, 3, 0], [0, 3, 2, 1]], None, None]

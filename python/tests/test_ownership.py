@@ -252,6 +252,30 @@ def test_a_write_the_system_does_not_permit_is_a_permission_error(tmp_path: Path
     assert not target.exists()
 
 
+WRITE_TO_A_GONE_READER = """
+import os, signal, numpy as np, veldamo
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # as a program that restores the default does
+rings = np.stack([np.eye(3, dtype=np.float32) + [0, 0, z] for z in range(3)])
+reader, writer = os.pipe()
+os.close(reader)
+path = "/dev/fd/%d" % writer
+scene = veldamo.Scene()
+scene.add_group("G")
+for write in (veldamo.skin(rings).write_obj, scene.save):
+    try:
+        write(path)
+    except OSError as error:
+        print(type(error).__name__, error.errno, error.filename == path)
+"""
+
+
+@pytest.mark.skipif(not os.path.isdir("/dev/fd"), reason="the system names no descriptors as paths")
+def test_a_reader_gone_from_a_pipe_is_a_broken_pipe_error_not_a_signal() -> None:
+    run = subprocess.run([sys.executable, "-c", WRITE_TO_A_GONE_READER], capture_output=True, text=True,
+                         env={**os.environ, "PYTHONPATH": str(Path(veldamo.__file__).parent.parent)})
+    assert run.returncode == 0, (run.returncode, run.stderr)
+    assert run.stdout.split("\n")[:2] == [f"BrokenPipeError {errno.EPIPE} True"] * 2
+
 def test_scene_repr_counts_in_words() -> None:
     with veldamo.Scene() as scene:
         assert repr(scene) == "Scene(0 nodes)"
@@ -259,6 +283,10 @@ def test_scene_repr_counts_in_words() -> None:
         assert repr(scene) == "Scene(1 node)"
         scene.add_group("H")
         assert repr(scene) == "Scene(2 nodes)"
+        triangle = np.eye(3, dtype=np.float32)
+        one = scene.add_polyhedron(triangle, [[0, 1, 2]], name="One")
+        two = scene.add_polyhedron(triangle, name="Two")  # the ring and its reverse
+        assert (repr(one.faces), repr(two.faces)) == ("Faces(1 face, 3 indices)", "Faces(2 faces, 6 indices)")
         with pytest.raises(TypeError, match=r"^node must be a Node of this scene or None, not str$"):
             scene.select("G")  # type: ignore[arg-type]
 

@@ -123,7 +123,8 @@ class Faces:
         return self.indices[start:start + size], self.indices[start + size:start + 2 * size]
 
     def __repr__(self) -> str:
-        return f"Faces({len(self.sizes)} faces, {len(self.indices)} indices)"
+        faces, indices = len(self.sizes), len(self.indices)
+        return f"Faces({faces} face{'' if faces == 1 else 's'}, {indices} {'index' if indices == 1 else 'indices'})"
 
 
 def _copy_refused() -> TypeError:

@@ -550,6 +550,48 @@ class Faults(unittest.TestCase):
                 self.assertEqual(held, [given.get(name, name) for name in names])
                 self.skin_as_tsxskin(path)
 
+    def test_names_blender_cannot_hold_keep_the_files_order_and_are_told(self):
+        # The module gives a NUL of a name as "\0" and a byte that is not UTF-8 as a lone surrogate, neither
+        # of which a Blender name holds. A scene file holds a NUL as an escape and refuses bytes that are not
+        # UTF-8; an OBJ file holds such bytes in its names as they are.
+        families = {  # each name as the file holds it, and as the module gives it
+            "NULs": ("json", [(b"Ring\\u0000A", "Ring\0A"), (b"Ring\\u0000B", "Ring\0B"), (b"Rings", "Rings")]),
+            "bytes that are not UTF-8": ("obj", [(b"Ring\xff1", "Ring\udcff1"), (b"Ring\xff2", "Ring\udcff2")]),
+            "two names that would become one": ("obj", [(b"S\xfe", "S\udcfe"), (b"S\xff", "S\udcff")]),
+        }
+        ordering = support.addon("ordering")
+        for what, (kind, rows) in families.items():
+            with self.subTest(names=what), tempfile.TemporaryDirectory() as folder:
+                support.clear_scene()
+                raw, names = [row[0] for row in rows], [row[1] for row in rows]
+                self.assertTrue(ordering.in_order(names), names)
+                path = os.path.join(folder, "names." + kind)
+                with open(path, "wb") as out:
+                    if kind == "json":
+                        children = b", ".join(
+                            triangle("@", float(z)).encode().replace(b'"@"', b'"' + name + b'"')
+                            for z, name in enumerate(raw))
+                        out.write(b'{"selection": "names", "nodes": [{"name": "names", "type": "group", '
+                                  b'"children": [' + children + b"]}]}")
+                    else:
+                        for z, name in enumerate(raw):
+                            out.write(b"o %s\nv 1 0 %d\nv 0 1 %d\nv -1 0 %d\nf -3 -2 -1\n" % (name, z, z, z))
+                library, to_blender = support.addon("library"), support.addon("to_blender")
+                with library.read_scene(path) as scene:
+                    self.assertEqual([node.name for node in scene.nodes][1:], names)
+                    imported = to_blender.build(bpy.context, scene)
+                self.assertEqual(imported.reordered, [])
+                self.assertEqual(imported.shortened, [])
+                given = dict(imported.replaced)
+                self.assertEqual(sorted(given, key=ordering.sort_key), [name for name in names if name != "Rings"])
+                self.assertTrue(all("\ufffd" in name and "\0" not in name for name in given.values()), given)
+                held = [obj.name for obj in ordering.by_name(bpy.data.objects["names"].children)]
+                self.assertEqual(held, [given.get(name, name) for name in names])
+                # Through the operator: no failure, and the skin is tsxskin's of the same file.
+                support.clear_scene()
+                import_example(path)
+                self.skin_as_tsxskin(path)
+
     def test_a_missing_or_broken_library_is_one_message(self):
         library = support.addon("library")
         veldamo = library.module()

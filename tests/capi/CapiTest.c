@@ -18,6 +18,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -116,6 +117,16 @@ static void test_system_errors(void) {
   path_in(folder, sizeof folder, work_folder, "a-folder");
   CHECK_OK(make_tube(&scene, 3, 5, 0.1f));
   CHECK_OK(vs_skin(scene, 0, &outcome));
+#if !defined(_WIN32)
+  /* A pipe whose reader has gone, with SIGPIPE at its default, which ends a program: the library's write
+   * fails with EPIPE and the program lives on. */
+  char gone[64];
+  int gone_ends[2] = {-1, -1};
+  void (*pipe_signal_before)(int) = signal(SIGPIPE, SIG_DFL);
+  CHECK(pipe(gone_ends) == 0);
+  close(gone_ends[0]);
+  snprintf(gone, sizeof gone, "/dev/fd/%d", gone_ends[1]);
+#endif
   {
     const struct {
       int kind; /* 0 read a file, 1 read text, 2 write a scene file, 3 write OBJ */
@@ -132,6 +143,8 @@ static void test_system_errors(void) {
       {2, folder, VS_ERR_WRITE, EACCES},
 #else
       {2, folder, VS_ERR_WRITE, EISDIR},
+      {2, gone, VS_ERR_WRITE, EPIPE},
+      {3, gone, VS_ERR_WRITE, EPIPE},
 #endif
     };
     for (row = 0; row < sizeof rows / sizeof rows[0]; ++row) {
@@ -165,9 +178,97 @@ static void test_system_errors(void) {
     }
   }
   CHECK(vs_same_scene(scratch, VS_NO_SCENE));
+#if !defined(_WIN32)
+  close(gone_ends[1]);
+  signal(SIGPIPE, pipe_signal_before);
+#endif
   CHECK_OK(vs_scene_free(scene));
   CHECK(vs_last_system_error() == 0 || vs_last_error()[0] != '\0'); /* a success leaves the last failure */
   CHECK_OK(vs_outcome_free(outcome));
+}
+
+/* 1 when the nodes of `scene`, in the order vs_scene_node_at gives, have the names of `expected` ("|" between
+ * them). */
+static int names_in_order(vs_scene scene, const char* expected) {
+  char got[256] = "";
+  size_t count = 0, index;
+  if (vs_scene_node_count(scene, &count) != VS_OK)
+    return 0;
+  for (index = 0; index < count; ++index) {
+    vs_node node = VS_NO_NODE;
+    const char* name = NULL;
+    if (vs_scene_node_at(scene, index, &node) != VS_OK ||
+        vs_node_info(scene, node, NULL, NULL, &name) != VS_OK)
+      return 0;
+    if (index > 0)
+      strncat(got, "|", sizeof got - strlen(got) - 1);
+    strncat(got, name, sizeof got - strlen(got) - 1);
+  }
+  if (strcmp(got, expected) != 0)
+    fprintf(stderr, "nodes in the order %s, expected %s\n", got, expected);
+  return strcmp(got, expected) == 0;
+}
+
+/* A scene built group by group lists its nodes depth first, each group's members after it in the order they
+ * were added, as the scene file it saves lists them and as it reads back; a node added later takes its
+ * place in that order at once. */
+static void test_depth_first_order(void) {
+  static const float ring[9] = {1, 0, 0, 0, 1, 0, -1, 0, 0};
+  char path[1024];
+  vs_scene scene = VS_NO_SCENE, back = VS_NO_SCENE;
+  vs_node a = VS_NO_NODE, b = VS_NO_NODE, c = VS_NO_NODE;
+  CHECK_OK(vs_scene_new(&scene));
+  CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "A", NULL, &a));
+  CHECK_OK(vs_scene_add_group(scene, VS_NO_NODE, "B", NULL, &b));
+  CHECK_OK(vs_scene_add_polyhedron(scene, a, "PA", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+  CHECK_OK(vs_scene_add_group(scene, b, "C", NULL, &c));
+  CHECK_OK(vs_scene_add_polyhedron(scene, c, "PC", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+  CHECK_OK(vs_scene_add_other(scene, VS_NO_NODE, "T", 205, NULL));
+  CHECK_OK(vs_scene_add_polyhedron(scene, a, "PA2", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+  CHECK(names_in_order(scene, "A|PA|PA2|B|C|PC|T"));
+  CHECK_OK(vs_scene_add_polyhedron(scene, b, "PB", ring, 3, NULL, 0, NULL, NULL, NULL, NULL));
+  CHECK(names_in_order(scene, "A|PA|PA2|B|C|PC|PB|T"));
+  path_in(path, sizeof path, work_folder, "depth-first.json");
+  CHECK_OK(vs_scene_write_file(scene, path));
+  CHECK_OK(vs_scene_read_file(path, &back));
+  CHECK(names_in_order(back, "A|PA|PA2|B|C|PC|PB|T"));
+  CHECK_OK(vs_scene_free(back));
+  CHECK_OK(vs_scene_free(scene));
+}
+
+/* The last live scene freed: nothing is live, its outcome lives on, its handle stays refused (a later
+ * scene gets another) and freeing it again is refused, 0 is freed as ever. Run before any other scene. */
+static void test_last_scene_freed(void) {
+  vs_scene scene = VS_NO_SCENE, later = VS_NO_SCENE;
+  vs_outcome outcome = VS_NO_OUTCOME;
+  size_t scenes = 1, outcomes = 1, count = 0;
+  const float* vertices = NULL;
+  CHECK_OK(vs_live_handles(&scenes, &outcomes));
+  CHECK(scenes == 0 && outcomes == 0);
+  CHECK_OK(make_tube(&scene, 3, 5, 0.1f));
+  CHECK_OK(vs_skin(scene, 0, &outcome));
+  CHECK_OK(vs_outcome_vertices(outcome, &vertices, &count));
+  CHECK(vertices != NULL && count >= 3 * 5);
+  {
+    const float* vertices_before = vertices;
+    const size_t count_before = count;
+    const float first = vertices[0];
+    CHECK_OK(vs_scene_free(scene));
+    CHECK_OK(vs_live_handles(&scenes, &outcomes));
+    CHECK(scenes == 0 && outcomes == 1);
+    CHECK_OK(vs_outcome_vertices(outcome, &vertices, &count));
+    CHECK(vertices == vertices_before && count == count_before && vertices[0] == first);
+  }
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_free(scene));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_node_count(scene, &count));
+  CHECK_OK(vs_scene_new(&later));
+  CHECK(!vs_same_scene(later, VS_NO_SCENE) && !vs_same_scene(later, scene));
+  CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_scene_node_count(scene, &count));
+  CHECK_OK(vs_scene_free(VS_NO_SCENE));
+  CHECK_OK(vs_scene_free(later));
+  CHECK_OK(vs_outcome_free(outcome));
+  CHECK_OK(vs_live_handles(&scenes, &outcomes));
+  CHECK(scenes == 0 && outcomes == 0);
 }
 
 /* The tube as built: nodes in order, names, kinds, parents, geometry read back. */
@@ -1056,6 +1157,8 @@ static void test_refusals(void) {
                                      &first));
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_group(first_polyhedron, first, "N", NULL, &node));
     CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(first_polyhedron, first, "N", 205, &node));
+    CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_node_at(first_polyhedron, 1, &node));
+    CHECK_TEXT("index 1 is past the last node: the scene has 1 node", vs_last_error());
     CHECK_OK(vs_scene_free(first_polyhedron));
   }
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_scene_add_other(scene, VS_NO_NODE, "N", VS_TYPE_GROUP, &node));
@@ -1068,12 +1171,33 @@ static void test_refusals(void) {
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT,
                 vs_node_polyhedron(scene, tube, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
   CHECK_REFUSED(VS_ERR_INVALID_ARGUMENT, vs_outcome_host_fault(before, 0, &text));
+  CHECK_TEXT("index 0 names no host fault: the outcome has none", vs_last_error());
 
   /* Counts over the limits, refused before the arrays are read. */
   CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedron(scene, tube, "N", ring, (size_t)VS_MAX_VERTICES + 1,
                                                       NULL, 0, NULL, NULL, NULL, &node));
   CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, huge_faces, 2, negative,
                                                       NULL, NULL, &node));
+  { /* Each limit at its exact value is not what refuses: the next check is (a null array here). */
+    static const uint32_t exact_faces[2] = {VS_MAX_CORNERS - 1, 1};
+    size_t nodes_now = 0;
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                  vs_scene_add_polyhedron(scene, tube, "N", NULL, (size_t)VS_MAX_VERTICES, NULL, 0, NULL,
+                                          NULL, NULL, &node));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                  vs_scene_add_polyhedron(scene, tube, "N", ring, 4, NULL, (size_t)VS_MAX_CORNERS, NULL, NULL,
+                                          NULL, &node));
+    CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, NULL,
+                                                        (size_t)VS_MAX_CORNERS + 1, NULL, NULL, NULL, &node));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_scene_add_polyhedron(scene, tube, "N", ring, 4, exact_faces, 2,
+                                                                NULL, NULL, NULL, &node));
+    CHECK_OK(vs_scene_node_count(scene, &nodes_now));
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT,
+                  vs_scene_add_polyhedra(scene, tube, (size_t)VS_MAX_NODES - nodes_now, NULL, NULL, NULL,
+                                         NULL, NULL, NULL, NULL, NULL, NULL));
+    CHECK_REFUSED(VS_ERR_LIMIT, vs_scene_add_polyhedra(scene, tube, (size_t)VS_MAX_NODES - nodes_now + 1,
+                                                       NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+  }
   {
     char* long_name = (char*)malloc(VS_MAX_NAME_BYTES + 2);
     CHECK(long_name != NULL);
@@ -1185,8 +1309,10 @@ int main(int argc, char** argv) {
   work_folder = argv[1];
   examples_folder = argv[2];
   test_versions();
+  test_last_scene_freed();
   test_names_whole();
   test_system_errors();
+  test_depth_first_order();
   test_building();
   test_batch();
   test_skin();

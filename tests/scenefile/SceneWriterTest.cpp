@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "refhost/RefHost.h"
@@ -324,7 +328,8 @@ TEST(WholeOutput, EverySizeAroundTheWriteBufferArrivesWhole) {
     for (size_t i = 0; i < size; ++i)
       text[i] = char('a' + i % 23);
     const std::filesystem::path target = folder / ("out-" + std::to_string(size));
-    EXPECT_EQ(scenefile::WriteStreamWhole(target.string(), [&](std::ostream& out) { out << text; }), "");
+    EXPECT_EQ(scenefile::WriteStreamWhole(target.string(), [&](std::ostream& out) { out << text; }).reason,
+              "");
     EXPECT_TRUE(FileText(target) == text) << FileText(target).size() << " bytes";
   }
   std::filesystem::remove_all(folder);
@@ -334,13 +339,123 @@ TEST(WholeOutput, ACircleOfLinksIsRefusedAndStaysAsItWas) {
   const std::filesystem::path folder = OwnFolder();
   std::filesystem::create_symlink("b", folder / "a");
   std::filesystem::create_symlink("a", folder / "b");
-  EXPECT_EQ(scenefile::WriteStreamWhole((folder / "a").string(), [](std::ostream& out) { out << "text"; }),
-            std::strerror(ELOOP));
+  EXPECT_EQ(
+      scenefile::WriteStreamWhole((folder / "a").string(), [](std::ostream& out) { out << "text"; }).reason,
+      std::strerror(ELOOP));
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "a"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "b"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
             2);
   std::filesystem::remove_all(folder);
+}
+
+// The error number a reader's or a writer's failure carries; 0 when the file itself was at fault.
+int SystemErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const scenefile::FileError& error) {
+    return error.SystemError();
+  }
+  ADD_FAILURE() << "no failure";
+  return -1;
+}
+
+TEST(WholeOutput, FailuresCarryTheSystemsErrorNumber) {
+  const std::filesystem::path folder = OwnFolder();
+  const std::string missing = (folder / "missing" / "scene.json").string();
+  const std::string malformed = (folder / "malformed.json").string();
+  std::ofstream(malformed) << "{\"nodes\": [}";
+  // A reader gone from a pipe: the write fails with EPIPE (SIGPIPE is ignored here; the next test is
+  // about the signal).
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  const std::string gone = "/dev/fd/" + std::to_string(ends[1]);
+  const struct sigaction ignore = [] {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    return action;
+  }();
+  struct sigaction before {};
+  ::sigaction(SIGPIPE, &ignore, &before);
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    int error;
+  } rows[] = {
+      {"a missing scene file", [&] { scenefile::ReadSceneFile(missing); }, ENOENT},
+      {"a missing OBJ file", [&] { scenefile::ReadObjSectionsFile(missing + ".obj"); }, ENOENT},
+      {"a folder as a scene file", [&] { scenefile::ReadSceneFile(folder.string()); }, EISDIR},
+      {"a folder as an OBJ file", [&] { scenefile::ReadObjSectionsFile(folder.string()); }, EISDIR},
+      {"a malformed scene file", [&] { scenefile::ReadSceneFile(malformed); }, 0},
+      {"a scene file into a missing folder", [&] { scenefile::WriteSceneFile(missing, SectionsScene()); },
+       ENOENT},
+      {"an OBJ file into a missing folder",
+       [&] {
+         scenefile::WriteObjFile(missing, {{0, 0, 0}}, {{0, 0, 0}});
+       },
+       ENOENT},
+      {"a folder as an output", [&] { scenefile::WriteSceneFile(folder.string(), SectionsScene()); }, EISDIR},
+      {"a pipe without a reader", [&] { scenefile::WriteSceneFile(gone, SectionsScene()); }, EPIPE},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(SystemErrorOf(row.call), row.error);
+  }
+  const scenefile::WriteResult result =
+      scenefile::WriteStreamWhole(gone, [](std::ostream& out) { out << "text"; });
+  EXPECT_EQ(result.reason, std::strerror(EPIPE));
+  EXPECT_EQ(result.systemError, EPIPE);
+  EXPECT_EQ(scenefile::WriteStreamWhole((folder / "written").string(), [](std::ostream& out) { out << 'x'; })
+                .systemError,
+            0);
+  ::sigaction(SIGPIPE, &before, nullptr);
+  ::close(ends[1]);
+  std::filesystem::remove_all(folder);
+}
+
+// Whether SIGPIPE is waiting on this thread.
+bool PipeSignalPending() {
+  sigset_t pending;
+  return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
+// A write to a pipe or a socket whose reader has gone fails with EPIPE and does not end the program, whose
+// SIGPIPE keeps its default (to end it); a SIGPIPE the program held back before stays its own.
+TEST(WholeOutput, AReaderGoneIsAFailedWriteNotTheProgramsEnd) {
+  for (const bool socket : {false, true})
+    for (const bool heldBefore : {false, true}) {
+      SCOPED_TRACE(std::string(socket ? "socket" : "pipe") +
+                   (heldBefore ? ", SIGPIPE held and pending" : ""));
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        int ends[2];
+        if ((socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends)) != 0)
+          _exit(10);
+        ::close(ends[0]);
+        if (heldBefore) {
+          sigset_t pipeSignal;
+          sigemptyset(&pipeSignal);
+          sigaddset(&pipeSignal, SIGPIPE);
+          ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+          ::raise(SIGPIPE);
+        }
+        const scenefile::WriteResult result = scenefile::WriteStreamWhole(
+            "/dev/fd/" + std::to_string(ends[1]), [](std::ostream& out) { out << std::string(200000, 'v'); });
+        if (result.systemError != EPIPE || result.reason != std::strerror(EPIPE))
+          _exit(11);
+        // The write took back the signal it raised, and only that one.
+        if (PipeSignalPending() != heldBefore)
+          _exit(12);
+        _exit(0);
+      }
+      int raw = 0;
+      ASSERT_EQ(::waitpid(child, &raw, 0), child);
+      EXPECT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+      EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+    }
 }
 
 size_t OpenDescriptors() {
@@ -358,7 +473,7 @@ TEST(WholeOutput, AThousandWritesAndReadsLeaveNoDescriptorOpen) {
   const size_t before = OpenDescriptors();
   for (int i = 0; i < 1000; ++i) {
     // Into the pipe directly (each read back at once), and now and then a file replaced whole.
-    ASSERT_EQ(scenefile::WriteStreamWhole(pipePath, [](std::ostream& out) { out << 'x'; }), "");
+    ASSERT_EQ(scenefile::WriteStreamWhole(pipePath, [](std::ostream& out) { out << 'x'; }).reason, "");
     char got = 0;
     ASSERT_EQ(::read(ends[0], &got, 1), 1);
     ASSERT_EQ(got, 'x');

@@ -39,6 +39,8 @@ struct Limits {
   rlim_t fileSize = RLIM_INFINITY;
   rlim_t addressSpace = RLIM_INFINITY;
   const char* standardOutput = nullptr; // a file to write it to instead of one the test reads
+  int standardOutputDescriptor = -1;    // or a descriptor of the test's, such as a pipe's end
+  bool closeStandardInput = false;      // started as by `tsxskin ... <&-`
 };
 
 // Runs tsxskin with `arguments` (no shell in between, so any byte can be passed) under `limits`.
@@ -50,12 +52,17 @@ Outcome RunTsxSkin(const std::vector<std::string>& arguments, Limits limits = {}
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // A standard output given by the test is opened as it is, never made: it may be a device of the
     // system's.
-    const int outFd = limits.standardOutput ? ::open(limits.standardOutput, O_WRONLY)
-                                            : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int outFd = limits.standardOutputDescriptor >= 0 ? limits.standardOutputDescriptor
+                      : limits.standardOutput              ? ::open(limits.standardOutput, O_WRONLY)
+                                              : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (errFd < 0 || outFd < 0)
       _exit(120);
     ::dup2(errFd, 2);
     ::dup2(outFd, 1);
+    if (limits.closeStandardInput)
+      ::close(0);
+    // The tool starts as from a shell, whatever its test runner ignores.
+    ::signal(SIGPIPE, SIG_DFL);
     const rlimit fileSize{limits.fileSize, limits.fileSize};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
     const rlimit addressSpace{limits.addressSpace, limits.addressSpace};
@@ -185,6 +192,100 @@ TEST(AtomicOutputs, AnAuditThatCannotBeWrittenToStandardOutputIsACannotWrite) {
   EXPECT_EQ(SystemFileState("/dev/full"), device);
 }
 
+// tsxskin ... --obj /dev/stdout | head -1: the reader gone, a write fails with EPIPE and is said to have
+// failed, as any other write is, not a death by SIGPIPE; the outputs to files are written all the same.
+TEST(AtomicOutputs, AReaderGoneFromStandardOutputIsACannotWrite) {
+  const fs::path dir = EmptyFolder("reader-gone");
+  struct Row {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  std::vector<Row> rows{{{"--audit"}, "tsxskin: cannot write the audit to standard output: Broken pipe\n"}};
+  for (const OutputOption& output : outputOptions)
+    rows.push_back(
+        {{output.option, "/dev/stdout", output.option == std::string("--report") ? "--obj" : "--report",
+          (dir / "file").string()},
+         std::string("cannot write ")});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options[0]);
+    fs::remove(dir / "file");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    std::vector<std::string> arguments{Example("vase.json")};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Outcome outcome = RunTsxSkin(arguments, {.standardOutputDescriptor = ends[1]});
+    ::close(ends[1]);
+    EXPECT_EQ(outcome.status, 73) << outcome.stderrText;
+    if (row.options.size() == 1) {
+      EXPECT_EQ(outcome.stderrText, row.message);
+    } else {
+      EXPECT_NE(outcome.stderrText.find(row.message +
+                                        (row.options[0] == "--png"      ? "PNG"
+                                         : row.options[0] == "--obj"    ? "OBJ"
+                                         : row.options[0] == "--report" ? "report"
+                                                                        : "audit") +
+                                        " /dev/stdout: Broken pipe\n"),
+                std::string::npos)
+          << outcome.stderrText;
+      // The other output went to its file, whole.
+      EXPECT_GT(fs::file_size(dir / "file"), 0u);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// Started with standard input closed (tsxskin ... <&-): the outputs to files are written as ever, not
+// taken for failures, and /dev/stdin names no descriptor, so a write there fails instead of reaching a
+// file the tool opened meanwhile (the scene, the picture's fonts) on descriptor 0.
+TEST(AtomicOutputs, AClosedStandardInputIsNeitherAFailureNorAnOutput) {
+  const fs::path dir = EmptyFolder("closed-standard-input");
+  const std::string obj = (dir / "skin.obj").string(), report = (dir / "report.json").string(),
+                    png = (dir / "picture.png").string();
+  const Outcome open = RunTsxSkin({Example("vase.json"), "--obj", obj});
+  ASSERT_EQ(open.status, 0) << open.stderrText;
+  const std::string skin = ReadText(obj);
+  fs::remove(obj);
+  struct Row {
+    std::vector<std::string> options;
+    int status;
+    std::string stderrText;
+  };
+  const Row rows[] = {
+      {{"--obj", obj, "--report", report}, 0, ""},
+      {{"--report", report, "--obj", "/dev/stdin"},
+       73,
+       "tsxskin: cannot write OBJ /dev/stdin: Bad file descriptor\n"},
+      {{"--png", png, "--report", report, "--obj", "/dev/fd/0"},
+       73,
+       "tsxskin: cannot write OBJ /dev/fd/0: Bad file descriptor\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options.back());
+    std::vector<std::string> arguments{Example("vase.json")};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    const Outcome outcome = RunTsxSkin(arguments, {.closeStandardInput = true});
+    EXPECT_EQ(outcome.status, row.status) << outcome.stderrText;
+    // What a sanitized build adds at exit (its summary of the suppressed leaks of fontconfig) is not the
+    // tool's.
+    const std::string own =
+        outcome.stderrText.substr(0, outcome.stderrText.find("-----\nSuppressions used:"));
+    EXPECT_EQ(own.substr(0, own.find_last_not_of('-') + 1), row.stderrText);
+    EXPECT_GT(fs::file_size(report), 0u);
+    if (row.status == 0) {
+      EXPECT_TRUE(ReadText(obj) == skin);
+    }
+    // No file of the run's took the OBJ meant for descriptor 0.
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "skin.obj") {
+        EXPECT_FALSE(ReadText(entry.path()) == skin) << entry.path();
+      }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(AtomicOutputs, AFolderInTheWayIsACannotWriteAndStaysAsItWas) {
   const fs::path dir = EmptyFolder("folder-in-the-way");
   fs::create_directory(dir / "out.json");
@@ -237,10 +338,13 @@ TEST(UnreadableInput, AFileBeyondTheSizeBoundIsRefusedBeforeItIsRead) {
     const char* file;
     uintmax_t size;
   };
-  // Sparse: they take no room on the disk; read, they would take their size in memory and more.
+  // Sparse: they take no room on the disk; read, they would take their size in memory and more. A file of
+  // exactly the bound is read: what is wrong with it is then its content (a NUL after its first byte), at
+  // its place, where one byte more is refused by its size alone.
   const Row rows[] = {{"huge.json", uintmax_t(8) << 40},
                       {"six-gigabytes.obj", uintmax_t(6) << 30},
-                      {"just-beyond.json", (uintmax_t(256) << 20) + 1}};
+                      {"just-beyond.json", (uintmax_t(256) << 20) + 1},
+                      {"exactly-the-bound.json", uintmax_t(256) << 20}};
   const fs::path dir = EmptyFolder("larger-than-the-bound");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
@@ -255,9 +359,13 @@ TEST(UnreadableInput, AFileBeyondTheSizeBoundIsRefusedBeforeItIsRead) {
     const Outcome outcome = RunTsxSkin({scene.string()}, {.addressSpace = addressSpace});
     fs::remove(scene);
     EXPECT_EQ(outcome.status, 65) << outcome.stderrText;
-    EXPECT_EQ(outcome.stderrText,
-              "tsxskin: " + scene.string() + ": is too large: " + std::to_string(row.size) +
-                  " bytes, where a scene or OBJ file holds at most 268435456 (256 MiB)\n");
+    if (row.size == uintmax_t(256) << 20)
+      EXPECT_EQ(outcome.stderrText.rfind("tsxskin: " + scene.string() + ":1:2: ", 0), 0u)
+          << outcome.stderrText;
+    else
+      EXPECT_EQ(outcome.stderrText,
+                "tsxskin: " + scene.string() + ": is too large: " + std::to_string(row.size) +
+                    " bytes, where a scene or OBJ file holds at most 268435456 (256 MiB)\n");
   }
 }
 
@@ -684,25 +792,38 @@ TEST(DirectOutputs, EveryOutputReachesPipesSocketsFifosTerminalsAndDescriptorsWh
 }
 
 TEST(AtomicOutputs, ASignalWhileWritingRemovesTheTemporaryAndEndsTheProgramBySignal) {
-  for (const int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
+  struct Row {
+    int signal;
+    std::string earlier; // an output written whole before, under a longer name ("" for none)
+  };
+  const Row rows[] = {{SIGINT, ""}, {SIGTERM, ""}, {SIGTERM, std::string(200, 'l') + ".obj"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.signal) + (row.earlier.empty() ? "" : " after a longer name"));
     const fs::path dir = EmptyFolder("signal");
     const fs::path target = dir / "out.obj";
     WriteText(target, "an earlier run's output\n");
     const pid_t child = fork();
     if (child == 0) {
+      if (!row.earlier.empty() &&
+          !scenefile::WriteStreamWhole((dir / row.earlier).string(), [](std::ostream& out) {
+             out << "whole\n";
+           }).Written())
+        _exit(10);
       scenefile::WriteStreamWhole(target.string(), [&](std::ostream& out) {
         out << std::string(1 << 20, 'v');
         out.flush();
-        ::raise(signal); // as if pressed midway
+        ::raise(row.signal); // as if pressed midway
         out << "never written\n";
       });
       _exit(0);
     }
     int raw = 0;
     ::waitpid(child, &raw, 0);
-    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << raw;
-    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"out.obj"});
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == row.signal) << raw;
+    std::vector<std::string> expected{"out.obj"};
+    if (!row.earlier.empty())
+      expected.insert(expected.begin(), row.earlier);
+    EXPECT_EQ(FilesIn(dir), expected);
     EXPECT_EQ(ReadText(target), "an earlier run's output\n");
   }
 }

@@ -132,6 +132,7 @@ TEST(ObjSections, BadFilesAreRefusedWithLineAndReason) {
       {"o A\nv 0 0 0 w\n", "in.obj:2: 'w' is not a finite number"}, // a w value is a number too
       {"o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 3 2 9\n",
        "in.obj:6: vertex index 9 is out of range: the file has 3 vertices"}, // in the second face too
+      {"o A\nv 0 0 0\nf 1 1 2\n", "in.obj:3: vertex index 2 is out of range: the file has 1 vertex"},
       {"o A\nv 0 0 0 1 1 x\n", "in.obj:2: 'x' is not a finite number"},
       {"o A\nv 0 nan 0\n", "in.obj:2: 'nan' is not a finite number"},
       {"o A\nv 0 1e39 0\n", "in.obj:2: '1e39' is out of range for a float"},
