@@ -113,6 +113,37 @@ int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transfor
   });
 }
 
+int32_t vs_outcome_read(vs_outcome outcome, vs_outcome_data* out_data) {
+  return Guarded([&] {
+    const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
+    Outcome& source = *held;
+    RequirePointer(out_data, "out_data");
+    vs_outcome_data data = {};
+    data.result = source.result;
+    data.error_code = source.errorCode;
+    data.message = source.message.c_str();
+    data.section_count = source.sectionCount;
+    data.ring_vertex_count = source.ringVertexCount;
+    data.ring_starts = source.ringStarts.empty() ? nullptr : source.ringStarts.data();
+    if (source.skin) {
+      const SkinMesh& skin = *source.skin;
+      data.vertices = reinterpret_cast<const float*>(skin.vertices.get());
+      data.vertex_count = skin.vertexCount;
+      data.corners = skin.corners.get();
+      data.corner_count = skin.cornerCount;
+      data.face_count = skin.faceCount;
+      {
+        const SharedLock lock(source.faceSizesLock);
+        if (source.faceSizes.size() == skin.faceCount)
+          data.face_sizes = source.faceSizes.data();
+      }
+      CopyAxes(skin.axes, data.axes);
+      CopyTransform(skin.transform, data.transform);
+    }
+    *out_data = data;
+  });
+}
+
 int32_t vs_outcome_host(vs_outcome outcome, size_t* out_fault_count, size_t* out_outstanding_blocks) {
   return Guarded([&] {
     const std::shared_ptr<Outcome> held = OutcomeOf(outcome);

@@ -400,6 +400,33 @@ VS_API int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_si
  * Either pointer may be NULL. VS_ERR_NO_SKIN when the command made no skin. */
 VS_API int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_transform);
 
+/* Everything vs_outcome_read gives in one call: what vs_outcome_result, vs_outcome_message,
+ * vs_outcome_sections, vs_outcome_vertices, vs_outcome_faces and vs_outcome_axes give, the pointers owned
+ * by the outcome as theirs are. When the command made no skin, the skin's pointers are NULL, its counts 0
+ * and its axes and transform all 0. face_sizes is NULL until the face sizes are made (by
+ * vs_outcome_face_sizes or VS_MAKE_FACE_SIZES), so that the call takes no time that grows with the skin.
+ * Since 1.1. */
+typedef struct vs_outcome_data {
+  int32_t result;
+  int32_t error_code;
+  const char* message;
+  uint32_t section_count;
+  uint32_t ring_vertex_count;
+  const int32_t* ring_starts;
+  const float* vertices; /* vertex_count points, x y z each */
+  size_t vertex_count;
+  const int32_t* corners;
+  size_t corner_count;
+  size_t face_count;
+  const uint32_t* face_sizes;
+  float axes[12];
+  float transform[12];
+} vs_outcome_data;
+
+/* Fills *out_data with all that the outcome holds (see vs_outcome_data), whether it made a skin or not.
+ * Since 1.1. */
+VS_API int32_t vs_outcome_read(vs_outcome outcome, vs_outcome_data* out_data);
+
 /* Writes the skin as an OBJ file at `path` with tsxskin's writer (the same bytes as tsxskin --obj),
  * whole or not at all (other targets as vs_scene_write_file says). VS_ERR_NO_SKIN when the command made
  * no skin; VS_ERR_WRITE with the reason (and vs_last_system_error() the system's error number when the

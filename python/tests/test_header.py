@@ -67,8 +67,49 @@ def parse_header(text: str) -> "Tuple[Dict[str, Prototype], Dict[str, int]]":
     return functions, constants
 
 
+def struct_fields(text: str) -> Dict[str, List[Tuple[str, str, int]]]:
+    """Each struct of the header but the handles: its members in order, each its type, name and array
+    length (0 for no array)."""
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    structs: Dict[str, List[Tuple[str, str, int]]] = {}
+    for name, body, again in re.findall(r"typedef\s+struct\s+(\w+)\s*\{([^}]*)\}\s*(\w+)\s*;", text):
+        if name in HANDLE_KINDS:
+            continue
+        assert name == again, f"{name}: typedef'd as {again}"
+        members = []
+        for member in body.split(";"):
+            member = " ".join(member.split())
+            if not member:
+                continue
+            found = re.fullmatch(r"(.*?[\w*])\s*\b(\w+)(?:\s*\[(\d+)\])?", member)
+            assert found, f"{name}: cannot read the member {member!r}"
+            members.append((found.group(1).replace(" *", "*"), found.group(2), int(found.group(3) or 0)))
+        structs[name] = members
+    return structs
+
+
+def expected_field(struct: str, c_type: str, length: int) -> Any:
+    """The ctypes type that a struct's member is declared as: a pointer to an array as a plain address."""
+    if c_type == "const char*":
+        scalar: Any = ctypes.c_char_p
+    elif c_type.endswith("*"):
+        scalar = ctypes.c_void_p
+    else:
+        assert c_type in _SCALARS, f"{struct}: no rule for the member type {c_type!r}"
+        scalar = _SCALARS[c_type]
+    return (scalar, length)
+
+
+def declared_field(kind: Any) -> Any:
+    if isinstance(kind, type) and issubclass(kind, ctypes.Array):
+        return (kind._type_, kind._length_)
+    return (kind, 0)
+
+
 def expected_type(function: str, c_type: str, name: str) -> Any:
     """The ctypes type (or ("array", dtype, writable) for an ndpointer) that a C type is declared as."""
+    if c_type.rstrip("*") in _library.STRUCTS and c_type.count("*") == 1:
+        return ctypes.POINTER(_library.STRUCTS[c_type.rstrip("*")])
     if c_type in _SCALARS:
         return _SCALARS[c_type]
     if c_type in HANDLE_KINDS:  # passed by value as the number inside
@@ -103,6 +144,18 @@ def mismatches(header_text: str) -> List[str]:
     for kind, member in sorted(handle_types(header_text).items()):
         if member != "uint32_t":  # the package passes each handle as a uint32_t
             found.append(f"{kind}: declared as {member}, not as a struct of one uint32_t")
+    structs = struct_fields(header_text)
+    for name in sorted(set(structs) ^ set(_library.STRUCTS)):
+        found.append(f"{name}: {'not declared by the package' if name in structs else 'not in the header'}")
+    for name in sorted(set(structs) & set(_library.STRUCTS)):
+        fields = _library.STRUCTS[name]._fields_  # type: ignore[attr-defined]
+        if [member for _, member, _ in structs[name]] != [field for field, _ in fields]:
+            found.append(f"{name}: members {[member for _, member, _ in structs[name]]}, declared "
+                         f"{[field for field, _ in fields]}")
+            continue
+        for (c_type, member, length), (_, kind) in zip(structs[name], fields):
+            if declared_field(kind) != expected_field(name, c_type, length):
+                found.append(f"{name}.{member} ({c_type}) declared as {declared_field(kind)}")
     for name in sorted(set(functions) ^ set(_library.PROTOTYPES)):
         found.append(f"{name}: {'not declared by the package' if name in functions else 'not in the header'}")
     for name in sorted(set(functions) & set(_library.PROTOTYPES)):
@@ -154,6 +207,13 @@ CHANGES = [
      "typedef struct vs_node {\n  uint64_t id;\n} vs_node;", "vs_node: declared as uint64_t"),
     ("a handle of two members", "typedef struct vs_scene {\n  uint32_t id;\n} vs_scene;",
      "typedef struct vs_scene {\n  uint32_t id;\n  uint32_t generation;\n} vs_scene;", "vs_scene: declared as"),
+    ("a struct member's type", "  size_t vertex_count;", "  uint32_t vertex_count;",
+     "vs_outcome_data.vertex_count"),
+    ("a struct member more", "  float transform[12];\n}", "  float transform[12];\n  uint32_t flags;\n}",
+     "vs_outcome_data: members"),
+    ("a struct's array length", "  float axes[12];", "  float axes[9];", "vs_outcome_data.axes"),
+    ("struct members swapped", "  int32_t result;\n  int32_t error_code;", "  int32_t error_code;\n  int32_t result;",
+     "vs_outcome_data: members"),
     ("a handle as a plain integer", "typedef struct vs_outcome {\n  uint32_t id;\n} vs_outcome;",
      "typedef uint32_t vs_outcome;", "vs_outcome: declared as typedef uint32_t vs_outcome;"),
 ]

@@ -29,7 +29,8 @@ import numpy as np
 from ._errors import LibraryVersionError
 from ._locate import find_library
 
-__all__ = ["library", "call", "call_held", "SceneFileError", "ABI_VERSION", "array_view", "address_of", "file_path"]
+__all__ = ["library", "call", "call_held", "SceneFileError", "ABI_VERSION", "array_view", "address_of", "file_path",
+           "OutcomeData"]
 
 # The interface version this package is written for (VS_ABI_VERSION of the header).
 ABI_VERSION = 1
@@ -86,6 +87,33 @@ _floats_out = POINTER(POINTER(c_float))
 _uint32s_out = POINTER(POINTER(c_uint32))
 _int32s_out = POINTER(POINTER(c_int32))
 
+
+
+class OutcomeData(ctypes.Structure):
+    """vs_outcome_data: all that an outcome holds, filled by one call of vs_outcome_read. The arrays' pointers
+    are read as plain addresses (c_void_p gives an int, or None for NULL), which is all that array_view takes."""
+
+    _fields_ = [
+        ("result", c_int32),
+        ("error_code", c_int32),
+        ("message", c_char_p),
+        ("section_count", c_uint32),
+        ("ring_vertex_count", c_uint32),
+        ("ring_starts", c_void_p),
+        ("vertices", c_void_p),
+        ("vertex_count", c_size_t),
+        ("corners", c_void_p),
+        ("corner_count", c_size_t),
+        ("face_count", c_size_t),
+        ("face_sizes", c_void_p),
+        ("axes", c_float * 12),
+        ("transform", c_float * 12),
+    ]
+
+
+# The structs of the header, by their names there.
+STRUCTS: Dict[str, type] = {"vs_outcome_data": OutcomeData}
+
 PROTOTYPES = {
     "vs_abi_version": (c_uint32, []),
     "vs_version_string": (c_char_p, []),
@@ -130,12 +158,13 @@ PROTOTYPES = {
     "vs_outcome_host": (_status, [_handle, _size_out, _size_out]),
     "vs_outcome_host_fault": (_status, [_handle, c_size_t, _text_out]),
     "vs_outcome_write_obj": (_status, [_handle, c_char_p]),
+    "vs_outcome_read": (_status, [_handle, POINTER(OutcomeData)]),
 }
 
 # The readers of an outcome that call_held calls: each looks the outcome up, reads what it holds and
 # returns, in microseconds whatever the skin's size, and waits for no call on a scene. (The face sizes
 # are made on their first reading, in time that grows with the skin: they are read with the lock let go.)
-HELD_READERS = ("vs_last_error", "vs_last_system_error", "vs_outcome_result", "vs_outcome_message",
+HELD_READERS = ("vs_last_error", "vs_last_system_error", "vs_outcome_read", "vs_outcome_result", "vs_outcome_message",
                 "vs_outcome_sections", "vs_outcome_vertices", "vs_outcome_faces", "vs_outcome_axes",
                 "vs_outcome_host", "vs_outcome_host_fault")
 # Called with the lock held only for a small skin (see _scene): their time grows with the skin's size.
@@ -247,8 +276,9 @@ def address_of(pointer: Any) -> Optional[int]:
 
 
 def array_view(owner: object, pointer: Any, shape: tuple, dtype: "np.dtype[Any]") -> np.ndarray:
-    """A read-only numpy view of the library memory ``pointer`` points at, keeping ``owner`` alive."""
-    address = address_of(pointer)
+    """A read-only numpy view of the library memory ``pointer`` points at (a ctypes pointer, or the address
+    as an int or None), keeping ``owner`` alive."""
+    address = pointer if pointer is None or isinstance(pointer, int) else address_of(pointer)
     if address is None or 0 in shape:
         empty = np.empty(shape, dtype=dtype)
         empty.flags.writeable = False

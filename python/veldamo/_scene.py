@@ -497,15 +497,15 @@ class _Outcome:
 
 
 
+_FLOAT32, _INT32, _UINT32 = np.dtype(np.float32), np.dtype(np.int32), np.dtype(np.uint32)
+
+
 def _read_outcome(outcome: _Outcome) -> Skin:
+    # The whole outcome in one call of the library (and one for what the host saw), the lock held: with
+    # many threads skinning, each call more would be one more hand-over of the interpreter's lock.
     handle = outcome.handle
-    result, code = lib.c_int32(0), lib.c_int32(0)
-    lib.call_held("vs_outcome_result", handle, lib.byref(result), lib.byref(code))
-    text = lib.c_char_p()
-    lib.call_held("vs_outcome_message", handle, lib.byref(text))
-    message = (text.value or b"").decode("utf-8", errors="replace")
-    sections, ring, starts = lib.c_uint32(0), lib.c_uint32(0), lib.POINTER(lib.c_int32)()
-    lib.call_held("vs_outcome_sections", handle, lib.byref(sections), lib.byref(ring), lib.byref(starts))
+    data = lib.OutcomeData()
+    lib.call_held("vs_outcome_read", handle, lib.byref(data))
     faults, blocks = lib.c_size_t(0), lib.c_size_t(0)
     lib.call_held("vs_outcome_host", handle, lib.byref(faults), lib.byref(blocks))
     fault_texts = []
@@ -513,30 +513,31 @@ def _read_outcome(outcome: _Outcome) -> Skin:
         fault = lib.c_char_p()
         lib.call_held("vs_outcome_host_fault", handle, index, lib.byref(fault))
         fault_texts.append((fault.value or b"").decode("utf-8", errors="replace"))
-    conversion = message if result.value == _CONVERSION_FAILED else None
-    shown = (Message("error", message),) if result.value == _ERROR_REPORTED else ()
-    report = Report(last_error_code=code.value, messages=shown, conversion_failure=conversion,
-                    section_count=sections.value, ring_vertex_count=ring.value,
+    result = data.result
+    message = (data.message or b"").decode("utf-8", errors="replace")
+    conversion = message if result == _CONVERSION_FAILED else None
+    shown = (Message("error", message),) if result == _ERROR_REPORTED else ()
+    report = Report(last_error_code=data.error_code, messages=shown, conversion_failure=conversion,
+                    section_count=data.section_count, ring_vertex_count=data.ring_vertex_count,
                     host_faults=tuple(fault_texts), outstanding_blocks=blocks.value)
-    if result.value != _SKIN_MADE:
-        raise SkinError(None if conversion is not None else code.value, message,
+    if result != _SKIN_MADE:
+        raise SkinError(None if conversion is not None else data.error_code, message,
                         conversion_failure=conversion is not None, report=report)
 
-    xyz, count = lib.POINTER(lib.c_float)(), lib.c_size_t(0)
-    lib.call_held("vs_outcome_vertices", handle, lib.byref(xyz), lib.byref(count))
-    corners, corner_count, face_count = lib.POINTER(lib.c_int32)(), lib.c_size_t(0), lib.c_size_t(0)
-    lib.call_held("vs_outcome_faces", handle, lib.byref(corners), lib.byref(corner_count), lib.byref(face_count))
-    sizes = lib.POINTER(lib.c_uint32)()
-    small = corner_count.value <= _SMALL_SKIN_CORNERS
-    if small:
+    corner_count, face_count = data.corner_count, data.face_count
+    sizes = data.face_sizes
+    if sizes is None:  # not made yet (a skin of a scene): made now, with the lock let go unless small
+        made = lib.POINTER(lib.c_uint32)()
+        small = corner_count <= _SMALL_SKIN_CORNERS
+        (lib.call_held if small else lib.call)("vs_outcome_face_sizes", handle, lib.byref(made))
+        sizes = lib.address_of(made)
+    if corner_count <= _SMALL_SKIN_CORNERS:
         _small_outcomes.add(outcome.key)
-    (lib.call_held if small else lib.call)("vs_outcome_face_sizes", handle, lib.byref(sizes))
-    axes = np.empty((4, 3), dtype=np.float32)
-    lib.call_held("vs_outcome_axes", handle, axes, None)
-    vertices = lib.array_view(outcome, xyz, (count.value, 3), np.dtype(np.float32))
-    faces = Faces(lib.array_view(outcome, corners, (corner_count.value,), np.dtype(np.int32)),
-                  lib.array_view(outcome, sizes, (face_count.value,), np.dtype(np.uint32)))
-    ring_start = lib.array_view(outcome, starts, (sections.value,), np.dtype(np.int32))
+    vertices = lib.array_view(outcome, data.vertices, (data.vertex_count, 3), _FLOAT32)
+    faces = Faces(lib.array_view(outcome, data.corners, (corner_count,), _INT32),
+                  lib.array_view(outcome, sizes, (face_count,), _UINT32))
+    ring_start = lib.array_view(outcome, data.ring_starts, (data.section_count,), _INT32)
+    axes = np.frombuffer(data.axes, dtype=_FLOAT32).reshape(4, 3)
     axes.flags.writeable = False
     return Skin(vertices, faces, ring_start, Axes(axes[0], axes[1:]), report, outcome)
 

@@ -933,6 +933,49 @@ static int same_outcome(vs_outcome a, vs_outcome b) {
          memcmp(axes_a, axes_b, sizeof axes_a) == 0;
 }
 
+/* vs_outcome_read gives in one call what the outcome's readers give one by one (the same pointers, counts
+ * and values), for a skin made or refused, with its face sizes not yet made and then made. */
+static int read_matches_readers(vs_outcome outcome) {
+  vs_outcome_data data, again;
+  int32_t result = -1, code = -1;
+  const char* text = NULL;
+  uint32_t sections = 0, ring = 0;
+  const int32_t* starts = NULL;
+  const float* xyz = NULL;
+  const int32_t* corners = NULL;
+  const uint32_t* sizes = NULL;
+  size_t vertex_count = 0, corner_count = 0, face_count = 0;
+  float axes[12], transform[12];
+  memset(&data, 0x5a, sizeof data);
+  if (vs_outcome_read(outcome, &data) != VS_OK || vs_outcome_result(outcome, &result, &code) != VS_OK ||
+      vs_outcome_message(outcome, &text) != VS_OK ||
+      vs_outcome_sections(outcome, &sections, &ring, &starts) != VS_OK)
+    return 0;
+  if (data.result != result || data.error_code != code || data.message != text ||
+      data.section_count != sections || data.ring_vertex_count != ring || data.ring_starts != starts)
+    return 0;
+  if (result != VS_SKIN_MADE) {
+    static const float zeros[12] = {0};
+    return data.vertices == NULL && data.vertex_count == 0 && data.corners == NULL &&
+           data.corner_count == 0 && data.face_count == 0 && data.face_sizes == NULL &&
+           memcmp(data.axes, zeros, sizeof zeros) == 0 && memcmp(data.transform, zeros, sizeof zeros) == 0;
+  }
+  if (vs_outcome_vertices(outcome, &xyz, &vertex_count) != VS_OK ||
+      vs_outcome_faces(outcome, &corners, &corner_count, &face_count) != VS_OK ||
+      vs_outcome_axes(outcome, axes, transform) != VS_OK)
+    return 0;
+  if (data.vertices != xyz || data.vertex_count != vertex_count || data.corners != corners ||
+      data.corner_count != corner_count || data.face_count != face_count ||
+      memcmp(data.axes, axes, sizeof axes) != 0 || memcmp(data.transform, transform, sizeof transform) != 0)
+    return 0;
+  /* The face sizes once made are given by the next read, the same array. */
+  if (vs_outcome_face_sizes(outcome, &sizes) != VS_OK ||
+      (data.face_sizes != NULL && data.face_sizes != sizes) || vs_outcome_read(outcome, &again) != VS_OK ||
+      again.face_sizes != sizes)
+    return 0;
+  return 1;
+}
+
 /* Sections skinned in one call give what the same sections give through a scene, made or refused by the
  * command, with each flag; the call's own refusals. */
 static void test_skin_sections(void) {
@@ -971,6 +1014,11 @@ static void test_skin_sections(void) {
           skin_through_scene(at > 0 ? vertices : NULL, cases[c].ring, cases[c].count, scene_flags);
       CHECK_OK(vs_skin_sections(at > 0 ? vertices : NULL, cases[c].count > 0 ? cases[c].ring : NULL,
                                 cases[c].count, flag_sets[f], &one_call));
+      if (!read_matches_readers(one_call) || !read_matches_readers(through_scene)) {
+        ++check_failures;
+        fprintf(stderr, "%s, flags %u: vs_outcome_read differs from the outcome's readers\n", cases[c].what,
+                (unsigned)flag_sets[f]);
+      }
       if (!same_outcome(one_call, through_scene)) {
         ++check_failures;
         fprintf(stderr, "%s, flags %u: the one call's outcome differs from the scene's\n", cases[c].what,
@@ -994,6 +1042,22 @@ static void test_skin_sections(void) {
     /* The count is checked before any of its entries is read. */
     CHECK_REFUSED(VS_ERR_LIMIT, vs_skin_sections(vertices, counts, (size_t)VS_MAX_NODES, 0, &outcome));
     CHECK(vs_same_outcome(outcome, VS_NO_OUTCOME));
+  }
+  {
+    /* A read of the face sizes as VS_MAKE_FACE_SIZES made them, and the read's refusals. */
+    const size_t counts[2] = {3, 3};
+    vs_outcome outcome = VS_NO_OUTCOME;
+    vs_outcome_data data;
+    CHECK_OK(vs_skin_sections(vertices, counts, 2, VS_MAKE_FACE_SIZES, &outcome));
+    CHECK_OK(vs_outcome_read(outcome, &data));
+    CHECK(data.face_sizes != NULL && data.face_count == 5 && data.face_sizes[0] == 4 &&
+          data.face_sizes[4] == 3);
+    CHECK_REFUSED(VS_ERR_NULL_ARGUMENT, vs_outcome_read(outcome, NULL));
+    CHECK_OK(vs_outcome_free(outcome));
+    memset(&data, 0x5a, sizeof data);
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_read(outcome, &data));
+    CHECK_REFUSED(VS_ERR_BAD_HANDLE, vs_outcome_read(VS_NO_OUTCOME, &data));
+    CHECK(data.result == 0x5a5a5a5a); /* a refused read leaves the struct as it was */
   }
 }
 

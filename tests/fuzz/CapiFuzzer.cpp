@@ -125,6 +125,11 @@ void CheckSameOutcome(vs_outcome a, vs_outcome b, const char* what) {
   size_t countA = 0, countB = 1, cornersA = 0, cornersB = 1;
   const int32_t *cornerA = nullptr, *cornerB = nullptr;
   float axesA[12], axesB[12];
+  vs_outcome_data dataA, dataB;
+  if (vs_outcome_read(a, &dataA) != VS_OK || vs_outcome_read(b, &dataB) != VS_OK ||
+      dataA.vertex_count != dataB.vertex_count || dataA.face_count != dataB.face_count ||
+      std::memcmp(dataA.transform, dataB.transform, sizeof dataA.transform) != 0)
+    Broken(std::string(what) + ": the outcomes read in one call differ");
   if (vs_outcome_vertices(a, &xyzA, &countA) != VS_OK || vs_outcome_vertices(b, &xyzB, &countB) != VS_OK ||
       vs_outcome_faces(a, &cornerA, &cornersA, nullptr) != VS_OK ||
       vs_outcome_faces(b, &cornerB, &cornersB, nullptr) != VS_OK ||
@@ -453,7 +458,13 @@ void Step(Run& run) {
     const char* text = nullptr;
     size_t count = 0, faults = 0, blocks = 0;
     float axes[12];
-    vs_outcome_vertices(outcome, &xyz, &count);
+    vs_outcome_data data;
+    const int32_t read = vs_outcome_read(outcome, &data);
+    const int32_t vertices = vs_outcome_vertices(outcome, &xyz, &count);
+    if (read != (vertices == VS_ERR_NO_SKIN ? VS_OK : vertices) ||
+        (vertices == VS_OK && (data.vertices != xyz || data.vertex_count != count)) ||
+        (read == VS_OK && vertices == VS_ERR_NO_SKIN && (data.vertices != nullptr || data.face_count != 0)))
+      Broken("the outcome read in one call differs from its readers");
     vs_outcome_faces(outcome, &corners, nullptr, &count);
     vs_outcome_face_sizes(outcome, &sizes);
     vs_outcome_axes(outcome, axes, nullptr);
