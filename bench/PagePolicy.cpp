@@ -1,6 +1,8 @@
 // PagePolicy.cpp - glibc's allocator set up for fresh or reused pages.
 #include "bench/PagePolicy.h"
 
+#include <benchmark/benchmark.h>
+
 #include <malloc.h>
 
 #include <string_view>
@@ -37,6 +39,17 @@ const char* PagePolicyName() {
 void PrepareMeasuredRun() {
   if (!ReusePages)
     malloc_trim(0);
+}
+
+int RunBenchmarks(int argc, char** argv) {
+  SetPagePolicyFromArguments(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::AddCustomContext("pages", PagePolicyName());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 } // namespace bench

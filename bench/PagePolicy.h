@@ -19,6 +19,10 @@ const char* PagePolicyName();
 // Untimed, just before a measured run.
 void PrepareMeasuredRun();
 
+// A benchmark program's main: the page policy from the arguments, then every benchmark asked for, with
+// the policy named in the output's context.
+int RunBenchmarks(int argc, char** argv);
+
 } // namespace bench
 
 #endif

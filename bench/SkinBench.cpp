@@ -279,12 +279,5 @@ BENCHMARK(Library)->Apply(Sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-  bench::SetPagePolicyFromArguments(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::AddCustomContext("pages", bench::PagePolicyName());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarks(argc, argv);
 }
