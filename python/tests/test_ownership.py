@@ -225,30 +225,55 @@ def test_a_file_the_system_refuses_raises_its_own_oserror(name: str, action: Cal
     assert sorted(path.name for path in tmp_path.iterdir()) == ["a-folder"]
 
 
-WRITE_AS_REFUSED = """
-import sys, numpy as np, veldamo
-rings = np.stack([np.eye(3, dtype=np.float32) + [0, 0, z] for z in range(3)])
-try:
-    veldamo.skin(rings).write_obj(sys.argv[1])
-except OSError as error:
-    print(type(error).__name__, error.errno, error.filename)
-"""
+def _refused_write(target: Path) -> str:
+    """What writing a skin to `target` raises, as "NAME ERRNO FILENAME", or "written"."""
+    rings = np.stack([np.eye(3, dtype=np.float32) + [0, 0, z] for z in range(3)])
+    try:
+        veldamo.skin(rings).write_obj(str(target))
+    except OSError as error:
+        return f"{type(error).__name__} {error.errno} {error.filename}"
+    return "written"
+
+
+def _as_nobody(work: Callable[[], str]) -> str:
+    """`work` run in a forked child that has become the user nobody; what it returned.
+
+    Forked rather than started anew, so that the child needs no interpreter that nobody may run (one
+    installed under root's home is closed to it) and has the library already loaded."""
+    reader, writer = os.pipe()
+    child = os.fork()
+    if child == 0:
+        code = 1
+        try:
+            os.close(reader)
+            os.setgroups([])
+            os.setgid(65534)
+            os.setuid(65534)
+            os.write(writer, work().encode())
+            code = 0
+        finally:
+            os._exit(code)
+    os.close(writer)
+    with os.fdopen(reader, "rb") as pipe:
+        said = pipe.read().decode()
+    _, status = os.waitpid(child, 0)
+    assert os.waitstatus_to_exitcode(status) == 0, said
+    return said
 
 
 def test_a_write_the_system_does_not_permit_is_a_permission_error(tmp_path: Path) -> None:
     if os.geteuid() == 0:
-        # Root may write anywhere: the write is made by a process of the user nobody, to whom the test's
-        # own folder is closed.
+        # Root may write anywhere: the write is made as the user nobody, to whom the test's own folder is
+        # closed.
         os.chmod(tmp_path, 0o700)
-        target, user = tmp_path / "x.obj", {"user": 65534, "group": 65534, "extra_groups": []}
+        target = tmp_path / "x.obj"
+        said = _as_nobody(lambda: _refused_write(target))
     else:
         closed = tmp_path / "closed"
         closed.mkdir(mode=0o500)
-        target, user = closed / "x.obj", {}
-    run = subprocess.run([sys.executable, "-c", WRITE_AS_REFUSED, str(target)], capture_output=True, text=True,
-                         env={**os.environ, "PYTHONPATH": str(Path(veldamo.__file__).parent.parent)}, **user)
-    assert run.returncode == 0, run.stderr
-    assert run.stdout.split() == ["PermissionError", str(errno.EACCES), str(target)]
+        target = closed / "x.obj"
+        said = _refused_write(target)
+    assert said.split() == ["PermissionError", str(errno.EACCES), str(target)]
     assert not target.exists()
 
 
