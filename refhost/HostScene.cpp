@@ -22,11 +22,9 @@ int32_t TypeCode(const NodeDescription& description) {
   return description.otherType;
 }
 
-std::unique_ptr<Polyhedron> MakePolyhedron(const NodeDescription& description, LoadedVertices vertices) {
+std::unique_ptr<Polyhedron> MakePolyhedron(const NodeDescription& description) {
   auto polyhedron = std::make_unique<Polyhedron>();
-  if (vertices == LoadedVertices::Copied) {
-    polyhedron->vertices = description.vertices;
-  }
+  polyhedron->vertices = description.vertices;
   polyhedron->transform = description.transform;
   polyhedron->SetFaces(description.faces);
   polyhedron->FacePointers(); // a loaded polyhedron has its face records ready, as after reading a file
@@ -35,7 +33,7 @@ std::unique_ptr<Polyhedron> MakePolyhedron(const NodeDescription& description, L
 
 } // namespace
 
-void LoadScene(const SceneDescription& scene, LoadedVertices vertices) {
+void LoadScene(const SceneDescription& scene) {
   const size_t count = scene.nodes.size();
   for (size_t i = 0; i < count; ++i) {
     const int parent = scene.nodes[i].parent;
@@ -70,7 +68,7 @@ void LoadScene(const SceneDescription& scene, LoadedVertices vertices) {
     node.axes = description.axes;
     node.inScene = true;
     if (description.kind == NodeKind::Polyhedron) {
-      node.polyhedron = MakePolyhedron(description, vertices);
+      node.polyhedron = MakePolyhedron(description);
     }
     if (description.parent < 0) {
       if (host.lastTopLevel == 0) {
@@ -92,16 +90,6 @@ void LoadScene(const SceneDescription& scene, LoadedVertices vertices) {
     }
   }
   host.selection = static_cast<TsxHandle>(scene.selection + 1);
-}
-
-bool SwapLoadedVertices(TsxHandle polyhedron, std::vector<Vector3f>& vertices) noexcept {
-  HostState& host = Host();
-  if (polyhedron == 0 || polyhedron > host.loadedNodes || polyhedron > host.nodes.size() ||
-      !host.nodes[polyhedron - 1].polyhedron) {
-    return false;
-  }
-  host.nodes[polyhedron - 1].polyhedron->vertices.swap(vertices);
-  return true;
 }
 
 void Reset() {

@@ -24,17 +24,9 @@ using scenefile::NodeDescription;
 using scenefile::NodeKind;
 using scenefile::SceneDescription;
 
-// How LoadScene gives the loaded polyhedra their vertices: copies of the description's, or none, for a
-// caller that holds the scene itself and lends each polyhedron its array for a command
-// (SwapLoadedVertices): a large scene is then not copied twice.
-enum class LoadedVertices { Copied, Lent };
 // Replaces the whole host state by a new scene: no faults, no blocks, empty call log, fault injection
 // off, main view 0. Handles are given out in node order, starting at 1.
-void LoadScene(const SceneDescription& scene, LoadedVertices vertices = LoadedVertices::Copied);
-// Swaps the vertex array of loaded polyhedron `polyhedron` with `vertices`: the host's array goes to the
-// caller and the caller's becomes the host's. False (and nothing swapped) when the handle is no polyhedron
-// of the loaded scene. Never throws.
-bool SwapLoadedVertices(TsxHandle polyhedron, std::vector<Vector3f>& vertices) noexcept;
+void LoadScene(const SceneDescription& scene);
 // Empties the host as LoadScene of an empty scene does.
 void Reset();
 // Takes every object made since the scene was loaded (cylinders, added to the scene or not) out of the

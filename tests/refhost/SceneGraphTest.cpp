@@ -206,30 +206,6 @@ TEST_F(SceneGraph, MainViewIsWhatWasSet) {
   EXPECT_EQ(tsxGetMainViewHwnd(), nullptr);
 }
 
-TEST(LentVertices, ALentSceneHasNoVerticesUntilTheyAreSwappedIn) {
-  const refhost::SceneDescription scene = VaseScene();
-  refhost::LoadScene(scene, refhost::LoadedVertices::Lent);
-  EXPECT_EQ(tsxPolyhGetNbrVxs(2), 0);
-  EXPECT_EQ(refhost::ViewPolyhedron(2).faces, scene.nodes[1].faces); // the faces are the host's own
-  std::vector<Vector3f> vertices = scene.nodes[1].vertices;
-  const Vector3f* lent = vertices.data();
-  EXPECT_TRUE(refhost::SwapLoadedVertices(2, vertices));
-  EXPECT_TRUE(vertices.empty());
-  EXPECT_EQ(tsxPolyhGetNbrVxs(2), 4);
-  EXPECT_EQ(tsxPolyhGetVxArray(2), lent); // the array itself, not a copy
-  EXPECT_TRUE(refhost::SwapLoadedVertices(2, vertices));
-  EXPECT_EQ(vertices.data(), lent);
-  EXPECT_EQ(tsxPolyhGetNbrVxs(2), 0);
-  // Only polyhedra of the loaded scene take vertices: a group, an unknown handle and a made object don't.
-  for (const TsxHandle other : {TsxHandle{0}, TsxHandle{1}, TsxHandle{5}, TsxHandle{6}}) {
-    EXPECT_FALSE(refhost::SwapLoadedVertices(other, vertices)) << other;
-    EXPECT_EQ(vertices.data(), lent);
-  }
-  refhost::LoadScene(scene);
-  EXPECT_EQ(tsxPolyhGetNbrVxs(2), 4); // copied, as before
-  EXPECT_TRUE(refhost::Faults().empty());
-}
-
 TEST(DeepScene, MillionNestedGroupsBuildWalkAndGoAway) {
   constexpr int depth = 1'000'000;
   {
