@@ -71,7 +71,7 @@ int32_t vs_outcome_vertices(vs_outcome outcome, const float** out_xyz, size_t* o
     RequirePointer(out_xyz, "out_xyz");
     RequirePointer(out_count, "out_count");
     static_assert(sizeof(Vector3f) == 3 * sizeof(float), "a vertex is three floats, unpadded");
-    *out_xyz = reinterpret_cast<const float*>(skin.vertices.get());
+    *out_xyz = reinterpret_cast<const float*>(skin.vertices);
     *out_count = skin.vertexCount;
   });
 }
@@ -82,7 +82,7 @@ int32_t vs_outcome_faces(vs_outcome outcome, const int32_t** out_corners, size_t
     const std::shared_ptr<Outcome> held = OutcomeOf(outcome);
     const SkinMesh& skin = SkinOf(*held);
     if (out_corners != nullptr)
-      *out_corners = skin.corners.get();
+      *out_corners = skin.corners;
     if (out_corner_count != nullptr)
       *out_corner_count = skin.cornerCount;
     if (out_face_count != nullptr)
@@ -98,7 +98,7 @@ int32_t vs_outcome_face_sizes(vs_outcome outcome, const uint32_t** out_sizes) {
     RequirePointer(out_sizes, "out_sizes");
     const ExclusiveLock lock(source.faceSizesLock);
     MakeFaceSizes(source);
-    *out_sizes = source.faceSizes.data();
+    *out_sizes = source.skin->faceSizes;
   });
 }
 
@@ -127,15 +127,15 @@ int32_t vs_outcome_read(vs_outcome outcome, vs_outcome_data* out_data) {
     data.ring_starts = source.ringStarts.empty() ? nullptr : source.ringStarts.data();
     if (source.skin) {
       const SkinMesh& skin = *source.skin;
-      data.vertices = reinterpret_cast<const float*>(skin.vertices.get());
+      data.vertices = reinterpret_cast<const float*>(skin.vertices);
       data.vertex_count = skin.vertexCount;
-      data.corners = skin.corners.get();
+      data.corners = skin.corners;
       data.corner_count = skin.cornerCount;
       data.face_count = skin.faceCount;
       {
         const SharedLock lock(source.faceSizesLock);
-        if (source.faceSizes.size() == skin.faceCount)
-          data.face_sizes = source.faceSizes.data();
+        if (source.faceSizesMade)
+          data.face_sizes = skin.faceSizes;
       }
       CopyAxes(skin.axes, data.axes);
       CopyTransform(skin.transform, data.transform);
@@ -179,10 +179,10 @@ int32_t vs_outcome_write_obj(vs_outcome outcome, const char* path) {
     // The writer takes faces as lists; the copy lives only while the file is written.
     std::vector<std::vector<int32_t>> faces(skin.faceCount);
     for (size_t f = 0; f < skin.faceCount; ++f)
-      faces[f].assign(skin.corners.get() + skin.FaceStart(f), skin.corners.get() + skin.FaceStart(f + 1));
+      faces[f].assign(skin.corners + skin.FaceStart(f), skin.corners + skin.FaceStart(f + 1));
     try {
-      scenefile::WriteObjFile(
-          path, std::vector<Vector3f>(skin.vertices.get(), skin.vertices.get() + skin.vertexCount), faces);
+      scenefile::WriteObjFile(path, std::vector<Vector3f>(skin.vertices, skin.vertices + skin.vertexCount),
+                              faces);
     } catch (const scenefile::FileWriteError& error) {
       RefuseFile(VS_ERR_WRITE, error);
     }

@@ -64,16 +64,14 @@ int Scene::IndexOf(vs_node handle, bool allowNone, const char* argument) const {
 }
 
 void MakeFaceSizes(Outcome& outcome) {
-  const SkinMesh& skin = *outcome.skin;
-  if (outcome.faceSizes.size() == skin.faceCount)
+  if (outcome.faceSizesMade)
     return;
+  SkinMesh& skin = *outcome.skin;
   // The quads' run first, all alike, then the caps.
-  std::vector<uint32_t> sizes;
-  sizes.reserve(skin.faceCount);
-  sizes.insert(sizes.end(), skin.uniformFaces, skin.uniformCorners);
+  std::fill_n(skin.faceSizes, skin.uniformFaces, skin.uniformCorners);
   for (size_t f = skin.uniformFaces; f < skin.faceCount; ++f)
-    sizes.push_back(static_cast<uint32_t>(skin.FaceStart(f + 1) - skin.FaceStart(f)));
-  outcome.faceSizes = std::move(sizes);
+    skin.faceSizes[f] = static_cast<uint32_t>(skin.FaceStart(f + 1) - skin.FaceStart(f));
+  outcome.faceSizesMade = true;
 }
 
 HeldScene::HeldScene(std::shared_ptr<Scene> scene, bool change) : scene_(std::move(scene)), change_(change) {

@@ -54,13 +54,17 @@ struct Scene {
   }
 };
 
-// The skin one command made: its vertices and faces, axes and transform, as the host held them.
+// The skin one command made: its vertices and faces, axes and transform, as the host held them. The
+// vertices, the corners and the face sizes lie in one block, in this order, each straight after the one
+// before: one allocation a skin, and a reader can see the three through one piece of memory.
 struct SkinMesh {
-  std::unique_ptr<Vector3f[]> vertices;
+  std::unique_ptr<std::byte[]> block;
+  Vector3f* vertices = nullptr; // vertexCount entries, at the block's start
   size_t vertexCount = 0;
   size_t faceCount = 0;
   size_t cornerCount = 0;
-  std::unique_ptr<int32_t[]> corners; // cornerCount entries
+  int32_t* corners = nullptr;    // cornerCount entries, after the vertices
+  uint32_t* faceSizes = nullptr; // faceCount entries, after the corners: written by MakeFaceSizes
   // Faces 0 to uniformFaces - 1 have uniformCorners corners each; face uniformFaces + k starts at corner
   // faceStarts[k] (faceCount - uniformFaces + 1 entries, the last being cornerCount).
   size_t uniformFaces = 0;
@@ -82,8 +86,8 @@ struct Outcome {
   uint32_t sectionCount = 0;
   uint32_t ringVertexCount = 0;
   std::vector<int32_t> ringStarts;
-  std::optional<SkinMesh> skin;    // none when no skin was made
-  std::vector<uint32_t> faceSizes; // made on first demand, under faceSizesLock
+  std::optional<SkinMesh> skin; // none when no skin was made
+  bool faceSizesMade = false;   // the skin's face sizes written, on first demand, under faceSizesLock
   SharedMutex faceSizesLock;
   std::vector<std::string> hostFaults;
   size_t outstandingBlocks = 0;

@@ -138,8 +138,7 @@ std::optional<SkinMesh> SceneHost::TakeSkin() {
   skin_.uniformCorners = 4;
   skin_.faceCount = skin_.uniformFaces + 2;
   skin_.cornerCount = hostmath::CylinderCornerCount(perRing_, rings_);
-  skin_.corners = std::make_unique_for_overwrite<int32_t[]>(skin_.cornerCount);
-  hostmath::CylinderCorners(perRing_, rings_, skin_.corners.get());
+  hostmath::CylinderCorners(perRing_, rings_, skin_.corners);
   const auto firstCap = static_cast<uint32_t>(4 * skin_.uniformFaces);
   skin_.faceStarts = {firstCap, firstCap + static_cast<uint32_t>(perRing_),
                       static_cast<uint32_t>(skin_.cornerCount)};
@@ -231,7 +230,7 @@ int32_t SceneHost::PolyhGetNbrFaces(TsxHandle polyhedron) {
 
 Vector3f* SceneHost::PolyhGetVxArray(TsxHandle polyhedron) {
   if (IsSkin(polyhedron))
-    return skin_.vertices.get();
+    return skin_.vertices;
   const scenefile::NodeDescription* found = PolyhedronOf(polyhedron);
   if (found == nullptr || found->vertices.empty())
     return nullptr;
@@ -303,10 +302,19 @@ void SceneHost::PolyhGetFaceNormal(TsxHandle polyhedron, FaceRecord* face, Vecto
 TsxHandle SceneHost::CreateCylinder(int32_t perRing, int32_t rings, float r1, float r2, float h) {
   if (skinHandle_ != 0 || !hostmath::CylinderFits(perRing, rings))
     return 0; // one skin per command
-  // The skin's vertices are the outcome's: fresh memory of their own, each written once here.
+  // The skin's vertices are the outcome's: fresh memory of their own, each written once here. The
+  // block holds the faces' corners and sizes after them, made only for a skin that is kept.
   skin_.vertexCount = static_cast<size_t>(int64_t{perRing} * rings);
-  skin_.vertices = std::make_unique_for_overwrite<Vector3f[]>(skin_.vertexCount);
-  hostmath::CylinderVertices(perRing, rings, r1, r2, h, skin_.vertices.get());
+  const size_t cornerCount = hostmath::CylinderCornerCount(perRing, rings);
+  const size_t faceCount = hostmath::CylinderQuadCount(perRing, rings) + 2;
+  static_assert(alignof(Vector3f) >= alignof(int32_t) && alignof(int32_t) == alignof(uint32_t),
+                "the corners and sizes are aligned after the vertices");
+  skin_.block = std::make_unique_for_overwrite<std::byte[]>(
+      skin_.vertexCount * sizeof(Vector3f) + cornerCount * sizeof(int32_t) + faceCount * sizeof(uint32_t));
+  skin_.vertices = reinterpret_cast<Vector3f*>(skin_.block.get());
+  skin_.corners = reinterpret_cast<int32_t*>(skin_.vertices + skin_.vertexCount);
+  skin_.faceSizes = reinterpret_cast<uint32_t*>(skin_.corners + cornerCount);
+  hostmath::CylinderVertices(perRing, rings, r1, r2, h, skin_.vertices);
   perRing_ = perRing;
   rings_ = rings;
   skinHandle_ = static_cast<TsxHandle>(scene_.nodes.size() + 1);

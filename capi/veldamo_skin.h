@@ -405,7 +405,9 @@ VS_API int32_t vs_outcome_axes(vs_outcome outcome, float* out_axes, float* out_t
  * by the outcome as theirs are. When the command made no skin, the skin's pointers are NULL, its counts 0
  * and its axes and transform all 0. face_sizes is NULL until the face sizes are made (by
  * vs_outcome_face_sizes or VS_MAKE_FACE_SIZES), so that the call takes no time that grows with the skin.
- * Since 1.1. */
+ * A skin's vertices, corners and face sizes lie in one block, in this order, each straight after the one
+ * before (corners at vertices + 3 * vertex_count floats, face sizes at corners + corner_count), so that a
+ * caller may see the three through one piece of memory. Since 1.1. */
 typedef struct vs_outcome_data {
   int32_t result;
   int32_t error_code;

@@ -973,7 +973,9 @@ static int read_matches_readers(vs_outcome outcome) {
       (data.face_sizes != NULL && data.face_sizes != sizes) || vs_outcome_read(outcome, &again) != VS_OK ||
       again.face_sizes != sizes)
     return 0;
-  return 1;
+  /* The vertices, corners and face sizes one after another in one block. */
+  return (const void*)corners == (const void*)(xyz + 3 * vertex_count) &&
+         (const void*)sizes == (const void*)(corners + corner_count);
 }
 
 /* Sections skinned in one call give what the same sections give through a scene, made or refused by the
