@@ -7,10 +7,12 @@ For S sections of R vertices (10/32, 101/101, 1001/1001), the rings in world coo
   polyline per ring as a numpy connectivity array through vtkCellArray.SetData),
   vtkRuledSurfaceFilter in point-walk mode with a distance factor that joins every pair of rings, and
   the output's points and polygons as numpy arrays.
-Then 64 scenes of 101 x 101 skinned by veldamo.skin on a pool of one thread and on a pool of eight
-(ctypes lets go of the interpreter lock during every call of the library), the wall time from the first
-to the last; and beside it the library's call alone (vs_skin_sections and vs_outcome_free through ctypes,
-nothing of the module around them), eight skins a task, to tell the library's part from Python's.
+Then 64 scenes of 101 x 101 skinned by veldamo.skin (its vertices and faces read) on one thread and on
+eight (ctypes lets go of the interpreter lock during every call of the library), the wall time from the
+first to the last: threads started beforehand that take the next scene from a shared counter, as the
+native benchmark's threads do, and, as many programs would, a ThreadPoolExecutor's map, one task a skin.
+Beside them the library's call alone on the started threads (vs_skin_sections through ctypes, the free
+with the lock held, nothing of the module around them), to tell the library's part from Python's.
 Memory: glibc's own rule (pages are reused); the native benchmarks say how fresh pages change it.
 
 Usage: python3 bench/python_peer_bench.py [--runs N]   (PYTHONPATH must reach python/; needs python3-vtk9)
@@ -21,7 +23,9 @@ from __future__ import annotations
 
 import argparse
 import ctypes
+import itertools
 import statistics
+import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 from typing import Callable, List
@@ -79,31 +83,60 @@ def measure(run: Callable[[], object], runs: int) -> List[float]:
     return times
 
 
-def threaded(rings: np.ndarray, scenes: int, pool: ThreadPoolExecutor) -> float:
-    """The wall time of `scenes` skins on the pool's threads, which are started beforehand."""
+class StartedThreads:
+    """`count` threads, started once, that run one round of work at a time: each takes the next skin from a
+    shared counter until the round's skins are taken."""
+
+    def __init__(self, count: int) -> None:
+        self.begin = threading.Barrier(count + 1)
+        self.end = threading.Barrier(count + 1)
+        self.work: "tuple[Callable[[], object], itertools.count[int], int]" = (lambda: None, itertools.count(), 0)
+        for _ in range(count):
+            threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self) -> None:
+        while True:
+            self.begin.wait()
+            skin, taken, scenes = self.work
+            while next(taken) < scenes:
+                skin()
+            self.end.wait()
+
+    def round(self, skin: Callable[[], object], scenes: int) -> float:
+        """The wall time of `scenes` calls of `skin` on the threads."""
+        self.work = (skin, itertools.count(), scenes)
+        self.begin.wait()
+        start = time.perf_counter()
+        self.end.wait()
+        return time.perf_counter() - start
+
+
+def pooled(rings: np.ndarray, scenes: int, pool: ThreadPoolExecutor) -> float:
+    """The wall time of `scenes` skins on the executor's threads, which are started beforehand."""
     start = time.perf_counter()
     for _ in pool.map(lambda _: veldamo_skin(rings), range(scenes)):
         pass
     return time.perf_counter() - start
 
 
-def library_call_only(rings: np.ndarray, scenes: int, pool: ThreadPoolExecutor, threads: int) -> float:
-    """The wall time of `scenes` skins made and freed by the library's calls alone, `scenes // threads`
-    a task on the pool's threads."""
+def library_call(rings: np.ndarray) -> Callable[[], None]:
+    """One skin made and freed by the library's calls alone."""
     points, counts = _arrays.stacked_sections(rings)
-    library = _library.library()
+    loaded = _library.library()
+    free = ctypes.PyDLL(str(_library.library_path())).vs_outcome_free  # a small skin's free, the lock held
+    free.argtypes = [ctypes.c_uint32]
 
-    def task(count: int) -> None:
-        for _ in range(count):
-            outcome = ctypes.c_uint32(0)
-            if library.vs_skin_sections(points, counts, len(counts), FACE_SIZES, ctypes.byref(outcome)) != _library.OK:
-                raise RuntimeError("vs_skin_sections failed")
-            library.vs_outcome_free(outcome.value)
+    def call() -> None:
+        outcome = ctypes.c_uint32(0)
+        if loaded.vs_skin_sections(points, counts, len(counts), FACE_SIZES, ctypes.byref(outcome)) != _library.OK:
+            raise RuntimeError("vs_skin_sections failed")
+        free(outcome.value)
 
-    start = time.perf_counter()
-    for _ in pool.map(task, [scenes // threads] * threads):
-        pass
-    return time.perf_counter() - start
+    return call
+
+
+def speedup(label: str, one: float, eight: float) -> None:
+    print(f"{label}: one thread {one * 1e3:.2f} ms, eight threads {eight * 1e3:.2f} ms, speed-up {one / eight:.2f}")
 
 
 def main() -> None:
@@ -123,22 +156,20 @@ def main() -> None:
         ours, theirs = (statistics.median(times[key]) * 1e3 for key in ("veldamo", "vtk"))
         print(f"{f'{sections}/{ring_size}':<11}{ours:>12.3f}{theirs:>10.3f}{theirs / ours:>13.2f}  {len(times['veldamo'])}")
     rings = tube(101, 101)
+    threads = {count: StartedThreads(count) for count in (1, 8)}
+    for label, skin in (("64 scenes of 101/101, veldamo.skin on started threads", lambda: veldamo_skin(rings)),
+                        ("the library's call alone, on started threads", library_call(rings))):
+        medians = []
+        for count in (1, 8):
+            threads[count].round(skin, 64)  # every thread has made its first skin
+            medians.append(statistics.median(threads[count].round(skin, 64) for _ in range(21)))
+        speedup(label, *medians)
     medians = []
-    for threads in (1, 8):
-        with ThreadPoolExecutor(threads) as pool:
-            threaded(rings, 64, pool)  # every thread has made its first skin
-            medians.append(statistics.median(threaded(rings, 64, pool) for _ in range(9)))
-    one, eight = medians
-    print(f"64 scenes of 101/101: one thread {one * 1e3:.1f} ms, eight threads {eight * 1e3:.1f} ms, "
-          f"speed-up {one / eight:.2f}")
-    medians = []
-    for threads in (1, 8):
-        with ThreadPoolExecutor(threads) as pool:
-            library_call_only(rings, 64, pool, threads)
-            medians.append(statistics.median(library_call_only(rings, 64, pool, threads) for _ in range(9)))
-    one, eight = medians
-    print(f"the library's call alone, 64 scenes of 101/101: one thread {one * 1e3:.1f} ms, "
-          f"eight threads {eight * 1e3:.1f} ms, speed-up {one / eight:.2f}")
+    for count in (1, 8):
+        with ThreadPoolExecutor(count) as pool:
+            pooled(rings, 64, pool)
+            medians.append(statistics.median(pooled(rings, 64, pool) for _ in range(21)))
+    speedup("64 scenes of 101/101, veldamo.skin on a ThreadPoolExecutor, one task a skin", *medians)
 
 
 if __name__ == "__main__":

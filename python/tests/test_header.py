@@ -169,6 +169,24 @@ def mismatches(header_text: str) -> List[str]:
         for (c_type, argument), kind in zip(parameters, argtypes):
             if declared(kind) != expected_type(name, c_type, argument):
                 found.append(f"{name}: {argument} ({c_type}) declared as {declared(kind)}")
+    for name, (restype, argtypes) in sorted(_library.ADDRESS_PROTOTYPES.items()):
+        if name not in functions:
+            found.append(f"{name} (by address): not in the header")
+            continue
+        result, parameters = functions[name]
+        if declared(restype) != expected_type(name, result, "result"):
+            found.append(f"{name} (by address): result {result} declared as {restype}")
+        if len(argtypes) != len(parameters):
+            found.append(f"{name} (by address): {len(parameters)} arguments, {len(argtypes)} declared")
+            continue
+        for (c_type, argument), kind in zip(parameters, argtypes):
+            # Every pointer passed as an address, everything else as its type says.
+            if c_type.endswith("*"):
+                same = kind is ctypes.c_void_p
+            else:
+                same = declared(kind) == expected_type(name, c_type, argument)
+            if not same:
+                found.append(f"{name} (by address): {argument} ({c_type}) declared as {kind.__name__}")
     for name, value in sorted(_library.CONSTANTS.items()):
         if constants.get(name) != value:
             found.append(f"{name}: {constants.get(name)} in the header, {value} in the package")
@@ -214,6 +232,10 @@ CHANGES = [
     ("a struct's array length", "  float axes[12];", "  float axes[9];", "vs_outcome_data.axes"),
     ("struct members swapped", "  int32_t result;\n  int32_t error_code;", "  int32_t error_code;\n  int32_t result;",
      "vs_outcome_data: members"),
+    ("an argument's type of a function also called by address", "size_t count,\n                                uint32_t flags",
+     "uint32_t count,\n                                uint32_t flags", "vs_skin_sections (by address): count"),
+    ("an argument more of a function also called by address", "uint32_t flags, vs_outcome* out_outcome);",
+     "uint32_t flags, vs_outcome* out_outcome, float* out_time);", "vs_skin_sections (by address): 6 arguments"),
     ("a handle as a plain integer", "typedef struct vs_outcome {\n  uint32_t id;\n} vs_outcome;",
      "typedef uint32_t vs_outcome;", "vs_outcome: declared as typedef uint32_t vs_outcome;"),
 ]

@@ -94,7 +94,9 @@ INTERRUPTED = [
 def test_an_interrupt_right_after_a_handle_is_given_loses_nothing(function: str, action: Callable[[], Any],
                                                                  monkeypatch: pytest.MonkeyPatch) -> None:
     loaded = _library.library()
-    real = getattr(loaded, function)
+    # The module calls a function declared with addresses through the table of those.
+    by_address = function in _library.ADDRESS_PROTOTYPES
+    real = _library._by_address[function] if by_address else getattr(loaded, function)
     given = []
 
     def interrupted(*arguments: Any) -> int:
@@ -104,7 +106,10 @@ def test_an_interrupt_right_after_a_handle_is_given_loses_nothing(function: str,
 
     gc.collect()
     before = library_handles()
-    monkeypatch.setattr(loaded, function, interrupted)
+    if by_address:
+        monkeypatch.setitem(_library._by_address, function, interrupted)
+    else:
+        monkeypatch.setattr(loaded, function, interrupted)
     with pytest.raises(KeyboardInterrupt):
         action()
     monkeypatch.undo()

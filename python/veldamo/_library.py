@@ -29,7 +29,7 @@ import numpy as np
 from ._errors import LibraryVersionError
 from ._locate import find_library
 
-__all__ = ["library", "call", "call_held", "SceneFileError", "ABI_VERSION", "array_view", "address_of", "file_path",
+__all__ = ["library", "call", "call_held", "call_by_address", "SceneFileError", "ABI_VERSION", "array_view", "address_of", "file_path",
            "OutcomeData"]
 
 # The interface version this package is written for (VS_ABI_VERSION of the header).
@@ -161,17 +161,29 @@ PROTOTYPES = {
     "vs_outcome_read": (_status, [_handle, POINTER(OutcomeData)]),
 }
 
+# Functions declared a second time with their arrays passed as addresses (c_void_p), for the module's own
+# calls on arrays it has made or checked itself (type, layout, shape): an ndpointer's check is Python that
+# runs under the interpreter's lock on every call, and with many threads skinning at once that time is
+# what the others wait for. The test of the header checks these against it as well.
+ADDRESS_PROTOTYPES = {
+    "vs_skin_sections": (_status, [c_void_p, c_void_p, c_size_t, c_uint32, c_void_p]),
+}
+
 # The readers of an outcome that call_held calls: each looks the outcome up, reads what it holds and
 # returns, in microseconds whatever the skin's size, and waits for no call on a scene. (The face sizes
 # are made on their first reading, in time that grows with the skin: they are read with the lock let go.)
 HELD_READERS = ("vs_last_error", "vs_last_system_error", "vs_outcome_read", "vs_outcome_result", "vs_outcome_message",
                 "vs_outcome_sections", "vs_outcome_vertices", "vs_outcome_faces", "vs_outcome_axes",
                 "vs_outcome_host", "vs_outcome_host_fault")
-# Called with the lock held only for a small skin (see _scene): their time grows with the skin's size.
+# Called with the lock held only for a small skin, of at most SMALL_SKIN_CORNERS corners: their time grows
+# with the skin's size.
 HELD_FOR_SMALL_SKINS = ("vs_outcome_face_sizes", "vs_outcome_free")
+SMALL_SKIN_CORNERS = 1 << 18
 
 _loaded: Optional[ctypes.CDLL] = None
 _held: Optional[ctypes.PyDLL] = None
+_by_address: Dict[str, Any] = {}
+_frees: Dict[Any, Any] = {}  # (free's name, held) -> the function
 _path: Optional[Path] = None
 _load_lock = threading.Lock()
 
@@ -179,7 +191,7 @@ _load_lock = threading.Lock()
 def library() -> ctypes.CDLL:
     """The loaded library, loaded and version-checked on first use. LibraryNotFoundError (listing where
     it looked) or LibraryVersionError when it cannot be used."""
-    global _loaded, _held, _path
+    global _loaded, _held, _path, _by_address, _frees
     if _loaded is not None:
         return _loaded
     with _load_lock:
@@ -201,11 +213,19 @@ def library() -> ctypes.CDLL:
             for name in HELD_READERS + HELD_FOR_SMALL_SKINS:
                 function = getattr(held, name)
                 function.restype, function.argtypes = PROTOTYPES[name]
+            by_address = {}
+            for name, (result, arguments) in ADDRESS_PROTOTYPES.items():
+                function = loaded[name]  # a function object of its own, apart from the one above
+                function.restype, function.argtypes = result, arguments
+                by_address[name] = function
+            frees = {(name, held_free): getattr(held if held_free else loaded, name)
+                     for name in ("vs_scene_free", "vs_outcome_free") for held_free in (False, True)}
             if loaded.vs_check_version(ABI_VERSION) != OK:
                 raise LibraryVersionError(f"veldamo: the skin library {path}: "
                                           f"{_text(loaded.vs_last_error())}")
             _path = path
             _held = held
+            _by_address, _frees = by_address, frees
             _loaded = loaded
     return _loaded
 
@@ -245,12 +265,23 @@ def call_held(name: str, *arguments: Any) -> None:
         raise _exception(status, _text(held.vs_last_error()), held.vs_last_system_error(), None)
 
 
+def call_by_address(name: str, *arguments: Any) -> None:
+    """Calls the library's function ``name`` as declared in ADDRESS_PROTOTYPES (its arrays as addresses,
+    which the caller has checked); raises as :func:`call` does."""
+    library()
+    status = _by_address[name](*arguments)
+    if status != OK:
+        loaded = _loaded
+        assert loaded is not None
+        raise _exception(status, _text(loaded.vs_last_error()), loaded.vs_last_system_error(), None)
+
+
 def free(name: str, handle: int, held: bool) -> int:
     """Frees a handle with vs_scene_free or vs_outcome_free (the lock held when ``held``) and gives the
     status without raising: a free is refused only for a handle freed already."""
-    library()
-    assert _loaded is not None and _held is not None
-    return int(getattr(_held if held else _loaded, name)(handle))
+    if _loaded is None:
+        library()
+    return int(_frees[(name, held)](handle))
 
 
 def _exception(status: int, message: str, system_error: int, path: Optional[Union[str, bytes]]) -> Exception:
@@ -286,13 +317,18 @@ def array_view(owner: object, pointer: Any, shape: tuple, dtype: "np.dtype[Any]"
     count = 1
     for extent in shape:
         count *= extent
-    # The bytes as a ctypes array that holds the owner, seen through a read-only memoryview: numpy keeps
-    # the memoryview (and so the array and the owner) as the view's base, and refuses to make the view
-    # writable. (Faster than an array built from __array_interface__: the time under the interpreter's
-    # lock counts when many threads read skins.)
-    memory = (ctypes.c_char * (count * dtype.itemsize)).from_address(address)
+    flat = np.frombuffer(memory_view(owner, address, count * dtype.itemsize), dtype, count)
+    return flat if len(shape) == 1 else flat.reshape(shape)
+
+
+def memory_view(owner: object, address: int, size: int) -> memoryview:
+    """``size`` bytes of library memory from ``address`` as a read-only memoryview that keeps ``owner``
+    alive. numpy keeps such a memoryview (and so the owner) as the base of an array made on it, and refuses
+    to make that array writable. (Faster than an array built from __array_interface__: the time under the
+    interpreter's lock counts when many threads read skins.)"""
+    memory = (ctypes.c_char * size).from_address(address)
     memory.owner = owner  # type: ignore[attr-defined]
-    return np.frombuffer(memoryview(memory).toreadonly(), dtype=dtype).reshape(shape)
+    return memoryview(memory).toreadonly()
 
 
 def version_string() -> str:

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import collections
 import ctypes
 import itertools
 import os
@@ -15,7 +16,7 @@ import numpy as np
 from . import _arrays
 from . import _library as lib
 from ._errors import SkinError
-from ._skin import Axes, Faces, Message, Report, Skin
+from ._skin import Axes, Faces, Message, Report, Skin, read_report
 
 __all__ = ["Scene", "Node", "skin", "GROUP", "POLYHEDRON"]
 
@@ -34,27 +35,38 @@ _MAKE_FACE_SIZES = 2  # the face sizes made in the command's call, with the inte
 # giving a handle and the package holding it, nor between an owner's end and the free of its handle:
 # - the cell is held here before the call, and the call itself writes the handle into it;
 # - an owner runs no code when it is collected (a __del__ could be cut short by an interrupt, which
-#   Python would then swallow): a sweep frees the handles of owners that are gone, before every new
-#   handle, on every close and whenever the held handles are counted. An interrupted free or sweep leaves
-#   its entries here for the next one.
+#   Python would then swallow): its weak reference's callback is a queue's own append, which runs no
+#   bytecode, and a sweep frees what the queue names before every new handle and on every close. An
+#   interrupted free or sweep leaves its entries in the table, and a look at the whole table, whenever it
+#   has doubled since the last look and whenever the held handles are counted, frees every entry whose
+#   owner is gone.
 _held_lock = threading.RLock()
-# Keys of outcomes whose skin is small (at most _SMALL_SKIN_CORNERS corners): making their face sizes and
-# freeing them take less time than letting go of the interpreter's lock and taking it back, so both are
-# called with the lock held (see lib.call_held).
+# Keys of outcomes whose skin is small (at most lib.SMALL_SKIN_CORNERS corners): freeing them takes less
+# time than letting go of the interpreter's lock and taking it back, so the free is called with the lock
+# held (see lib.call_held).
 _small_outcomes: "set[int]" = set()
-_SMALL_SKIN_CORNERS = 1 << 18
-_held: Dict[int, Tuple[str, "ctypes._SimpleCData[int]", "weakref.ref[Any]"]] = {}
+_held: Dict[int, Tuple[str, "ctypes._SimpleCData[int]", "_OwnerRef"]] = {}
+_gone: "collections.deque[_OwnerRef]" = collections.deque()
 _keys = itertools.count(1)
 _FREE = {"scene": "vs_scene_free", "outcome": "vs_outcome_free"}
+_FIRST_WHOLE_LOOK = 64
+_next_whole_look = _FIRST_WHOLE_LOOK  # the table's size at which the next sweep looks at all of it
+
+
+class _OwnerRef(weakref.ref):  # type: ignore[type-arg]
+    """A weak reference to a handle's owner that knows the handle's key."""
+
+    __slots__ = ("key",)
 
 
 def _hold(owner: Any, kind: str) -> Tuple[int, "ctypes._SimpleCData[int]"]:
     """A key and an empty cell for the handle of ``kind`` that ``owner`` is about to be given."""
     _sweep()
     cell = lib.new_handle()
+    reference = _OwnerRef(owner, _gone.append)
     with _held_lock:
-        key = next(_keys)
-        _held[key] = (kind, cell, weakref.ref(owner))
+        key = reference.key = next(_keys)
+        _held[key] = (kind, cell, reference)
     return key, cell
 
 
@@ -75,11 +87,25 @@ def _free(key: int) -> None:
 
 
 def _sweep() -> None:
-    """Frees the handles of every owner that is gone."""
+    """Frees the handles of the owners that are gone."""
+    while _gone:
+        try:
+            reference = _gone.popleft()
+        except IndexError:  # another thread took the last one
+            break
+        _free(getattr(reference, "key", 0))  # none when an interrupt came before it was set: no entry then
+    if len(_held) >= _next_whole_look:
+        _sweep_all()
+
+
+def _sweep_all() -> None:
+    """Frees the handle of every owner that is gone, whether the queue names it or not."""
+    global _next_whole_look
     with _held_lock:
         gone = [key for key, (_, _, owner) in _held.items() if owner() is None]
         for key in gone:
             _free(key)
+        _next_whole_look = max(_FIRST_WHOLE_LOOK, 2 * len(_held))
 
 
 def held_handles() -> Tuple[int, int]:
@@ -87,6 +113,7 @@ def held_handles() -> Tuple[int, int]:
     are freed first)."""
     with _held_lock:
         _sweep()
+        _sweep_all()
         kinds = [kind for kind, cell, _ in _held.values() if cell.value]
     return kinds.count("scene"), kinds.count("outcome")
 
@@ -501,45 +528,41 @@ _FLOAT32, _INT32, _UINT32 = np.dtype(np.float32), np.dtype(np.int32), np.dtype(n
 
 
 def _read_outcome(outcome: _Outcome) -> Skin:
-    # The whole outcome in one call of the library (and one for what the host saw), the lock held: with
-    # many threads skinning, each call more would be one more hand-over of the interpreter's lock.
-    handle = outcome.handle
+    # The whole outcome in one call of the library, the lock held: with many threads skinning, each call
+    # more would be one more hand-over of the interpreter's lock. The skin's arrays and report are made
+    # when first asked for.
     data = lib.OutcomeData()
-    lib.call_held("vs_outcome_read", handle, lib.byref(data))
-    faults, blocks = lib.c_size_t(0), lib.c_size_t(0)
-    lib.call_held("vs_outcome_host", handle, lib.byref(faults), lib.byref(blocks))
-    fault_texts = []
-    for index in range(faults.value):
-        fault = lib.c_char_p()
-        lib.call_held("vs_outcome_host_fault", handle, index, lib.byref(fault))
-        fault_texts.append((fault.value or b"").decode("utf-8", errors="replace"))
-    result = data.result
-    message = (data.message or b"").decode("utf-8", errors="replace")
-    conversion = message if result == _CONVERSION_FAILED else None
-    shown = (Message("error", message),) if result == _ERROR_REPORTED else ()
-    report = Report(last_error_code=data.error_code, messages=shown, conversion_failure=conversion,
-                    section_count=data.section_count, ring_vertex_count=data.ring_vertex_count,
-                    host_faults=tuple(fault_texts), outstanding_blocks=blocks.value)
-    if result != _SKIN_MADE:
-        raise SkinError(None if conversion is not None else data.error_code, message,
+    lib.call_held("vs_outcome_read", outcome.handle, lib.byref(data))
+    if data.result != _SKIN_MADE:
+        report = read_report(outcome.handle, data)
+        conversion = report.conversion_failure
+        raise SkinError(None if conversion is not None else data.error_code,
+                        (data.message or b"").decode("utf-8", errors="replace"),
                         conversion_failure=conversion is not None, report=report)
-
-    corner_count, face_count = data.corner_count, data.face_count
-    sizes = data.face_sizes
-    if sizes is None:  # not made yet (a skin of a scene): made now, with the lock let go unless small
-        made = lib.POINTER(lib.c_uint32)()
-        small = corner_count <= _SMALL_SKIN_CORNERS
-        (lib.call_held if small else lib.call)("vs_outcome_face_sizes", handle, lib.byref(made))
-        sizes = lib.address_of(made)
-    if corner_count <= _SMALL_SKIN_CORNERS:
+    if data.corner_count <= lib.SMALL_SKIN_CORNERS:
         _small_outcomes.add(outcome.key)
-    vertices = lib.array_view(outcome, data.vertices, (data.vertex_count, 3), _FLOAT32)
-    faces = Faces(lib.array_view(outcome, data.corners, (corner_count,), _INT32),
-                  lib.array_view(outcome, sizes, (face_count,), _UINT32))
-    ring_start = lib.array_view(outcome, data.ring_starts, (data.section_count,), _INT32)
-    axes = np.frombuffer(data.axes, dtype=_FLOAT32).reshape(4, 3)
-    axes.flags.writeable = False
-    return Skin(vertices, faces, ring_start, Axes(axes[0], axes[1:]), report, outcome)
+    return Skin(outcome, data)
+
+
+# The counts of sections of one size, as veldamo.skin passes them for an (S, R, 3) array, by (S, R), with
+# their address: made once and never written. Only counts the command takes are kept (it refuses more
+# sections), and at most _MAX_COUNTS_KEPT sizes at once.
+_uniform_counts: Dict[Tuple[int, int], Tuple[np.ndarray, int]] = {}
+_MAX_COUNTS_KEPT = 64
+_MAX_SECTIONS = 1001
+
+
+def _counts_of(sections: int, ring_size: int) -> Tuple[np.ndarray, int]:
+    found = _uniform_counts.get((sections, ring_size))
+    if found is None:
+        counts = np.full(sections, ring_size, dtype=np.uintp)
+        counts.flags.writeable = False
+        found = (counts, counts.ctypes.data)
+        if sections <= _MAX_SECTIONS:
+            if len(_uniform_counts) >= _MAX_COUNTS_KEPT:
+                _uniform_counts.clear()
+            _uniform_counts[(sections, ring_size)] = found
+    return found
 
 
 def skin(sections: Any, apply_axes_rotation: bool = False) -> Skin:
@@ -551,14 +574,24 @@ def skin(sections: Any, apply_axes_rotation: bool = False) -> Skin:
     Returns the :class:`Skin`. Raises :class:`SkinError` with the command's code and message when the
     command refuses the sections (a count over 1001, sections of differing vertex counts...), and
     TypeError/ValueError for an argument that is no set of (R, 3) point lists."""
-    if not isinstance(apply_axes_rotation, (bool, np.bool_)):
+    if apply_axes_rotation is False:
+        flags = _MAKE_FACE_SIZES
+    elif isinstance(apply_axes_rotation, (bool, np.bool_)):
+        flags = _MAKE_FACE_SIZES | (_APPLY_AXES_ROTATION if apply_axes_rotation else 0)
+    else:
         raise TypeError(f"apply_axes_rotation must be a bool, not {type(apply_axes_rotation).__name__}")
     # One call of the library for the whole command (the sections in, the outcome out), so that threads
     # skinning at once spend their time in the library, with the interpreter's lock let go, rather than
-    # waiting for it between calls.
-    points, counts = _arrays.stacked_sections(sections)
+    # waiting for it between calls. The arrays go as addresses: an array already in the library's layout
+    # is checked here, any other made so by _arrays.
+    if (type(sections) is np.ndarray and sections.dtype == _FLOAT32 and sections.ndim == 3
+            and sections.shape[0] and sections.shape[2] == 3 and sections.flags.c_contiguous):
+        points: Optional[np.ndarray] = sections
+        counts, counts_address = _counts_of(sections.shape[0], sections.shape[1])
+    else:
+        points, counts = _arrays.stacked_sections(sections)
+        counts_address = counts.ctypes.data if len(counts) else None
     outcome = _Outcome()
-    flags = _MAKE_FACE_SIZES | (_APPLY_AXES_ROTATION if apply_axes_rotation else 0)
-    lib.call("vs_skin_sections", points, counts if len(counts) else None, len(counts), flags,
-             lib.byref(outcome.cell))
+    lib.call_by_address("vs_skin_sections", None if points is None else points.ctypes.data, counts_address,
+                        len(counts), flags, lib.byref(outcome.cell))
     return _read_outcome(outcome)

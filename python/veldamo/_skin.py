@@ -4,9 +4,11 @@ from __future__ import annotations
 
 import os
 from dataclasses import dataclass, field
-from typing import Iterator, List, Optional, Tuple, Union
+from typing import Any, Iterator, List, Optional, Tuple, Union
 
 import numpy as np
+
+from . import _library
 
 __all__ = ["Axes", "Message", "Report", "Faces", "Skin"]
 
@@ -133,6 +135,27 @@ def _copy_refused() -> TypeError:
                      "of its arrays")
 
 
+_FLOAT32, _INT32, _UINT32 = np.dtype(np.float32), np.dtype(np.int32), np.dtype(np.uint32)
+_ERROR_REPORTED, _CONVERSION_FAILED = 1, 2
+
+
+def read_report(handle: int, data: "_library.OutcomeData") -> Report:
+    """The report of the outcome ``handle``, whose vs_outcome_read gave ``data``."""
+    faults, blocks = _library.c_size_t(0), _library.c_size_t(0)
+    _library.call_held("vs_outcome_host", handle, _library.byref(faults), _library.byref(blocks))
+    fault_texts = []
+    for index in range(faults.value):
+        fault = _library.c_char_p()
+        _library.call_held("vs_outcome_host_fault", handle, index, _library.byref(fault))
+        fault_texts.append((fault.value or b"").decode("utf-8", errors="replace"))
+    message = (data.message or b"").decode("utf-8", errors="replace")
+    return Report(last_error_code=data.error_code,
+                  messages=(Message("error", message),) if data.result == _ERROR_REPORTED else (),
+                  conversion_failure=message if data.result == _CONVERSION_FAILED else None,
+                  section_count=data.section_count, ring_vertex_count=data.ring_vertex_count,
+                  host_faults=tuple(fault_texts), outstanding_blocks=blocks.value)
+
+
 class Skin:
     """The skin one Skin command made.
 
@@ -148,34 +171,107 @@ class Skin:
     pickled (TypeError); its arrays are, as any numpy array.
     """
 
-    __slots__ = ("vertices", "faces", "ring_start", "axes", "report", "_outcome")
+    # Each part is made when first asked for, from what the outcome's one reading gave: with many threads
+    # skinning, what a skin makes under the interpreter's lock is what the other threads wait for.
+    __slots__ = ("_outcome", "_data", "_block", "_vertices", "_faces", "_ring_start", "_axes", "_report")
 
-    def __init__(self, vertices: np.ndarray, faces: Faces, ring_start: np.ndarray, axes: Axes,
-                 report: Report, outcome: object) -> None:
-        self._outcome = outcome
-        self.vertices: np.ndarray = vertices
-        self.faces: Faces = faces
-        self.ring_start: np.ndarray = ring_start
-        self.axes: Axes = axes
-        self.report: Report = report
+    def __init__(self, outcome: Any, data: "_library.OutcomeData") -> None:
+        self._outcome = outcome  # the outcome's handle, held as long as the skin or one of its arrays
+        self._data = data
+        self._block: Optional[Union[memoryview, bool]] = None
+        self._vertices: Optional[np.ndarray] = None
+        self._faces: Optional[Faces] = None
+        self._ring_start: Optional[np.ndarray] = None
+        self._axes: Optional[Axes] = None
+        self._report: Optional[Report] = None
+
+    def _view(self, address: Optional[int], dtype: "np.dtype[Any]", count: int) -> np.ndarray:
+        """One of the skin's arrays: a piece of its block when the library keeps the vertices, corners and
+        face sizes one after another in one block (one memoryview for the three), else a view of its own."""
+        block = self._block
+        if block is None:
+            data = self._data
+            start, corners, sizes = data.vertices, data.corners, data.face_sizes
+            corner_bytes = 4 * data.corner_count
+            whole = corners is not None and sizes is not None and start is not None and data.vertex_count > 0 \
+                and corners == start + 12 * data.vertex_count and sizes == corners + corner_bytes
+            block = self._block = _library.memory_view(
+                self._outcome, start, sizes + 4 * data.face_count - start) if whole else False
+        if block is False or address is None or count == 0:
+            return _library.array_view(self._outcome, address, (count,), dtype)
+        return np.frombuffer(block, dtype, count, address - self._data.vertices)
+
+    @property
+    def vertices(self) -> np.ndarray:
+        """float32 (N, 3), the skin's vertex array."""
+        vertices = self._vertices
+        if vertices is None:
+            data = self._data
+            vertices = self._vertices = self._view(data.vertices, _FLOAT32, 3 * data.vertex_count).reshape(
+                data.vertex_count, 3)
+        return vertices
+
+    @property
+    def faces(self) -> Faces:
+        """The quads between the rings and the two caps."""
+        faces = self._faces
+        if faces is None:
+            data = self._data
+            sizes = data.face_sizes
+            if sizes is None:  # not made yet (a skin of a scene): made now, with the lock let go unless small
+                made = _library.POINTER(_library.c_uint32)()
+                held = data.corner_count <= _library.SMALL_SKIN_CORNERS
+                (_library.call_held if held else _library.call)("vs_outcome_face_sizes", self._outcome.handle,
+                                                                _library.byref(made))
+                sizes = data.face_sizes = _library.address_of(made)
+                self._block = None  # to be seen again, with the sizes
+            faces = self._faces = Faces(self._view(data.corners, _INT32, data.corner_count),
+                                        self._view(sizes, _UINT32, data.face_count))
+        return faces
+
+    @property
+    def ring_start(self) -> np.ndarray:
+        """int32 (S,), where each section's start vertex went in its ring of the skin."""
+        ring_start = self._ring_start
+        if ring_start is None:
+            data = self._data
+            ring_start = self._ring_start = _library.array_view(self._outcome, data.ring_starts,
+                                                                (data.section_count,), _INT32)
+        return ring_start
+
+    @property
+    def axes(self) -> Axes:
+        """The skin's axes (the selected group's)."""
+        axes = self._axes
+        if axes is None:
+            rows = np.array(self._data.axes, dtype=_FLOAT32).reshape(4, 3)
+            rows.flags.writeable = False
+            axes = self._axes = Axes(rows[0], rows[1:])
+        return axes
+
+    @property
+    def report(self) -> Report:
+        """What the host saw of the command."""
+        report = self._report
+        if report is None:
+            report = self._report = read_report(self._outcome.handle, self._data)
+        return report
 
     @property
     def section_count(self) -> int:
         """S, the number of rings."""
-        return self.report.section_count
+        return int(self._data.section_count)
 
     @property
     def ring_vertex_count(self) -> int:
         """R, the vertices of every ring."""
-        return self.report.ring_vertex_count
+        return int(self._data.ring_vertex_count)
 
     def write_obj(self, path: PathLike) -> None:
         """Writes the skin as OBJ with the library's writer, byte for byte what ``tsxskin --obj``
         writes: whole or not at all. The system's own OSError (FileNotFoundError, PermissionError,
         IsADirectoryError...) with its errno and the file's name when it cannot be written; ValueError for
         a path holding a NUL character, as ``open()`` raises."""
-        from . import _library
-
         data = _library.file_path(path)
         _library.call("vs_outcome_write_obj", self._outcome.handle, data,  # type: ignore[attr-defined]
                       path=os.fspath(path))
@@ -190,5 +286,5 @@ class Skin:
         raise _copy_refused()
 
     def __repr__(self) -> str:
-        return (f"Skin({self.report.section_count} rings of {self.report.ring_vertex_count} vertices, "
+        return (f"Skin({self.section_count} rings of {self.ring_vertex_count} vertices, "
                 f"{len(self.faces)} faces)")
