@@ -137,6 +137,27 @@ def declared(kind: Any) -> Any:
     return kind
 
 
+def prototype_mismatches(name: str, header: Prototype, prototype: Tuple[Any, List[Any]], by_address: bool) -> List[str]:
+    """The differences between a function of the header and one declaration of it in the package; a
+    declaration by address passes every pointer as c_void_p."""
+    result, parameters = header
+    restype, argtypes = prototype
+    label = f"{name} (by address)" if by_address else name
+    found: List[str] = []
+    if declared(restype) != expected_type(name, result, "result"):
+        found.append(f"{label}: result {result} declared as {restype}")
+    if len(argtypes) != len(parameters):
+        return found + [f"{label}: {len(parameters)} arguments, {len(argtypes)} declared"]
+    for (c_type, argument), kind in zip(parameters, argtypes):
+        if by_address and c_type.endswith("*"):
+            same = kind is ctypes.c_void_p
+        else:
+            same = declared(kind) == expected_type(name, c_type, argument)
+        if not same:
+            found.append(f"{label}: {argument} ({c_type}) declared as {declared(kind)}")
+    return found
+
+
 def mismatches(header_text: str) -> List[str]:
     """Every difference between the header and the package's declarations."""
     functions, constants = parse_header(header_text)
@@ -159,34 +180,12 @@ def mismatches(header_text: str) -> List[str]:
     for name in sorted(set(functions) ^ set(_library.PROTOTYPES)):
         found.append(f"{name}: {'not declared by the package' if name in functions else 'not in the header'}")
     for name in sorted(set(functions) & set(_library.PROTOTYPES)):
-        result, parameters = functions[name]
-        restype, argtypes = _library.PROTOTYPES[name]
-        if declared(restype) != expected_type(name, result, "result"):
-            found.append(f"{name}: result {result} declared as {restype}")
-        if len(argtypes) != len(parameters):
-            found.append(f"{name}: {len(parameters)} arguments, {len(argtypes)} declared")
-            continue
-        for (c_type, argument), kind in zip(parameters, argtypes):
-            if declared(kind) != expected_type(name, c_type, argument):
-                found.append(f"{name}: {argument} ({c_type}) declared as {declared(kind)}")
-    for name, (restype, argtypes) in sorted(_library.ADDRESS_PROTOTYPES.items()):
+        found += prototype_mismatches(name, functions[name], _library.PROTOTYPES[name], by_address=False)
+    for name, prototype in sorted(_library.ADDRESS_PROTOTYPES.items()):
         if name not in functions:
             found.append(f"{name} (by address): not in the header")
-            continue
-        result, parameters = functions[name]
-        if declared(restype) != expected_type(name, result, "result"):
-            found.append(f"{name} (by address): result {result} declared as {restype}")
-        if len(argtypes) != len(parameters):
-            found.append(f"{name} (by address): {len(parameters)} arguments, {len(argtypes)} declared")
-            continue
-        for (c_type, argument), kind in zip(parameters, argtypes):
-            # Every pointer passed as an address, everything else as its type says.
-            if c_type.endswith("*"):
-                same = kind is ctypes.c_void_p
-            else:
-                same = declared(kind) == expected_type(name, c_type, argument)
-            if not same:
-                found.append(f"{name} (by address): {argument} ({c_type}) declared as {kind.__name__}")
+        else:
+            found += prototype_mismatches(name, functions[name], prototype, by_address=True)
     for name, value in sorted(_library.CONSTANTS.items()):
         if constants.get(name) != value:
             found.append(f"{name}: {constants.get(name)} in the header, {value} in the package")
