@@ -46,11 +46,16 @@ void StatusBar::Show(const StatusFigures& figures) {
   set(Selection, L"Selection: " + (figures.selection.empty() ? std::wstring(L"none") : figures.selection));
   set(Blocks, L"Blocks outstanding: " + std::to_wstring(figures.outstandingBlocks));
   faulty_ = figures.faults > 0;
-  faultsText_ = faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.latestFault
-                        : std::wstring(L"Host faults: 0");
+  const std::wstring faults =
+      faulty_ ? L"HOST FAULTS: " + std::to_wstring(figures.faults) + L" - " + figures.latestFault
+              : std::wstring(L"Host faults: 0");
   // Faults are drawn by the bar's owner, in red; without faults the part is plain text. An owner-drawn
   // part keeps no text of its own: its data is the address of faultsText_, which readers of the bar
-  // (SB_GETTEXT gives that address back) find the text at.
+  // (SB_GETTEXT gives that address back) find the text at. So the text is written only when it changes:
+  // a reader that has the address while the bar shows something else (a new selection) still finds the
+  // text there, not memory given back.
+  if (faults != faultsText_)
+    faultsText_.assign(faults);
   SendMessageW(window_, SB_SETTEXTW, WPARAM(Faults | (faulty_ ? SBT_OWNERDRAW : 0)),
                LPARAM(faultsText_.c_str()));
   // The part is narrow and the fault's text long: the whole of it shows as the part's tooltip.
