@@ -6,11 +6,11 @@ other is converted once. Every refusal names the argument and says what was expe
 
 from __future__ import annotations
 
-from typing import Any, List, Optional, Sequence, Tuple
+from typing import Any, Dict, List, Optional, Sequence, Tuple
 
 import numpy as np
 
-__all__ = ["points", "matrix", "counts", "index_lists", "sections", "stacked_sections"]
+__all__ = ["points", "matrix", "counts", "index_lists", "sections", "stacked_sections", "uniform_counts"]
 
 _NUMBER_KINDS = "fiu"  # float, signed and unsigned integer; bool, complex, text and objects are refused
 
@@ -94,16 +94,42 @@ def index_lists(faces: Any, what: str = "faces") -> Tuple[np.ndarray, np.ndarray
     return np.ascontiguousarray(joined, dtype=np.int32), sizes
 
 
+# The counts of S sections of R points, by (S, R), made once and never written: at most _COUNTS_KEPT
+# sizes, and none of more sections than the command takes.
+_uniform_counts: Dict[Tuple[int, int], np.ndarray] = {}
+_COUNTS_KEPT = 64
+_MOST_SECTIONS = 1001
+_FLOAT32 = np.dtype(np.float32)
+
+
+def uniform_counts(sections: int, ring_size: int) -> np.ndarray:
+    """``sections`` counts of ``ring_size`` (size_t), read-only."""
+    counts = _uniform_counts.get((sections, ring_size))
+    if counts is None:
+        counts = np.full(sections, ring_size, dtype=np.uintp)
+        counts.flags.writeable = False
+        if sections <= _MOST_SECTIONS:
+            if len(_uniform_counts) >= _COUNTS_KEPT:
+                _uniform_counts.clear()
+            _uniform_counts[(sections, ring_size)] = counts
+    return counts
+
+
 def stacked_sections(value: Any) -> Tuple[Optional[np.ndarray], np.ndarray]:
     """The sections of :func:`veldamo.skin` as the library takes them in one call: every point in one
     C-contiguous float32 array, section after section (None when there are none), and each section's
     point count (size_t). An (S, R, 3) array that already has that layout crosses without a copy."""
+    # An array in the layout already, checked first and with the least Python: with many threads
+    # skinning, this runs under the interpreter's lock that the others wait for.
+    if (type(value) is np.ndarray and value.dtype == _FLOAT32 and value.ndim == 3 and value.shape[0]
+            and value.shape[2] == 3 and value.flags.c_contiguous):
+        return value, uniform_counts(value.shape[0], value.shape[1])
     if isinstance(value, np.ndarray):
         array = _numeric(value, "sections")
         if array.ndim != 3 or array.shape[2] != 3:
             raise ValueError(f"sections as one array must have shape (S, R, 3), got {array.shape}")
         array = np.ascontiguousarray(array, dtype=np.float32)
-        return (array if array.shape[0] else None), np.full(array.shape[0], array.shape[1], dtype=np.uintp)
+        return (array if array.shape[0] else None), uniform_counts(array.shape[0], array.shape[1])
     rings = sections(value)
     counts = np.array([len(ring) for ring in rings], dtype=np.uintp)
     return (np.ascontiguousarray(np.concatenate(rings), dtype=np.float32) if rings else None), counts

@@ -16,7 +16,7 @@ import numpy as np
 from . import _arrays
 from . import _library as lib
 from ._errors import SkinError
-from ._skin import Axes, Faces, Message, Report, Skin, read_report
+from ._skin import Axes, Faces, Skin, read_report
 
 __all__ = ["Scene", "Node", "skin", "GROUP", "POLYHEDRON"]
 
@@ -126,7 +126,6 @@ def _refuse_copy(what: str, instead: str) -> "TypeError":
 # The largest scene or OBJ file the library's readers take (256 MiB), for a file read here first.
 _MAX_INPUT_BYTES = 256 << 20
 
-_SKIN_MADE, _ERROR_REPORTED, _CONVERSION_FAILED = 0, 1, 2
 _SCENE_FILE, _OBJ_SECTIONS = 0, 1
 
 
@@ -524,16 +523,13 @@ class _Outcome:
 
 
 
-_FLOAT32, _INT32, _UINT32 = np.dtype(np.float32), np.dtype(np.int32), np.dtype(np.uint32)
-
-
 def _read_outcome(outcome: _Outcome) -> Skin:
     # The whole outcome in one call of the library, the lock held: with many threads skinning, each call
     # more would be one more hand-over of the interpreter's lock. The skin's arrays and report are made
     # when first asked for.
     data = lib.OutcomeData()
     lib.call_held("vs_outcome_read", outcome.handle, lib.byref(data))
-    if data.result != _SKIN_MADE:
+    if data.result != lib.SKIN_MADE:
         report = read_report(outcome.handle, data)
         conversion = report.conversion_failure
         raise SkinError(None if conversion is not None else data.error_code,
@@ -542,27 +538,6 @@ def _read_outcome(outcome: _Outcome) -> Skin:
     if data.corner_count <= lib.SMALL_SKIN_CORNERS:
         _small_outcomes.add(outcome.key)
     return Skin(outcome, data)
-
-
-# The counts of sections of one size, as veldamo.skin passes them for an (S, R, 3) array, by (S, R), with
-# their address: made once and never written. Only counts the command takes are kept (it refuses more
-# sections), and at most _MAX_COUNTS_KEPT sizes at once.
-_uniform_counts: Dict[Tuple[int, int], Tuple[np.ndarray, int]] = {}
-_MAX_COUNTS_KEPT = 64
-_MAX_SECTIONS = 1001
-
-
-def _counts_of(sections: int, ring_size: int) -> Tuple[np.ndarray, int]:
-    found = _uniform_counts.get((sections, ring_size))
-    if found is None:
-        counts = np.full(sections, ring_size, dtype=np.uintp)
-        counts.flags.writeable = False
-        found = (counts, counts.ctypes.data)
-        if sections <= _MAX_SECTIONS:
-            if len(_uniform_counts) >= _MAX_COUNTS_KEPT:
-                _uniform_counts.clear()
-            _uniform_counts[(sections, ring_size)] = found
-    return found
 
 
 def skin(sections: Any, apply_axes_rotation: bool = False) -> Skin:
@@ -582,16 +557,9 @@ def skin(sections: Any, apply_axes_rotation: bool = False) -> Skin:
         raise TypeError(f"apply_axes_rotation must be a bool, not {type(apply_axes_rotation).__name__}")
     # One call of the library for the whole command (the sections in, the outcome out), so that threads
     # skinning at once spend their time in the library, with the interpreter's lock let go, rather than
-    # waiting for it between calls. The arrays go as addresses: an array already in the library's layout
-    # is checked here, any other made so by _arrays.
-    if (type(sections) is np.ndarray and sections.dtype == _FLOAT32 and sections.ndim == 3
-            and sections.shape[0] and sections.shape[2] == 3 and sections.flags.c_contiguous):
-        points: Optional[np.ndarray] = sections
-        counts, counts_address = _counts_of(sections.shape[0], sections.shape[1])
-    else:
-        points, counts = _arrays.stacked_sections(sections)
-        counts_address = counts.ctypes.data if len(counts) else None
+    # waiting for it between calls. The arrays go as addresses: _arrays has checked them (or made them).
+    points, counts = _arrays.stacked_sections(sections)
     outcome = _Outcome()
-    lib.call_by_address("vs_skin_sections", None if points is None else points.ctypes.data, counts_address,
-                        len(counts), flags, lib.byref(outcome.cell))
+    lib.call_by_address("vs_skin_sections", None if points is None else points.ctypes.data,
+                        counts.ctypes.data if len(counts) else None, len(counts), flags, lib.byref(outcome.cell))
     return _read_outcome(outcome)

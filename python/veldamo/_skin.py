@@ -136,7 +136,6 @@ def _copy_refused() -> TypeError:
 
 
 _FLOAT32, _INT32, _UINT32 = np.dtype(np.float32), np.dtype(np.int32), np.dtype(np.uint32)
-_ERROR_REPORTED, _CONVERSION_FAILED = 1, 2
 
 
 def read_report(handle: int, data: "_library.OutcomeData") -> Report:
@@ -150,8 +149,8 @@ def read_report(handle: int, data: "_library.OutcomeData") -> Report:
         fault_texts.append((fault.value or b"").decode("utf-8", errors="replace"))
     message = (data.message or b"").decode("utf-8", errors="replace")
     return Report(last_error_code=data.error_code,
-                  messages=(Message("error", message),) if data.result == _ERROR_REPORTED else (),
-                  conversion_failure=message if data.result == _CONVERSION_FAILED else None,
+                  messages=(Message("error", message),) if data.result == _library.SKIN_ERROR_REPORTED else (),
+                  conversion_failure=message if data.result == _library.SKIN_CONVERSION_FAILED else None,
                   section_count=data.section_count, ring_vertex_count=data.ring_vertex_count,
                   host_faults=tuple(fault_texts), outstanding_blocks=blocks.value)
 
