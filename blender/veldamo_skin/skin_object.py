@@ -66,29 +66,30 @@ def fill_mesh(mesh, vertices: np.ndarray, face_sizes: np.ndarray, corners: np.nd
     return mesh
 
 
-def store(mesh, attribute: str, items, name: str, values: np.ndarray) -> None:
-    """Sets one array of the mesh: through its named attribute where Blender keeps it as one (the vertex
-    positions from 3.5 on, the corners' vertices and edges and the edges' vertices from 3.6 and 4.0 on),
-    whose array foreach_set copies whole (through the items it walks them one by one, a hundred times
-    slower there); else through the items' property, as Blender 3.4 keeps them."""
+def _through(mesh, attribute: str, items, name: str, values: np.ndarray):
+    """Where one array of the mesh is set and read: through its named attribute where Blender keeps it
+    as one (the vertex positions from 3.5 on, the corners' vertices and edges and the edges' vertices
+    from 3.6 and 4.0 on), whose array foreach_set and foreach_get copy whole (through the items they walk
+    them one by one, a hundred times slower there); else through the items' property, as Blender 3.4
+    keeps them. Gives the collection, the property and ``values`` as that property takes them."""
     data = mesh.attributes.get(attribute)
     if data is None:
-        items.foreach_set(name, values)
-    elif values.dtype == np.float32:
-        data.data.foreach_set("vector", values)
-    else:
-        data.data.foreach_set("value", values.view(np.int32))  # the same bits, as Blender's int32
+        return items, name, values
+    if values.dtype == np.float32:
+        return data.data, "vector", values
+    return data.data, "value", values.view(np.int32)  # the same bits, as Blender's int32
+
+
+def store(mesh, attribute: str, items, name: str, values: np.ndarray) -> None:
+    """Sets one array of the mesh from ``values`` (see _through)."""
+    collection, prop, array = _through(mesh, attribute, items, name, values)
+    collection.foreach_set(prop, array)
 
 
 def fetch(mesh, attribute: str, items, name: str, values: np.ndarray) -> None:
     """Reads one array of the mesh into ``values``, the way store() sets it."""
-    data = mesh.attributes.get(attribute)
-    if data is None:
-        items.foreach_get(name, values)
-    elif values.dtype == np.float32:
-        data.data.foreach_get("vector", values)
-    else:
-        data.data.foreach_get("value", values.view(np.int32))
+    collection, prop, array = _through(mesh, attribute, items, name, values)
+    collection.foreach_get(prop, array)
 
 
 # How far the plug-in lowers the skin below its sections, along the world's Z axis: half the height of
